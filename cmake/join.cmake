@@ -1,0 +1,6 @@
+# Joins the Tcl files PARTS, in order, into the script library OUT.
+file(WRITE ${OUT} "")
+foreach(part ${PARTS})
+  file(READ ${part} text)
+  file(APPEND ${OUT} "${text}\n")
+endforeach()

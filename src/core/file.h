@@ -1,0 +1,50 @@
+// File descriptors and whole reads and writes at absolute positions. Every read or write of
+// samples positions itself, so nothing depends on where another reader left the file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace vorn {
+
+// Owns one file descriptor; closes it when it goes out of scope.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd() { reset(); }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads up to n bytes at offset, retrying short reads; returns the bytes read (less at the end
+// of the file), or -1 on an error.
+ssize_t readAt(int fd, void* buffer, size_t n, int64_t offset);
+// Reads exactly n bytes at offset; false when the file is shorter or on an error.
+bool readExactly(int fd, void* buffer, size_t n, int64_t offset);
+// Writes all n bytes at offset, retrying short writes; false on any error (errno tells which).
+bool writeAll(int fd, const void* buffer, size_t n, int64_t offset);
+// The size of an open file, or -1.
+int64_t fileSize(int fd);
+
+// The system's encoding of a UTF-8 file name from Tcl.
+std::string nativePath(const char* utf8);
+
+}  // namespace vorn

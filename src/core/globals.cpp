@@ -1,0 +1,10 @@
+#include "core/globals.h"
+
+namespace vorn {
+
+Globals& globals() {
+  static Globals state;
+  return state;
+}
+
+}  // namespace vorn

@@ -1,0 +1,14 @@
+# Runs one tcltest file in wish with the built package on the auto_path; exits non-zero when a
+# test failed, so that CTest sees it.
+package require tcltest 2
+wm withdraw .
+lappend auto_path $env(VORN_PKG_DIR)
+set file [lindex $argv 0]
+set ::tcltest::testSingleFile false
+::tcltest::configure -testdir [file dirname $file] -singleproc 1 -verbose e
+set ::vornTestData $env(VORN_TEST_DATA)
+set code [catch {uplevel #0 [list source $file]} message]
+if {$code} { puts stderr "error sourcing $file: $message\n$::errorInfo" }
+set failed $::tcltest::numTests(Failed)
+::tcltest::cleanupTests 1
+exit [expr {$code || $failed ? 1 : 0}]
