@@ -1,0 +1,252 @@
+/* The raster image store: image descriptions, RAMImage records with their line caches,
+   holds, clients and band-line access. Every image the package touches is a RAMImage. */
+#ifndef VORN_IMAGE_H
+#define VORN_IMAGE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VORN_PATH_MAX 256
+
+/* Pixel type codes (ImageHead.pixelType). */
+enum {
+  PIXEL_UNKNOWN = 0,
+  PIXEL_1BIT = 1,
+  PIXEL_4BITS = 2,
+  PIXEL_BYTE = 3,
+  PIXEL_SHORT = 4,
+  PIXEL_LONG = 5,
+  PIXEL_FLOAT = 6,
+  PIXEL_USHORT = 7,
+  PIXEL_ULONG = 8,
+  PIXEL_SBYTE = 9
+};
+
+/* Image type codes (ImageHead.imageType): the format and layout of a file, or a memory kind. */
+enum {
+  IMG_UNKNOWN = 0,
+  IMG_BSQ = 1,
+  IMG_BIL = 2,
+  IMG_BIP = 3,
+  IMG_E73 = 4,
+  IMG_E74 = 5,
+  IMG_ELAS = 6,
+  IMG_DIB = 7,
+  IMG_XBMP = 8,
+  IMG_TIFF = 9,
+  IMG_GIF87A = 10,
+  IMG_GIF89A = 11,
+  IMG_FFT = 12,
+  IMG_PPM = 13,
+  IMG_JPEG = 14,
+  IMG_E74BSQ = 15,
+  IMG_MBSQ = 16,
+  IMG_MBIL = 17,
+  IMG_MBIP = 18,
+  IMG_MPEG = 19,
+  IMG_MRGB32 = 20,
+  IMG_MRGB24 = 21,
+  IMG_MRGB565 = 22,
+  IMG_MRGB555 = 23,
+  IMG_MRGB8 = 24,
+  IMG_MRGB4 = 25,
+  IMG_MRGB1 = 26
+};
+
+/* Map type codes (ImageHead.mapType); UTM zone n is MAP_UTM + n. */
+enum { MAP_UNKNOWN = 0, MAP_GRID = 1, MAP_UTM = 2, MAP_POLAR = 62, MAP_DICOM = 63 };
+
+/* Error codes of the open and create functions; texts in ramErrorStr. */
+enum {
+  RAMERR_NONE = 0,
+  RAMERR_MEMORY = 1,
+  RAMERR_TYPE = 2,
+  RAMERR_OPEN = 3,
+  RAMERR_SYSTEM = 4,
+  RAMERR_EXISTS = 5,
+  RAMERR_CREATE = 6,
+  RAMERR_HANDLE = 8
+};
+
+/* The attribute bit of a system image, which its last close does not destroy. */
+#define RAMIMG_SYSTEM 1
+
+/* The description of a raster image and of its file. A plain value: copied and compared whole. */
+typedef struct ImageHead {
+  char path[VORN_PATH_MAX]; /* file path, or a memory image's name */
+  int pixelType;
+  int imageType;
+  int mapType;
+  int dataOffset;  /* byte offset of the first pixel data (of the first volume) */
+  int recordBytes; /* bytes of one record; for JPEG the quality 0 to 100 */
+  int top;         /* first line within a larger scene */
+  int left;        /* first pixel of each line within a larger scene */
+  int rows;
+  int columns;
+  int bits; /* bits per sample */
+  int bands;
+  int swap;        /* byte order differs from the host's; bit or nibble order of 1- and 4-bit data */
+  int paletteSize; /* palette entries in use, 0 to 256 */
+  int background;  /* transparent palette index, -1 none */
+  unsigned char palette[256][3];
+  double x0, y0; /* map position of the upper-left corner */
+  double dx, dy; /* pixel size in map units */
+  int dataFd;    /* second descriptor holding the pixel data, -1 none */
+  int volumes;   /* volumes the file holds, 0 when it does not say */
+} ImageHead;
+
+/* Per-band statistics with a histogram for 1-bit, 4-bit and byte samples. */
+typedef struct Hist {
+  double sum;
+  double sumSquares;
+  double count;
+  double mean;
+  double std;
+  double min;
+  double max;
+  int valid;
+  int binCount;
+  int* bins;
+} Hist;
+
+struct RAMImage;
+
+/* A display client of an image: embedded in its owner, linked and unlinked by the store. */
+typedef struct RAMImageClient {
+  void (*configureProc)(void* clientData); /* the description changed */
+  void (*updateProc)(void* clientData);    /* pixels changed */
+  void* owner;                             /* notifications sent by this owner skip the client */
+  void* clientData;
+  struct RAMImageClient* next;
+} RAMImageClient;
+
+typedef struct RAMImage {
+  char tag[VORN_PATH_MAX];
+  ImageHead imageHead;
+  int fd; /* backing file, -1 for a memory-resident image */
+  int lineBytes;
+  int openCount; /* holds of calling code */
+  int lockCount; /* holds of Tcl scripts */
+  int linesPerBand;
+  int slots;
+  int attributes;
+  int volume;      /* current volume, 1-based; 0 before any was selected */
+  int volumeCount; /* -1 until known */
+  int frameDelay;  /* milliseconds between frames, 0 none */
+  long long volumeOffset;
+  void* formatData;
+  int (*seekVolume)(struct RAMImage* image, int n);
+  void (*destroyFormatData)(struct RAMImage* image);
+  unsigned char* (*getLine)(struct RAMImage* image, int line, int band, int read);
+  void (*flushLine)(struct RAMImage* image, int slot);
+  int* slotTags;
+  unsigned char* dirtyBits;
+  unsigned char* cache;
+  Hist* hists;
+  RAMImageClient* clients;
+  struct RAMImage* next;
+} RAMImage;
+
+/* Exported data. */
+extern RAMImage* head;
+extern int rimgID;
+extern const char* ramErrorStr[];
+extern const char* STRINGPIXELID[];
+
+/* Type names and error texts. */
+int parsePixelID(const char* name);
+const char* strPixelID(int code);
+int parseImgID(const char* name);
+const char* strImgID(int code);
+int parseMapID(const char* name);
+const char* strMapID(int code);
+int pixelBits(int pixelType);
+int isMemoryImageType(int imageType);
+const char* ramimgError(int code);
+void ramimgErrorReport(int code);
+
+/* The list, tags, holds and clients. */
+RAMImage* getRAMImage(void);
+RAMImage* getRAMImageByTag(const char* tag);
+RAMImage* getRAMImageByName(const char* path);
+RAMImage* linkRAMImage(const char* tag, RAMImage* image);
+void unlinkRAMImage(RAMImage* image);
+int linkRAMImageClient(RAMImageClient* client, RAMImage* image);
+int unlinkRAMImageClient(RAMImageClient* client, RAMImage* image);
+RAMImage* unlinkClient(RAMImageClient* client);
+void updateClient(RAMImage* image, void* owner, int flags);
+RAMImage* openRAMImage(const char* tag, const char* path, ImageHead* head, RAMImageClient* client, int* err);
+RAMImage* openRAMImageNew(ImageHead* head, RAMImageClient* client, int overwrite, int* err);
+int closeRAMImage(RAMImage* image, RAMImageClient* client);
+int attrRAMImage(RAMImage* image, int attributes);
+RAMImage* createRAMImage(const char* path, ImageHead* head, RAMImage* image, int* err);
+RAMImage* residentRAMImage(ImageHead* head, RAMImage* image, int* err);
+RAMImage* updateRAMImage(const char* path, ImageHead* head, RAMImage* image, int* err);
+void destroyRAMImage(RAMImage* image);
+void flushRAMImage(RAMImage* image);
+int setRAMImageMemResident(RAMImage* image, int on);
+int getRAMImageVolume(RAMImage* image, int n);
+
+/* The line cache. */
+int setRAMImageBuf(RAMImage* image, int linesPerBand);
+void inValidateRAMImage(RAMImage* image);
+void updateRAMImageLine(RAMImage* image, int line, int start, int count, int band);
+unsigned char* getRAMImageLine(RAMImage* image, int line, int band, int read);
+void flushRAMImageLine(RAMImage* image, int slot);
+unsigned char* getRGBRimgLine(RAMImage* image, int line, int band, int read);
+void flushRGBRimgLine(RAMImage* image, int slot);
+int putBIPBlockIntoBuf(RAMImage* image, int firstLine, int lineCount, unsigned char* block);
+void pixelByteSwap(int pixelType, int columns, unsigned char* line);
+
+/* Band-line access with sample conversion; everything outside the image reads 0 and is not written. */
+float* getFloatBILData(RAMImage* image, int line, int start, int count, int band, float* out);
+float* getFloatBILDataEx(RAMImage* image, int line, int start, int count, int band, float* out, int stride);
+unsigned char* getByteBILData(RAMImage* image, int line, int start, int count, int band, unsigned char* out);
+unsigned char* getByteBILDataEx(RAMImage* image, int line, int start, int count, int band, unsigned char* out,
+                                int stride);
+float* readFloatBILData(RAMImage* image, int line, int start, int count, int index, float* out);
+unsigned char* readByteBILData(RAMImage* image, int line, int start, int count, int index, unsigned char* out);
+float* getFloatBIPData(RAMImage* image, int line, int column, float* out);
+float getFloatPixelValue(RAMImage* image, int column, int line, int band);
+float* readFloatBIPData(RAMImage* image, int line, int start, int size, int step, int count, int* bandList,
+                        float* out);
+unsigned char* readByteBIPData(RAMImage* image, int line, int start, int size, int step, int count,
+                               int* bandList, unsigned char* out);
+int putFloatBILData(RAMImage* image, int line, int start, int count, int band, const float* values);
+int putByteBILData(RAMImage* image, int line, int start, int count, int band, const unsigned char* bytes);
+int putUSHORTBILData(RAMImage* image, int line, int start, int count, int band, const unsigned short* values);
+int putFloatBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count, const float* data);
+int putByteBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
+                   const unsigned char* data);
+int writeFloatBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList, const float* data);
+int writeByteBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
+                     const unsigned char* data);
+unsigned char* putRAMImageLine(RAMImage* image, int line, int band);
+float* getRAMImageProfile(RAMImage* image, float x, float y, int band, float angle, float step, float startDist,
+                          float* out, int n, int mode);
+float* readFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb, int* bandList,
+                        float* out, int n, int mode);
+int writeFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb, int* bandList,
+                      const float* data, int n, int mode);
+
+/* Histograms and statistics. */
+struct Polyg;
+Hist* createHist(int n, int binCount);
+void deleteHist(Hist* hists, int n);
+void initHist(Hist* hist);
+void invalidateHist(Hist* hist);
+void calcHist(Hist* hist, int pixelType, int n, int step, const unsigned char* samples);
+void completeHist(Hist* hist);
+double getHistMean(Hist* hist);
+double getHistStd(Hist* hist);
+Hist* ramImageHist(RAMImage* image, int mode, int pixelStep, int lineStep);
+int ramImageStats(RAMImage* image, int band, double* std, double* mean, double* min, double* max);
+Hist* ramImageHistWithMask(RAMImage* image, RAMImage* mask, int pixelStep, int lineStep, int keep);
+Hist* ramImageHistWithROI(RAMImage* image, struct Polyg* segments, int keep);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
