@@ -69,9 +69,11 @@ TEST(HashTables, StringKeysAndWalks) {
   for (Tcl_HashEntry* e = firstHashEntry(table, search); e != nullptr; e = nextHashEntry(search)) ++walked;
   EXPECT_EQ(walked, 2);
   freeSearchEntry(search);
-  void** none = getHashKeys(createIntHashTable(), nullptr);  // an empty table gives an empty array
+  Tcl_HashTable* empty = createIntHashTable();
+  void** none = getHashKeys(empty, nullptr);  // an empty table gives an empty array
   EXPECT_NE(none, nullptr);
   gmemFree(none);
+  destroyHashTable(empty);
   destroyHashTable(table);
 }
 
