@@ -135,6 +135,32 @@ TEST_F(Console, LineReadersCutAndTellEmptyLinesFromTheEnd) {
   EXPECT_EQ(__wrap_fgets(eight, 8, stdin), nullptr);
 }
 
+TEST_F(Console, AFailedInputScriptIsNoLine) {
+  Tcl_Eval(interp_, "proc gets {channel} { error broken }");
+  char buffer[1024];
+  EXPECT_EQ(__wrap_gets(buffer), nullptr);
+  EXPECT_EQ(__wrap_fgetc(stdin), -1);
+  EXPECT_EQ(confirm("Sure?"), 0);
+}
+
+TEST_F(Console, PanicMessagesArePrefixedAndCut) {
+  userPanic("%s %d", "lost", 7);
+  const std::string huge(5000, 'p');
+  userPanic("%s", huge.c_str());
+  Tcl_Eval(interp_,
+           "list [lindex $::written 0 2] [string length [lindex $::written 1 2]] [lindex $::written 1 1]");
+  EXPECT_STREQ(Tcl_GetStringResult(interp_), "{panic:lost 7\n} 4095 stderr");
+}
+
+TEST(XResources, TheSharedPixmapChangesHands) {
+  ASSERT_EQ(gimgDisp(), nullptr);  // no display was captured in this program
+  EXPECT_EQ(setGimgPixmap(5), 0u);
+  EXPECT_EQ(setGimgPixmap(6), 5u);
+  EXPECT_EQ(gimgPixmap(), 6u);
+  delGimgPixmap();
+  EXPECT_EQ(gimgPixmap(), 0u);
+}
+
 TEST_F(Console, ScanfReadsOneLine) {
   feed("{2.5 word}");
   float number = 0;
