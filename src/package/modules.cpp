@@ -5,6 +5,7 @@
 // Each module init answers 0 (or TCL_OK) on success and creates the commands of its module.
 // Add a module by declaring its init here and adding it to kModules in start-up order.
 extern "C" {
+int Etran_Init(Tcl_Interp* interp);
 }
 
 namespace vorn {
@@ -17,7 +18,7 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {nullptr, nullptr},  // end
+    {"etran", Etran_Init}, {nullptr, nullptr},  // end
 };
 
 }  // namespace
