@@ -33,6 +33,21 @@ unsigned char byteBits(const BitMask& mask, int j0, int j1) {
   return bits;
 }
 
+// Sets the bits of one row from width values, a whole byte of eight values at a time.
+void putRow(BitMask& mask, int row, const unsigned char* values) {
+  unsigned char* bits = mask.data + static_cast<size_t>(row) * mask.bytesPerLine;
+  const unsigned char* order = bitMask[mask.bitOrder != 0];
+  const int whole = mask.width / 8;
+  for (int k = 0; k < whole; ++k) {
+    const unsigned char* v = values + 8 * k;
+    unsigned char byte = 0;
+    for (int j = 0; j < 8; ++j) byte |= v[j] != 0 ? order[j] : 0;
+    bits[k] |= byte;
+  }
+  for (int i = whole * 8; i < mask.width; ++i)
+    if (values[i] != 0) bits[i >> 3] |= order[i & 7];
+}
+
 }  // namespace
 
 }  // namespace vorn
@@ -112,8 +127,7 @@ extern "C" {
   BitMask& m = *mask;
   if (direction == 0) {
     if (line < 0 || line >= m.height) return;
-    for (int i = 0; i < m.width; ++i)
-      if (values[i] != 0) setBit(m, line, i);
+    putRow(m, line, values);
   } else if (direction < 0) {
     if (line < 0 || line >= m.width) return;
     for (int i = 0; i < m.height; ++i)
