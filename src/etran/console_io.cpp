@@ -42,14 +42,14 @@ int evalWords(std::initializer_list<const char*> words, std::string* result) {
 bool readConsoleLine(std::string& line) {
   // The two-word form tells an empty line (0) from the end of input (-1).
   std::string count;
-  if (evalWords({"gets", "stdin", kLineVariable}, &count) != TCL_OK || count == "-1") return false;
+  const bool read = evalWords({"gets", "stdin", kLineVariable}, &count) == TCL_OK && count != "-1";
   Tcl_Interp* interp = globals().tclInterp;
   if (interp == nullptr) return false;
   const char* text = Tcl_GetVar(interp, kLineVariable, TCL_GLOBAL_ONLY);
-  line = text == nullptr ? "" : text;
+  line = read && text != nullptr ? text : "";
   Tcl_UnsetVar(interp, kLineVariable, TCL_GLOBAL_ONLY);
   if (line.size() > kLineLimit) line.resize(kLineLimit);
-  return true;
+  return read;
 }
 
 void clearConsoleWindow() {
