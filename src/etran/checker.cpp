@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/console.h"
-#include "etran/console_io.h"
 #include "etran/tokenizer.h"
 
 namespace vorn {
@@ -187,7 +186,7 @@ void testNextToken() {
 
 void testTree() {
   ExprNode* t = tree("root", tree("left", nullptr, nullptr), tree("right", nullptr, nullptr));
-  clearConsoleWindow();
+  clearConsole();
   printLevel(t, 1, 40, 80);
   freeTree(t);
 }

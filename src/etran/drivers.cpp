@@ -1,9 +1,11 @@
 #include "etran/drivers.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "core/console.h"
+#include "core/utility.h"
 #include "etran/checker.h"
 #include "etran/console_io.h"
 #include "etran/interpreter.h"
@@ -17,7 +19,7 @@ namespace {
 std::string askLine(const char* prompt) {
   print("%s", prompt);
   std::string line;
-  if (!readConsoleLine(line)) line.clear();
+  if (!readDriverLine(line)) line.clear();
   return line;
 }
 
@@ -28,7 +30,7 @@ long askCount(const char* prompt) {
 
 // Elapsed processor time as the drivers report it: microseconds divided by 100 in whole numbers.
 double elapsed(long start) {
-  return static_cast<double>((cpuMicroseconds() - start) / 100);
+  return static_cast<double>((cpuClock() - start) / 100);
 }
 
 void showSymbols(ExprNode*& t, SymbRecord*& list) {
@@ -54,7 +56,7 @@ void parser0() {
 
 void parser1() {
   const std::string line = askLine("Input expression: ");
-  clearConsoleWindow();
+  clearConsole();
   initBracketStack();
   int depth = 0;
   ExprNode* t = exprTree(line.c_str(), &depth);
@@ -73,7 +75,7 @@ void parser1() {
 
 void parser2() {
   const std::string line = askLine("Input expression: ");
-  clearConsoleWindow();
+  clearConsole();
   consoleWrite(TCL_STDOUT, line);
   initBracketStack();
   ExprNode* t = exprToTree(line.c_str());
@@ -97,7 +99,7 @@ void parser2() {
   print("\n");
   initData(&program);
   const long runs = askCount("Enter execution numbers: ");
-  const long start = cpuMicroseconds();
+  const int32_t start = cpuClock();
   for (long i = 0; i < runs; ++i) exeInstr(&program);
   print("Time used: %13.3f\n", elapsed(start));
   printVars(&program);
@@ -126,10 +128,10 @@ void parser3() {
   for (int i = 0; i < variables; ++i) {
     print("%s ? ", parserGetNthVarName(p, i));
     std::string value;
-    *parserGetNthDataPtr(p, i) = readConsoleLine(value) ? std::atof(value.c_str()) : 0.0;
+    *parserGetNthDataPtr(p, i) = readDriverLine(value) ? std::atof(value.c_str()) : 0.0;
   }
   const long runs = askCount("Input n: ");
-  const long start = cpuMicroseconds();
+  const int32_t start = cpuClock();
   long operations = 0;
   for (long i = 0; i < runs; ++i) operations += parserExec(p);
   print("Time used: %13.3f for total of %ld operations\n", elapsed(start), operations);

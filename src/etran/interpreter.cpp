@@ -217,7 +217,7 @@ void initData(ExprParser* p) {
     if (readNumber(item.name, item.value)) continue;
     print("Input value for %s: ", item.name);
     std::string line;
-    item.value = readConsoleLine(line) ? std::atof(line.c_str()) : 0.0;
+    item.value = readDriverLine(line) ? std::atof(line.c_str()) : 0.0;
   }
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/console.h"
-#include "etran/console_io.h"
 #include "etran/tokenizer.h"
 
 namespace vorn {
@@ -237,7 +236,7 @@ ExprNode* exprToTree(const char* text) {
 }
 
 void printItem(const char* text, int column, int row) {
-  moveConsoleCursor(column, row);
+  gotoxy(column, row);
   consoleWrite(TCL_STDOUT, text);
 }
 
