@@ -1,10 +1,10 @@
 // Bit masks: the record, its storage and its line and run operations.
 #include <tcl.h>
 
-#include <bit>
 #include <climits>
 #include <cstring>
 
+#include "vorn/core.h"
 #include "vorn/region.h"
 
 extern "C" [[gnu::visibility("default")]] const unsigned char bitMask[2][8] = {{1, 2, 4, 8, 16, 32, 64, 128},
@@ -15,8 +15,6 @@ namespace vorn {
 namespace {
 
 constexpr int kMaskPad = 8;
-// New masks take the host's bit order: lowest bit first on little-endian hosts.
-constexpr int kHostBitOrder = std::endian::native == std::endian::little ? 0 : 1;
 
 unsigned char bitOf(const BitMask& mask, int column) {
   return bitMask[mask.bitOrder != 0][column & 7];
@@ -59,7 +57,7 @@ extern "C" {
 [[gnu::visibility("default")]] BitMask* maskInit(BitMask* mask) {
   mask->data = nullptr;
   mask->borrowed = 0;
-  mask->bitOrder = kHostBitOrder;
+  mask->bitOrder = msbFirst();  // the host's order: lowest bit first on little-endian hosts
   mask->pad = kMaskPad;
   return mask;
 }
