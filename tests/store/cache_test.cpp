@@ -17,7 +17,8 @@ class Cache : public ::testing::Test {
 
   // An own file whose pixel bytes are all `fill`, opened and returned.
   RAMImage* ownImage(int type, int pixel, int rows, int columns, int bands, int swap = 0, int fill = 0) {
-    ImageHead head = describe(dir.file("c" + std::to_string(++made) + ".img"), type, pixel, rows, columns, bands, swap);
+    ImageHead head =
+        describe(dir.file("c" + std::to_string(++made) + ".img"), type, pixel, rows, columns, bands, swap);
     EXPECT_GE(createImage(&head), 0);
     if (fill != 0) {
       const UniqueFd fd(::open(head.path, O_RDWR));
