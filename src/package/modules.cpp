@@ -1,10 +1,14 @@
 #include "package/modules.h"
 
+#include "store/store.h"
+#include "vorn/formats.h"
+
 // Each module init answers 0 (or TCL_OK) on success and creates the commands of its module.
 // Add a module by declaring its init here and adding it to kModules in start-up order:
 // rimage, calc, the GUI builder, grass, etran, mpeg, dicom, tiff.
 extern "C" {
 int Calc_Init(Tcl_Interp* interp);
+int Etran_Init(Tcl_Interp* interp);
 }
 
 namespace vorn {
@@ -17,7 +21,7 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {"calc", Calc_Init}, {nullptr, nullptr},  // end
+    {"calc", Calc_Init}, {"etran", Etran_Init}, {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every
@@ -29,6 +33,8 @@ struct ExitStep {
 };
 
 constexpr ExitStep kExitSteps[] = {
+    {ExitPhase::flush, [] { flushAllImages(); }},
+    {ExitPhase::release, imgTypeFree},
     {ExitPhase::release, nullptr},  // end
 };
 
