@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/boundary.h"
 #include "vorn/core.h"
 
 namespace {
@@ -23,6 +24,8 @@ size_t nextToken(const char** cursor) {
 
 }  // namespace
 
+using vorn::cBoundary;
+
 extern "C" {
 
 [[gnu::visibility("default")]] int getNextStr(const char** cursor) {
@@ -30,19 +33,23 @@ extern "C" {
 }
 
 [[gnu::visibility("default")]] int getNextInt(const char** cursor, int* value) {
-  const size_t n = nextToken(cursor);
-  if (n == 0) return 0;
-  *value = std::atoi(std::string(*cursor, n).c_str());
-  *cursor += n;
-  return static_cast<int>(n);
+  return cBoundary(0, [&]() -> int {
+    const size_t n = nextToken(cursor);
+    if (n == 0) return 0;
+    *value = std::atoi(std::string(*cursor, n).c_str());
+    *cursor += n;
+    return static_cast<int>(n);
+  });
 }
 
 [[gnu::visibility("default")]] int getNextFloat(const char** cursor, float* value) {
-  const size_t n = nextToken(cursor);
-  if (n == 0) return 0;
-  *value = std::strtof(std::string(*cursor, n).c_str(), nullptr);
-  *cursor += n;
-  return static_cast<int>(n);
+  return cBoundary(0, [&]() -> int {
+    const size_t n = nextToken(cursor);
+    if (n == 0) return 0;
+    *value = std::strtof(std::string(*cursor, n).c_str(), nullptr);
+    *cursor += n;
+    return static_cast<int>(n);
+  });
 }
 
 }  // extern "C"
