@@ -250,6 +250,25 @@ TEST_F(Console, MeterShowsEachStepOnceAndEndsAtOne) {
   EXPECT_STREQ(Tcl_GetStringResult(interp_), "0.250000 0.500000 0.750000 1.000000 1.000000 {}");
 }
 
+TEST_F(Console, TimesArePrintedInTheirForms) {
+  timeStart();
+  timeReport();
+  timeUsed();
+  Tcl_Eval(interp_,
+           "list [regexp {^Turnaround time: \\d+\n$} [lindex $::written 0 2]] "
+           "[regexp {^User CPU time used: \\d+\\.\\d\\d   System CPU time used: \\d+\\.\\d\\d\n$} "
+           "[lindex $::written 1 2]] [lindex $::written 1 1]");
+  EXPECT_STREQ(Tcl_GetStringResult(interp_), "1 1 stderr");
+}
+
+TEST_F(Console, CursorAndClearRequestsEvaluateTheirProcedures) {
+  Tcl_Eval(interp_, "proc tkConsoleXY {x y} { set ::xy $x,$y }; proc clear {} { set ::cleared 1 }");
+  gotoxy(3, 4);
+  clearConsole();
+  EXPECT_EQ(var("xy"), "3,4");
+  EXPECT_EQ(var("cleared"), "1");
+}
+
 TEST_F(Console, TranslatesTildesAndRefusesLongNames) {
   char out[256];
   const char* home = std::getenv("HOME");
