@@ -6,6 +6,7 @@
 extern "C" {
 int Rimg_Init(Tcl_Interp* interp);
 int Calc_Init(Tcl_Interp* interp);
+int Etran_Init(Tcl_Interp* interp);
 }
 
 namespace vorn {
@@ -20,6 +21,7 @@ struct Module {
 constexpr Module kModules[] = {
     {"rimage", Rimg_Init},
     {"calc", Calc_Init},
+    {"etran", Etran_Init},
     {nullptr, nullptr},  // end
 };
 
