@@ -19,10 +19,7 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {"rimage", Rimg_Init},
-    {"calc", Calc_Init},
-    {"etran", Etran_Init},
-    {nullptr, nullptr},  // end
+    {"rimage", Rimg_Init}, {"calc", Calc_Init}, {"etran", Etran_Init}, {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every
