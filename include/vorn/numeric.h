@@ -17,6 +17,62 @@ VORN_EXPORT double* rotateMatrix(double* out, const double* a, const double* b);
 /* out = m·v for a 3-vector; out must not overlap v. */
 VORN_EXPORT void calcRotate(const double* m, const double* v, double* out);
 
+/* Least-squares normal equations. An observation vector t holds 1, the regressors and the
+   dependent values; the normal matrix M (n × n, row-major) covers t[1 … n]; sums has n + 1
+   entries, sums[0] counting the observations. No function checks its sizes. */
+VORN_EXPORT int polynorm_extension_1(int n, double x, double* t);
+VORN_EXPORT double* polynormial(double* t, int degree);
+VORN_EXPORT void accumulate_vector(const double* v, double* sums, int n);
+VORN_EXPORT void calculate_partial_cov(int n, double* M, const double* v);
+VORN_EXPORT void partial_normal_matrix(double x, double y, int order, double* M, double* sums, double* t);
+VORN_EXPORT void partial_normal_matrix_1(double u, double v, int n, double* M, double* sums, double* t);
+VORN_EXPORT void normal_matrix(int n, int count, double* M, double* means);
+/* Sweeps of the leading k × k block: 1 solved, 0 singular (results unusable) or, for resolve
+   without a work area (k + n doubles), out of memory. dgauss leaves the block's inverse. */
+VORN_EXPORT int resolve(double* M, int k, int n, double* work);
+VORN_EXPORT int dgauss(double* M, int k, int extra);
+VORN_EXPORT double* get_reg_coef(double* coef, const double* M, double* sums, int n);
+VORN_EXPORT double* get_coeficient(double* first, double* second, const double* M, double* sums, int n);
+VORN_EXPORT int solve_equation(double* first, double* second, double* M, double* sums, int n);
+VORN_EXPORT int get_residual(const double* M, int k, int n, double* out);
+VORN_EXPORT double vector_product(const double* a, const double* b, int n);
+
+/* Byte statistics, squared correlation and template search, per-band lookup tables. */
+typedef struct Deviation {
+  float variance;
+  float mean;
+} Deviation;
+typedef struct CorrelationMatch {
+  float score;
+  int row;
+  int column;
+} CorrelationMatch;
+VORN_EXPORT void accumulate(const unsigned char* values, int n, float* sum, float* sumSq);
+VORN_EXPORT void de_accumulate(const unsigned char* values, int n, float* sum, float* sumSq);
+VORN_EXPORT Deviation deviation(const unsigned char* values, int n);
+VORN_EXPORT float correlation(const unsigned char* a, const unsigned char* b, int n);
+VORN_EXPORT float sigmaxy(const unsigned char* a, const unsigned char* b, int n);
+VORN_EXPORT void subimage(const unsigned char* image, int rows, int columns, unsigned char* out, int firstRow,
+                          int firstColumn, int lastRow, int lastColumn);
+VORN_EXPORT CorrelationMatch maxcorrelation(const unsigned char* image, int rows, int columns,
+                                            const unsigned char* pattern, int tRows, int tColumns);
+VORN_EXPORT CorrelationMatch maxcorrelation1(const unsigned char* image, int rows, int columns,
+                                             const unsigned char* pattern, int tRows, int tColumns);
+VORN_EXPORT void build_table(const double* coef, int degree, unsigned char* lut);
+VORN_EXPORT void multi_partial_normal_matrix(const unsigned char* xBytes, const unsigned char* yBytes,
+                                             int pixels, int bands, int order, double* t, double* M,
+                                             double* sums);
+VORN_EXPORT void multi_normal_matrix(double* sums, double* M, int n, int bands);
+VORN_EXPORT int multi_resolve(double* M, int k, int n, int bands);
+VORN_EXPORT void multi_get_coef(double* coef, const double* M, double* sums, int n, int bands);
+VORN_EXPORT int multi_get_residual(const double* M, int k, int n, double* out, int bands);
+VORN_EXPORT void multi_build_table(const double* coef, int degree, unsigned char* luts, int bands);
+VORN_EXPORT int initial_vector(unsigned char* bytes, int n);
+VORN_EXPORT void polynorm_extension_0(double x, double y, double* out);
+VORN_EXPORT int polynorm_extension_2(int d, double* out, const double* xPowers, const double* yPowers);
+VORN_EXPORT void form_partial_normal_matrix(double x, double y, double u, double v, int d, double* M,
+                                            double* sums, double* t, double* xPowers, double* yPowers);
+
 #ifdef __cplusplus
 }
 #endif
