@@ -3,6 +3,10 @@
 #ifndef VORN_NUMERIC_H
 #define VORN_NUMERIC_H
 
+#include <stdint.h>
+
+#include "vorn/image.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -16,6 +20,79 @@ VORN_EXPORT double* rotateKernel(double* m, int kind, double angle);
 VORN_EXPORT double* rotateMatrix(double* out, const double* a, const double* b);
 /* out = m·v for a 3-vector; out must not overlap v. */
 VORN_EXPORT void calcRotate(const double* m, const double* v, double* out);
+
+/* 2-D polynomials: terms x^i·y^j (i + j <= degree) ordered by total degree, then by falling
+   power of x; degree 0 is the bilinear set 1, x, y, xy. */
+VORN_EXPORT int xyPos(int i, int j);
+
+/* A georectification parameter record; its first 48 + 16·nTerms bytes are the file "GOERECHD".
+   Input row = Σ rowCoef[k]·term_k(x − xOrigin, y − yOrigin), input column likewise with the
+   column coefficients, which follow the nTerms row coefficients in coef. Room: 125 terms. */
+#define GEO_PARAMS_MAX_TERMS 125
+typedef struct GeoParams {
+  char magic[8];
+  double xOrigin;
+  double yOrigin;
+  double meanColumn; /* already added into the column constant */
+  double meanRow;    /* already added into the row constant */
+  int32_t nTerms;
+  int32_t degree;
+  double coef[2 * GEO_PARAMS_MAX_TERMS];
+} GeoParams;
+
+/* The two 1-D polynomials left when one variable is fixed: pair k holds the coefficients of t^k. */
+typedef struct CoefficientPair {
+  double row;
+  double column;
+} CoefficientPair;
+
+/* Pixel positions in scene coordinates (the head's first pixel and line included). */
+typedef struct ImageArea {
+  int32_t firstColumn;
+  int32_t firstRow;
+  int32_t lastColumn;
+  int32_t lastRow;
+} ImageArea;
+
+/* A frame of map or pixel positions; cellHeight is the y decrease per row. */
+typedef struct MapArea {
+  double lastColumnX;
+  double firstColumnX;
+  double firstRowY;
+  double lastRowY;
+  double cellWidth;
+  double cellHeight;
+} MapArea;
+
+/* The parameter file: 1 written or read, 0 after a message on the console's standard error. A
+   record from makeGeoParams is the caller's to free(). */
+VORN_EXPORT int putGeoParams(const char* path, double xOrigin, double yOrigin, double meanColumn,
+                             double meanRow, int nTerms, int degree, const double* rowCoef,
+                             const double* colCoef);
+VORN_EXPORT GeoParams* makeGeoParams(double xOrigin, double yOrigin, double meanColumn, double meanRow,
+                                     int nTerms, int degree, const double* rowCoef, const double* colCoef);
+VORN_EXPORT int getGeoParams(const char* path, GeoParams* out);
+
+/* Evaluation row by row: coef points at the row coefficients, the column ones following. */
+VORN_EXPORT void deriveXPolynormial2(const double* coef, CoefficientPair* pairs, double y, int degree);
+VORN_EXPORT void deriveYPolynormial2(const double* coef, CoefficientPair* pairs, double x, int degree);
+/* out[0] = the input column, out[1] = the input row; n = 2·degree + 2. */
+VORN_EXPORT void calcPolynormial2(const CoefficientPair* pairs, double t, int n, double* out);
+VORN_EXPORT void deriveXPolynormial(const double* coef, double* out, double y, int degree);
+VORN_EXPORT void deriveYPolynormial(const double* coef, double* out, double x, int degree);
+VORN_EXPORT double calcPolynormial(const double* v, double x, int n);
+
+/* Areas of an image, and the input rectangle an output tile needs (traced along its border;
+   positions that are not finite are left out). GetInputArea returns the input pixel count. */
+VORN_EXPORT void GetImageIA(const ImageHead* head, ImageArea* out);
+VORN_EXPORT void GetImageMA(const ImageHead* head, MapArea* out);
+VORN_EXPORT void GetImageOVA(const ImageHead* head, MapArea* out);
+VORN_EXPORT long long GetInputArea(const GeoParams* params, MapArea* tile, ImageArea* input,
+                                   const MapArea* outputFrame, const ImageArea* outputArea,
+                                   const ImageArea* inputImage, int startRow, int startColumn, int rows,
+                                   int columns, int clip);
+VORN_EXPORT void findImgArea(const GeoParams* params, const MapArea* tile, ImageArea* out);
+VORN_EXPORT void findInputImgArea(const GeoParams* params, const MapArea* tile, ImageArea* out);
 
 /* Least-squares normal equations. An observation vector t holds 1, the regressors and the
    dependent values; the normal matrix M (n × n, row-major) covers t[1 … n]; sums has n + 1
