@@ -96,9 +96,8 @@ FeaturePtr makeFeature(std::string_view kind, std::span<const int32_t> bands, in
   f->itemSize = itemSize;
   f->itemCount = itemCount;
   f->nBands = static_cast<int32_t>(nb);
-  std::memcpy(bytesOf(f.get()) + kFeatureHeadBytes, bands.data(), 4 * bands.size());
-  if (privateData != nullptr) {
-    const std::span<uint8_t> area = featurePrivate(*f);
+  if (!bands.empty()) std::memcpy(bytesOf(f.get()) + kFeatureHeadBytes, bands.data(), 4 * bands.size());
+  if (const std::span<uint8_t> area = featurePrivate(*f); privateData != nullptr && !area.empty()) {
     std::memcpy(area.data(), privateData, std::min<size_t>(area.size(), std::max(privateSize, 0)));
   }
   return f;

@@ -80,7 +80,7 @@ bool putPTable(int fd, const PTable& t) {
   }
   put32(b, 2076, t.nBands);  // 2068 to 2075 stay zero
   for (int k = 0; k < t.nBands; ++k) put32(b, kBandsOffset + 4 * k, t.bands[k]);
-  std::memcpy(b.data() + h, t.tuples.data(), tupleBytes);
+  if (tupleBytes > 0) std::memcpy(b.data() + h, t.tuples.data(), tupleBytes);
   for (int i = 0; i < t.count; ++i)
     putField(&b[h + tupleBytes + 2 * i], static_cast<uint16_t>(std::min(t.counts[i], kMaxStoredCount)),
              Endian::little);
@@ -111,7 +111,7 @@ PTable getPTable(const std::string& path) {
     t.first[v] = all.i32(20 + 4 * v);
     t.last[v] = all.i32(1044 + 4 * v);
   }
-  std::memcpy(t.tuples.data(), body.data() + h, static_cast<size_t>(n * nb));
+  if (n > 0) std::memcpy(t.tuples.data(), body.data() + h, static_cast<size_t>(n * nb));
   for (int64_t i = 0; i < n; ++i) t.counts[i] = all.u16(static_cast<uint64_t>(h + n * nb + 2 * i));
   if (all.overrun() || !orderAndIndexHold(t)) wrongFile(head);
   return t;

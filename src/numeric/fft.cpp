@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/failure.h"
@@ -11,7 +12,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 // Rows or columns transformed together, one per lane of the butterfly loops.
-constexpr int kLanes = 8;
+constexpr int kLanes = 16;
 
 int log2Of(int n) {
   int bits = 0;
@@ -54,27 +55,66 @@ std::vector<double> stageTwiddles(int n, std::span<const double> cosines, std::s
 
 // Butterflies over samples already in bit-reversed order, planar: sample t of lane l is at
 // t·lanes + l. Every lane runs the same sequence of operations as a single transform.
-template <int L>
-__attribute__((target_clones("avx2", "default"))) void butterflies(float* re, float* im, int n,
-                                                                   const double* twiddles) {
+void butterflies(float* re, float* im, int n, const double* twiddles) {
   const double* w = twiddles;
   for (int h = 1; h < n; w += 2 * h, h *= 2) {
     for (int m = 0; m < h; ++m) {
       const double wr = w[2 * m];
       const double wi = w[2 * m + 1];
       for (int a = m; a < n; a += 2 * h) {
-        float* ar = re + static_cast<ptrdiff_t>(a) * L;
-        float* ai = im + static_cast<ptrdiff_t>(a) * L;
-        float* br = re + static_cast<ptrdiff_t>(a + h) * L;
-        float* bi = im + static_cast<ptrdiff_t>(a + h) * L;
-        for (int l = 0; l < L; ++l) {
-          const float tr = static_cast<float>(wr * br[l] - wi * bi[l]);
-          const float ti = static_cast<float>(wi * br[l] + wr * bi[l]);
-          br[l] = ar[l] - tr;
-          bi[l] = ai[l] - ti;
-          ar[l] = ar[l] + tr;
-          ai[l] = ai[l] + ti;
-        }
+        const int b = a + h;
+        const float tr = static_cast<float>(wr * re[b] - wi * im[b]);
+        const float ti = static_cast<float>(wi * re[b] + wr * im[b]);
+        re[b] = re[a] - tr;
+        im[b] = im[a] - ti;
+        re[a] = re[a] + tr;
+        im[a] = im[a] + ti;
+      }
+    }
+  }
+}
+
+using Floats4 = float __attribute__((vector_size(16)));
+using Doubles4 = double __attribute__((vector_size(32)));
+
+Floats4 load4(const float* p) {
+  Floats4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void store4(float* p, Floats4 v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// One butterfly on four lanes: the twiddle product in double, rounded to float, as above.
+[[gnu::always_inline]] inline void butterfly4(float* ar, float* ai, float* br, float* bi, double twr,
+                                              double twi) {
+  const Doubles4 wr = {twr, twr, twr, twr};
+  const Doubles4 wi = {twi, twi, twi, twi};
+  const Doubles4 xr = __builtin_convertvector(load4(br), Doubles4);
+  const Doubles4 xi = __builtin_convertvector(load4(bi), Doubles4);
+  const Floats4 tr = __builtin_convertvector(wr * xr - wi * xi, Floats4);
+  const Floats4 ti = __builtin_convertvector(wi * xr + wr * xi, Floats4);
+  const Floats4 yr = load4(ar), yi = load4(ai);
+  store4(br, yr - tr);
+  store4(bi, yi - ti);
+  store4(ar, yr + tr);
+  store4(ai, yi + ti);
+}
+
+__attribute__((target_clones("avx2", "default"))) void laneButterflies(float* re, float* im, int n,
+                                                                       const double* twiddles) {
+  static_assert(kLanes % 4 == 0);
+  const double* w = twiddles;
+  for (int h = 1; h < n; w += 2 * h, h *= 2) {
+    for (int m = 0; m < h; ++m) {
+      const double wr = w[2 * m];
+      const double wi = w[2 * m + 1];
+      for (int a = m; a < n; a += 2 * h) {
+        const size_t pa = static_cast<size_t>(a) * kLanes, pb = static_cast<size_t>(a + h) * kLanes;
+        for (int l = 0; l < kLanes; l += 4)
+          butterfly4(re + pa + l, im + pa + l, re + pb + l, im + pb + l, wr, wi);
       }
     }
   }
@@ -111,7 +151,7 @@ void transformGroup(LaneScratch& s, int n, int lanes, int dir, const std::vector
       }
     }
   }
-  butterflies<kLanes>(s.re.data(), s.im.data(), n, twiddles.data());
+  laneButterflies(s.re.data(), s.im.data(), n, twiddles.data());
   const float scale = static_cast<float>(n);
   for (int k = 0; k < n; ++k) {
     const size_t at = static_cast<size_t>(k) * kLanes;
@@ -154,7 +194,7 @@ void fftTransform(std::span<float> data, int n, int dir, std::span<const double>
     re[reverseBits(t, bits)] = data[2 * t];
     im[reverseBits(t, bits)] = data[2 * t + 1];
   }
-  butterflies<1>(re.data(), im.data(), n, twiddles.data());
+  butterflies(re.data(), im.data(), n, twiddles.data());
   for (int k = 0; k < n; ++k) {
     data[2 * k] = dir > 0 ? re[k] : re[k] / static_cast<float>(n);
     data[2 * k + 1] = dir > 0 ? im[k] : im[k] / static_cast<float>(n);
