@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/bytes.h"
 #include "core/console.h"
@@ -161,12 +162,11 @@ std::span<uint8_t> featureItem(Feature& f, int i) {
 
 void addFeatureItem(FeaturePtr& f, const void* item) {
   const size_t size = static_cast<size_t>(f->itemSize);
+  // The item may lie in the block itself, which the reallocation may move.
+  std::vector<uint8_t> copy(size, 0);
+  if (item != nullptr && size > 0) std::memcpy(copy.data(), item, size);
   resize(f, int64_t{f->totalSize} + f->itemSize, "Error of realloc in addFeature.");
-  uint8_t* last = bytesOf(f.get()) + f->totalSize;
-  if (item != nullptr)
-    std::memcpy(last, item, size);
-  else
-    std::memset(last, 0, size);
+  if (size > 0) std::memcpy(bytesOf(f.get()) + f->totalSize, copy.data(), size);
   f->totalSize += f->itemSize;
   f->itemCount += 1;
 }

@@ -209,7 +209,7 @@ int residualVariances(std::span<const double> M, int k, int n, std::span<double>
 PolynomialFit fitPolynomial(std::span<const double> x, std::span<const double> y, int order) {
   PolynomialFit fit;
   const int n = order + 1;
-  if (order < 1 || x.size() != y.size() || x.size() < static_cast<size_t>(n)) return fit;
+  if (order < 0 || x.size() != y.size() || x.size() < static_cast<size_t>(n)) return fit;
   std::vector<double> M(static_cast<size_t>(n) * n), sums(n + 1), t(n + 1);
   for (size_t i = 0; i < x.size(); ++i) addPolynomialObservation(x[i], y[i], order, M, sums, t);
   centreNormalMatrix(n, sums[0], M, std::span(sums).subspan(1));

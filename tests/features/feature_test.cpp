@@ -101,6 +101,10 @@ TEST(FeatureFile, PrivateAreaAndItems) {
   EXPECT_EQ(f->itemCount, 2);
   EXPECT_EQ(static_cast<char*>(getFeatureItem(f, 0))[0], 'b');
   EXPECT_EQ(static_cast<char*>(getFeatureItem(f, 1))[59], 'c');
+  f = addFeature(f, getFeatureItem(f, 1));  // a copy of an item of the block itself
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(static_cast<char*>(getFeatureItem(f, 2))[30], 'c');
+  f = delFeatureItem(f, 2);
   const int before = f->totalSize;
   f = addFeature(f, nullptr);
   EXPECT_EQ(f->totalSize, before + 60);

@@ -98,6 +98,13 @@ TEST(LeastSquares, ExactLineHasNoResidual) {
   EXPECT_NEAR(fit.residualVariance, 0.0, 1e-12);
 }
 
+TEST(LeastSquares, OrderZeroIsTheMean) {
+  const PolynomialFit fit = fitPolynomial(std::vector<double>{4, 5, 6}, std::vector<double>{1, 2, 6}, 0);
+  ASSERT_TRUE(fit.ok);
+  EXPECT_DOUBLE_EQ(fit.coefficients[0], 3);
+  EXPECT_DOUBLE_EQ(fit.residualVariance, 14.0 / 3);
+}
+
 TEST(LeastSquares, CentringGivesPopulationVariance) {
   double M[1] = {0}, sums[2] = {0, 0};
   for (double x : {1.0, 2.0, 3.0}) {
