@@ -1,5 +1,8 @@
 #include "package/modules.h"
 
+#include "store/store.h"
+#include "vorn/formats.h"
+
 // Each module init answers 0 (or TCL_OK) on success and creates the commands of its module.
 // Add a module by declaring its init here and adding it to kModules in start-up order:
 // rimage, calc, the GUI builder, grass, etran, mpeg, dicom, tiff.
@@ -30,6 +33,8 @@ struct ExitStep {
 };
 
 constexpr ExitStep kExitSteps[] = {
+    {ExitPhase::flush, [] { flushAllImages(); }},
+    {ExitPhase::release, imgTypeFree},
     {ExitPhase::release, nullptr},  // end
 };
 
