@@ -52,7 +52,11 @@ Feature* getFeatures(const char* path, const char* kind) {
 }
 
 int putFeatures(const char* path, const Feature* f) {
-  return vorn::writeFeatures(path, *f) ? 1 : 0;
+  try {
+    return vorn::writeFeatures(path, *f) ? 1 : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 int getFeatureInfo(const Feature* f, int what) {

@@ -1,6 +1,7 @@
 #include "numeric/correlation.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "numeric/lsq.h"
@@ -179,14 +180,23 @@ void subimage(const unsigned char* image, int rows, int columns, unsigned char* 
 
 CorrelationMatch maxcorrelation(const unsigned char* image, int rows, int columns,
                                 const unsigned char* pattern, int tRows, int tColumns) {
-  return toMatch(vorn::searchTemplate(bytes(image, (long long)rows * columns), rows, columns,
-                                      bytes(pattern, (long long)tRows * tColumns), tRows, tColumns));
+  try {
+    return toMatch(vorn::searchTemplate(bytes(image, (long long)rows * columns), rows, columns,
+                                        bytes(pattern, (long long)tRows * tColumns), tRows, tColumns));
+  } catch (const std::bad_alloc&) {
+    return {0, 0, 0};
+  }
 }
 
 CorrelationMatch maxcorrelation1(const unsigned char* image, int rows, int columns,
                                  const unsigned char* pattern, int tRows, int tColumns) {
-  return toMatch(vorn::searchTemplateByColumns(bytes(image, (long long)rows * columns), rows, columns,
-                                               bytes(pattern, (long long)tRows * tColumns), tRows, tColumns));
+  try {
+    return toMatch(vorn::searchTemplateByColumns(bytes(image, (long long)rows * columns), rows, columns,
+                                                 bytes(pattern, (long long)tRows * tColumns), tRows,
+                                                 tColumns));
+  } catch (const std::bad_alloc&) {
+    return {0, 0, 0};
+  }
 }
 
 void build_table(const double* coef, int degree, unsigned char* lut) {

@@ -1,5 +1,6 @@
 // The exported C names of the normal-equation functions; sizes are the callers' promise.
 #include <cstdlib>
+#include <new>
 #include <span>
 
 #include "core/console.h"
@@ -70,7 +71,12 @@ int resolve(double* M, int k, int n, double* work) {
 
 int dgauss(double* M, int k, int extra) {
   const int n = k + extra;
-  return vorn::sweep(doubles(M, square(n)), k, n, true);
+  try {
+    return vorn::sweep(doubles(M, square(n)), k, n, true);
+  } catch (const std::bad_alloc&) {
+    vorn::printError("Error in dgauss: gmemAlloc.\n");
+    return 0;
+  }
 }
 
 double* get_reg_coef(double* coef, const double* M, double* sums, int n) {
@@ -85,8 +91,13 @@ double* get_coeficient(double* first, double* second, const double* M, double* s
 }
 
 int solve_equation(double* first, double* second, double* M, double* sums, int n) {
-  return vorn::solveTwoRegressions(doubles(first, n - 1), doubles(second, n - 1), doubles(M, square(n)),
-                                   doubles(sums, n + 1), n);
+  try {
+    return vorn::solveTwoRegressions(doubles(first, n - 1), doubles(second, n - 1), doubles(M, square(n)),
+                                     doubles(sums, n + 1), n);
+  } catch (const std::bad_alloc&) {
+    vorn::printError("Error in dgauss: gmemAlloc.\n");
+    return 0;
+  }
 }
 
 int get_residual(const double* M, int k, int n, double* out) {
