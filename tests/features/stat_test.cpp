@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -45,6 +46,40 @@ TEST(Stat, SizesAndLookup) {
   EXPECT_EQ(getStatID(*f, "Forest"), 1);
   EXPECT_EQ(getStatID(*f, "Fores"), -1);
   EXPECT_EQ(getStat(*f, 3), nullptr);
+}
+
+// A two-band "STATFTUR" file of one item, byte by byte.
+TEST(Stat, FileBytesAreTheHandBuiltOnes) {
+  const FeaturePtr f = statFeature(2, {{"Water", 9, {1.5f, 2}, {4, 2, 9}}});
+  std::vector<uint8_t> b(28 + 8 + 192 + 92);
+  auto put32 = [&](size_t at, int32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  auto putFloat = [&](size_t at, float v) { std::memcpy(b.data() + at, &v, 4); };
+  std::memcpy(b.data(), "STATFTUR", 8);
+  put32(8, 320);
+  put32(12, 228);
+  put32(16, 92);
+  put32(20, 1);
+  put32(24, 2);
+  put32(28, 0);
+  put32(32, 1);
+  std::memcpy(b.data() + 36, "scene.img", 9);
+  std::memcpy(b.data() + 36 + 64, "Created by GSTATS", 17);
+  std::memcpy(b.data() + 228, "Water", 5);
+  std::memcpy(b.data() + 228 + 32, "Tue Dec 29 04:40:53 2026\n", 25);
+  put32(228 + 64, 9);
+  putFloat(228 + 72, 1.5f);
+  putFloat(228 + 76, 2);
+  putFloat(228 + 80, 4);
+  putFloat(228 + 84, 2);
+  putFloat(228 + 88, 9);
+  const auto* block = reinterpret_cast<const uint8_t*>(f.get());
+  EXPECT_EQ(std::vector<uint8_t>(block, block + f->totalSize), b);
+  const std::string path = ::testing::TempDir() + "vorn_stat.ftr";
+  ASSERT_TRUE(writeFeatures(path, *f));
+  const FeaturePtr back = readFeatures(path, "STATFTUR");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(std::memcmp(back.get(), b.data(), b.size()), 0);
+  std::remove(path.c_str());
 }
 
 TEST(Stat, NormaliseToCorrelation) {
