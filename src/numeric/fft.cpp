@@ -135,30 +135,46 @@ struct LaneScratch {
   explicit LaneScratch(int n) : re(static_cast<size_t>(n) * kLanes), im(static_cast<size_t>(n) * kLanes) {}
 };
 
-template <class Source, class Target>
-void transformGroup(LaneScratch& s, int n, int lanes, int dir, const std::vector<int>& reversed,
-                    const std::vector<double>& twiddles, Source source, Target target) {
+// Lane l of time t lies `stride` floats after lane 0 (a compile-time 2 for adjacent columns,
+// which lets the copies vectorise). source(t) and target(k) give lane 0 of a time sample and
+// of where output k goes.
+template <ptrdiff_t FixedStride, class Source, class Target>
+void transformGroup(LaneScratch& s, int n, int lanes, int dir, ptrdiff_t runtimeStride,
+                    const std::vector<int>& reversed, const std::vector<double>& twiddles, Source source,
+                    Target target) {
+  const ptrdiff_t stride = FixedStride > 0 ? FixedStride : runtimeStride;
   for (int t = 0; t < n; ++t) {
-    const size_t at = static_cast<size_t>(reversed[t]) * kLanes;
-    for (int l = 0; l < kLanes; ++l) {
-      if (l < lanes) {
-        const float* p = source(t, l);
-        s.re[at + l] = p[0];
-        s.im[at + l] = p[1];
-      } else {
-        s.re[at + l] = 0;
-        s.im[at + l] = 0;
+    const float* p = source(t);
+    float* re = s.re.data() + static_cast<size_t>(reversed[t]) * kLanes;
+    float* im = s.im.data() + static_cast<size_t>(reversed[t]) * kLanes;
+    if (lanes == kLanes) {
+      for (int l = 0; l < kLanes; ++l) {
+        re[l] = p[l * stride];
+        im[l] = p[l * stride + 1];
+      }
+    } else {
+      for (int l = 0; l < kLanes; ++l) {
+        re[l] = l < lanes ? p[l * stride] : 0.0f;
+        im[l] = l < lanes ? p[l * stride + 1] : 0.0f;
       }
     }
   }
   laneButterflies(s.re.data(), s.im.data(), n, twiddles.data());
   const float scale = static_cast<float>(n);
   for (int k = 0; k < n; ++k) {
-    const size_t at = static_cast<size_t>(k) * kLanes;
-    for (int l = 0; l < lanes; ++l) {
-      float* p = target(k, l);
-      p[0] = dir > 0 ? s.re[at + l] : s.re[at + l] / scale;
-      p[1] = dir > 0 ? s.im[at + l] : s.im[at + l] / scale;
+    float* p = target(k);
+    const float* re = s.re.data() + static_cast<size_t>(k) * kLanes;
+    const float* im = s.im.data() + static_cast<size_t>(k) * kLanes;
+    if (dir > 0) {
+      for (int l = 0; l < lanes; ++l) {
+        p[l * stride] = re[l];
+        p[l * stride + 1] = im[l];
+      }
+    } else {
+      for (int l = 0; l < lanes; ++l) {
+        p[l * stride] = re[l] / scale;
+        p[l * stride + 1] = im[l] / scale;
+      }
     }
   }
 }
@@ -211,16 +227,17 @@ void fftRows(std::span<float> block, int rows, int n, int dir, const FftTables& 
   float* base = block.data();
   for (int r0 = 0; r0 < rows; r0 += kLanes) {
     const int lanes = std::min(kLanes, rows - r0);
-    auto sample = [&](int row, int t) { return base + (static_cast<size_t>(r0 + row) * n + t) * 2; };
+    const ptrdiff_t stride = 2 * static_cast<ptrdiff_t>(n);
+    auto sample = [&](int t) { return base + (static_cast<size_t>(r0) * n + t) * 2; };
     if (dir > 0) {
       // Output position p takes frequency (p + n/2) mod n, so frequency k goes to (k + n/2) mod n.
-      transformGroup(
-          scratch, n, lanes, dir, reversed, twiddles, [&](int t, int l) { return sample(l, t); },
-          [&](int k, int l) { return sample(l, (k + half) % n); });
+      transformGroup<0>(
+          scratch, n, lanes, dir, stride, reversed, twiddles, [&](int t) { return sample(t); },
+          [&](int k) { return sample((k + half) % n); });
     } else {
-      transformGroup(
-          scratch, n, lanes, dir, reversed, twiddles, [&](int t, int l) { return sample(l, (t + half) % n); },
-          [&](int k, int l) { return sample(l, k); });
+      transformGroup<0>(
+          scratch, n, lanes, dir, stride, reversed, twiddles, [&](int t) { return sample((t + half) % n); },
+          [&](int k) { return sample(k); });
     }
   }
 }
@@ -235,17 +252,15 @@ void fftColumns(std::span<float> strip, int rows, int columns, int dir, const Ff
   float* base = strip.data();
   for (int c0 = 0; c0 < columns; c0 += kLanes) {
     const int lanes = std::min(kLanes, columns - c0);
-    auto sample = [&](int row, int l) { return base + (static_cast<size_t>(row) * columns + c0 + l) * 2; };
+    auto sample = [&](int row) { return base + (static_cast<size_t>(row) * columns + c0) * 2; };
     if (dir > 0) {
-      transformGroup(
-          scratch, rows, lanes, dir, reversed, twiddles,
-          [&](int t, int l) { return sample(rows - 1 - t, l); },
-          [&](int k, int l) { return sample((k + half) % rows, l); });
+      transformGroup<2>(
+          scratch, rows, lanes, dir, 2, reversed, twiddles, [&](int t) { return sample(rows - 1 - t); },
+          [&](int k) { return sample((k + half) % rows); });
     } else {
-      transformGroup(
-          scratch, rows, lanes, dir, reversed, twiddles,
-          [&](int t, int l) { return sample((t + half) % rows, l); },
-          [&](int k, int l) { return sample(rows - 1 - k, l); });
+      transformGroup<2>(
+          scratch, rows, lanes, dir, 2, reversed, twiddles, [&](int t) { return sample((t + half) % rows); },
+          [&](int k) { return sample(rows - 1 - k); });
     }
   }
 }
