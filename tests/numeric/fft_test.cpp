@@ -136,7 +136,18 @@ TEST(Fft, RowDriverCentresEveryRow) {
         ASSERT_EQ(block[2 * (r * n + p) + 1], row[2 * k + 1]);
       }
     }
+    const std::vector<float> spectrum = block;
     fftRows(block, rows, n, -1, inverse);
+    for (int r = 0; r < rows; ++r) {
+      // The inverse takes the zero frequency from the middle back to 0 before transforming.
+      std::vector<float> row(2 * n);
+      for (int t = 0; t < n; ++t) {
+        row[2 * ((t + n / 2) % n)] = spectrum[2 * (r * n + t)];
+        row[2 * ((t + n / 2) % n) + 1] = spectrum[2 * (r * n + t) + 1];
+      }
+      plainTransform(row, n, -1, inverse);
+      for (int t = 0; t < 2 * n; ++t) ASSERT_EQ(block[2 * r * n + t], row[t]) << rows << " " << r << " " << t;
+    }
     for (size_t i = 0; i < block.size(); ++i) ASSERT_NEAR(block[i], input[i], 1e-3);
   }
 }
