@@ -11,8 +11,7 @@ namespace vorn {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-// Rows or columns transformed together, one per lane of the butterfly loops.
-constexpr int kLanes = 16;
+constexpr int kLanes = kFftLanes;
 
 int log2Of(int n) {
   int bits = 0;
@@ -233,11 +232,11 @@ void fftRows(std::span<float> block, int rows, int n, int dir, const FftTables& 
       // Output position p takes frequency (p + n/2) mod n, so frequency k goes to (k + n/2) mod n.
       transformGroup<0>(
           scratch, n, lanes, dir, stride, reversed, twiddles, [&](int t) { return sample(t); },
-          [&](int k) { return sample((k + half) % n); });
+          [&](int k) { return sample((k + half) & (n - 1)); });
     } else {
       transformGroup<0>(
-          scratch, n, lanes, dir, stride, reversed, twiddles, [&](int t) { return sample((t + half) % n); },
-          [&](int k) { return sample(k); });
+          scratch, n, lanes, dir, stride, reversed, twiddles,
+          [&](int t) { return sample((t + half) & (n - 1)); }, [&](int k) { return sample(k); });
     }
   }
 }
@@ -256,10 +255,11 @@ void fftColumns(std::span<float> strip, int rows, int columns, int dir, const Ff
     if (dir > 0) {
       transformGroup<2>(
           scratch, rows, lanes, dir, 2, reversed, twiddles, [&](int t) { return sample(rows - 1 - t); },
-          [&](int k) { return sample((k + half) % rows); });
+          [&](int k) { return sample((k + half) & (rows - 1)); });
     } else {
       transformGroup<2>(
-          scratch, rows, lanes, dir, 2, reversed, twiddles, [&](int t) { return sample((t + half) % rows); },
+          scratch, rows, lanes, dir, 2, reversed, twiddles,
+          [&](int t) { return sample((t + half) & (rows - 1)); },
           [&](int k) { return sample(rows - 1 - k); });
     }
   }
