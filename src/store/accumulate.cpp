@@ -32,7 +32,7 @@ void addCounts(Hist* hist, const uint64_t* counts, int bins) {
     squares += c * v * v;
     hist->min = std::min(hist->min, static_cast<double>(v));
     hist->max = std::max(hist->max, static_cast<double>(v));
-    if (v < hist->binCount) hist->bins[v] += static_cast<int>(counts[v]);
+    if (v < hist->binCount) hist->bins[v] += static_cast<long long>(counts[v]);
   }
   hist->sum += sum;
   hist->sumSquares += squares;

@@ -118,6 +118,11 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
   FormatData data;
   if (given != nullptr) {
     desc = *given;
+    if (formatOps(desc.imageType).needsProbe) {
+      ::close(fd);
+      *err = RAMERR_HANDLE;
+      return nullptr;
+    }
   } else {
     const int type = runProbes(fd, path, &desc, &data);
     if (type <= 0) {

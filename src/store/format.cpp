@@ -50,6 +50,11 @@ bool checkHead(ImageHead& head) {
   const int64_t bandBytes = rowBytes * head.bands;
   if (static_cast<int64_t>(head.rows) * head.bands > INT32_MAX) return false;  // band-line tags are int
   if (bandBytes > (int64_t{1} << 40) || bandBytes * head.rows > (int64_t{1} << 60)) return false;
+  // Rows that interleave several bands by pixel need whole-byte samples to be split into bands.
+  const Layout layout = formatOps(head.imageType).layout;
+  const bool interleaved =
+      layout == Layout::pixelRows || layout == Layout::bottomUpRows || layout == Layout::rowBlocks;
+  if (interleaved && head.bands > 1 && bits < 8) return false;
   if (head.paletteSize < 0) head.paletteSize = 0;
   if (head.paletteSize > kMaxPalette) head.paletteSize = kMaxPalette;
   head.bits = static_cast<int>(bits);

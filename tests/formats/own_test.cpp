@@ -150,6 +150,19 @@ TEST_F(OwnFormat, ARawFileIsDescribedByItsCallersHead) {
   for (const uint8_t v : all) ASSERT_EQ(v, 0);  // the header was overwritten by the samples
 }
 
+TEST_F(OwnFormat, PixelInterleavedFilesNeedWholeByteSamplesForSeveralBands) {
+  ImageHead several = describe(dir.file("bits.img"), IMG_BIP, PIXEL_4BITS, 4, 4, 2);
+  EXPECT_EQ(createImage(&several), -1);
+  ImageHead one = describe(dir.file("bit.img"), IMG_BIP, PIXEL_1BIT, 4, 4, 1);
+  EXPECT_EQ(createImage(&one), 860);
+  int err = -1;
+  several.imageType = IMG_BIL;
+  ASSERT_EQ(createImage(&several), 860);
+  several.imageType = IMG_BIP;
+  EXPECT_EQ(createRAMImage(several.path, &several, nullptr, &err), nullptr);
+  EXPECT_EQ(err, RAMERR_HANDLE);
+}
+
 // Registered probes run around the built-in ones.
 std::vector<std::string> probeCalls;
 int firstProbe(int, const char*, ImageHead*, void**) {
