@@ -19,30 +19,39 @@ bool allValid(const RAMImage* image) {
   return true;
 }
 
-void accumulateBand(RAMImage* image, int band, int line, int pixelStep) {
-  Hist* hist = &image->hists[band];
-  if (hist->valid) return;
-  const unsigned char* samples = image->getLine(image, line, band, 1);
-  if (samples == nullptr) return;
-  const ImageHead& desc = image->imageHead;
-  accumulate(hist, desc.pixelType, desc.swap, desc.columns, pixelStep, samples);
+const unsigned char* bandLine(RAMImage* image, int band, int line) {
+  return image->hists[band].valid ? nullptr : image->getLine(image, line, band, 1);
 }
 
 // Accumulates the invalid records in file order: band by band for band-sequential files.
+// Byte images count into one counter per band, added to the record at the end.
 void accumulateImage(RAMImage* image, int pixelStep, int lineStep) {
   const ImageHead& desc = image->imageHead;
   for (int band = 0; band < desc.bands; ++band) {
     if (!image->hists[band].valid) initHist(&image->hists[band]);  // never on top of old sums
   }
+  const bool bytes = desc.pixelType == PIXEL_BYTE;
+  std::vector<ByteCounter> counters(bytes ? desc.bands : 0);
+  auto add = [&](int band, int line) {
+    const unsigned char* samples = bandLine(image, band, line);
+    if (samples == nullptr) return;
+    if (bytes) {
+      counters[band].add(samples, desc.columns, pixelStep);
+    } else {
+      accumulate(&image->hists[band], desc.pixelType, desc.swap, desc.columns, pixelStep, samples);
+    }
+  };
   if (formatOf(image).layout == Layout::bandSequential) {
     for (int band = 0; band < desc.bands; ++band) {
-      for (int line = 0; line < desc.rows; line += lineStep) accumulateBand(image, band, line, pixelStep);
+      for (int line = 0; line < desc.rows; line += lineStep) add(band, line);
     }
   } else {
     for (int line = 0; line < desc.rows; line += lineStep) {
-      for (int band = 0; band < desc.bands; ++band) accumulateBand(image, band, line, pixelStep);
+      for (int band = 0; band < desc.bands; ++band) add(band, line);
     }
   }
+  for (int band = 0; band < static_cast<int>(counters.size()); ++band)
+    counters[band].addTo(&image->hists[band]);
 }
 
 // Weighted statistics of one palette component over the index histogram of band 0.
