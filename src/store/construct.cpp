@@ -180,7 +180,13 @@ RAMImage* createFile(const char* path, ImageHead* given, RAMImage* image, int* e
     target = image;
   }
   const FormatOps& ops = formatOf(target);
-  if (ops.opened != nullptr && !ops.opened(target)) {
+  bool opened = true;
+  try {
+    opened = ops.opened == nullptr || ops.opened(target);
+  } catch (...) {
+    opened = false;
+  }
+  if (!opened) {
     if (image == nullptr) destroyRecord(target);
     *err = RAMERR_OPEN;
     return nullptr;

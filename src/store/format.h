@@ -20,7 +20,8 @@
 // - A failed or short write is reported with reportWriteFailure() (errno set), never silently; a
 //   short read leaves the rest of the slot zero, and a real read error is reported with
 //   reportReadFailure(). The store prints each once and records it in the image.
-// - Nothing here throws into the store except the probe (see Probe).
+// - A procedure may throw (Failure, bad_alloc): the store catches it at its C boundary. A throwing
+//   writer counts as a failed write, a throwing reader leaves the requested band-line zero.
 #pragma once
 
 #include <cstdint>

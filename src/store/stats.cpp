@@ -92,8 +92,12 @@ extern "C" {
   }
   if (image->hists == nullptr) image->hists = createHist(desc.bands, binCountOf(desc.pixelType));
   if (image->hists == nullptr) return nullptr;
-  if (!imgHist(image->fd, &image->imageHead, image->hists)) {
-    accumulateImage(image, pixelStep < 1 ? 1 : pixelStep, lineStep < 1 ? 1 : lineStep);
+  try {
+    if (!imgHist(image->fd, &image->imageHead, image->hists)) {
+      accumulateImage(image, pixelStep < 1 ? 1 : pixelStep, lineStep < 1 ? 1 : lineStep);
+    }
+  } catch (...) {
+    return nullptr;  // the records stay invalid and are recomputed next time
   }
   for (int band = 0; band < desc.bands; ++band) image->hists[band].valid = 1;
   return image->hists;
