@@ -191,6 +191,10 @@ TEST_F(Layouts, VolumesFollowOneAnotherAndChangedLinesReachTheirOwn) {
   EXPECT_EQ(getRAMImageVolume(image, 9), 3);
   EXPECT_EQ(getRAMImageVolume(image, 0), -2);
   EXPECT_EQ(image->volumeCount, 3);
+  image->imageHead.volumes = 0;  // a file that does not say: one volume
+  EXPECT_EQ(getRAMImageVolume(image, 2), -2);
+  EXPECT_EQ(image->volume, 1);
+  EXPECT_EQ(image->volumeCount, 1);
 }
 
 int destroyed = 0;
