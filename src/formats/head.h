@@ -1,0 +1,35 @@
+// Helpers every format module shares: the plain defaults of a probed description, reading a
+// file's first bytes, and the one check of claimed sizes and offsets after any probe.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vorn/image.h"
+
+namespace vorn {
+
+// Sets the fields most probes set alike: no window, grid map, unit pixels, no background.
+// Path, palette, dataFd and volumes are left as they are.
+void setPlainHead(ImageHead& head, int imageType, int pixelType, int bands);
+
+// Up to n bytes from byte 0 of fd (fewer at the end of the file); the file position is untouched.
+std::vector<uint8_t> readFirstBytes(int fd, size_t n);
+
+// The bytes of one band-line of the description's pixel type, computed in 64 bits.
+int64_t bandLineBytes(const ImageHead& head);
+
+// The one check of a probed description: rows, columns and bands at least 1, a data offset
+// that is not negative, record and band-line lengths within 31 bits, and a palette size from
+// 0 to 256. Every probe refuses a description that fails it.
+bool plausibleHead(const ImageHead& head);
+
+// The host's byte order as the `swap` flags of the little-endian formats need it: 1 on a host
+// that stores the most significant byte first.
+constexpr int hostMsbFirst() {
+  return std::endian::native == std::endian::big ? 1 : 0;
+}
+
+}  // namespace vorn
