@@ -8,6 +8,7 @@
 #include "core/file.h"
 #include "formats/disk.h"
 #include "formats/head.h"
+#include "formats/registry.h"
 
 namespace vorn {
 
@@ -208,3 +209,21 @@ int updateDIBIndices(int fd, ImageHead* head) {
 }
 
 }  // extern "C"
+
+namespace vorn {
+
+int probeDib(int fd, const char*, ImageHead* head, FormatData*) {
+  return imgDIB(fd, head) ? IMG_DIB : 0;
+}
+
+void registerDibFormat() {
+  static const FormatOps kDib{
+      .name = "DIB",
+      .layout = Layout::bottomUpRows,
+      .record = Record::allBandsPadded,
+      .writeHeader = initDIBHead,
+      .updateIndices = [](int fd, ImageHead* head, void*) { return updateDIBIndices(fd, head); }};
+  setFormatOps(IMG_DIB, &kDib);
+}
+
+}  // namespace vorn

@@ -9,6 +9,7 @@
 #include "core/file.h"
 #include "formats/disk.h"
 #include "formats/head.h"
+#include "formats/registry.h"
 
 namespace vorn {
 
@@ -158,3 +159,33 @@ int strnrv(unsigned char* buffer, int n) {
 }
 
 }  // extern "C"
+
+namespace vorn {
+
+int probeErdas(int fd, const char*, ImageHead* head, FormatData*) {
+  return imgErdas(fd, head);
+}
+int probeElas(int fd, const char*, ImageHead* head, FormatData*) {
+  return imgElas(fd, head) ? IMG_ELAS : 0;
+}
+
+void registerErdasFormats() {
+  static const FormatOps kLines{.name = "Erdas",
+                                .layout = Layout::bandInterleaved,
+                                .record = Record::bandLine,
+                                .swapSamples = true,
+                                .writeHeader = initErdasHead};
+  static const FormatOps kBands{.name = "Erdas",
+                                .layout = Layout::bandSequential,
+                                .record = Record::bandLine,
+                                .swapSamples = true,
+                                .writeHeader = initErdasHead};
+  static const FormatOps kElas{
+      .name = "ELAS", .layout = Layout::bandInterleaved, .record = Record::bandLine, .swapSamples = true};
+  setFormatOps(IMG_E73, &kLines);
+  setFormatOps(IMG_E74, &kLines);
+  setFormatOps(IMG_E74BSQ, &kBands);
+  setFormatOps(IMG_ELAS, &kElas);
+}
+
+}  // namespace vorn

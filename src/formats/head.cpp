@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/file.h"
+#include "store/format.h"
 
 namespace vorn {
 
@@ -45,9 +46,8 @@ int64_t bandLineBytes(const ImageHead& head) {
 }
 
 bool plausibleHead(const ImageHead& head) {
-  if (head.rows < 1 || head.columns < 1 || head.bands < 1 || head.bands > kMaxBands) return false;
-  if (head.dataOffset < 0 || head.recordBytes < 0) return false;
-  if (head.paletteSize < 0 || head.paletteSize > 256) return false;
+  ImageHead checked = head;
+  if (!checkHead(checked) || head.bands > kMaxBands || head.paletteSize > 256) return false;
   const int64_t line = bandLineBytes(head);
   if (line > kMaxRecord || line * head.bands > kMaxRecord) return false;
   return true;

@@ -21,9 +21,9 @@ std::vector<uint8_t> readFirstBytes(int fd, size_t n);
 // The bytes of one band-line of the description's pixel type, computed in 64 bits.
 int64_t bandLineBytes(const ImageHead& head);
 
-// The one check of a probed description: rows, columns and bands at least 1, a data offset
-// that is not negative, record and band-line lengths within 31 bits, and a palette size from
-// 0 to 256. Every probe refuses a description that fails it.
+// The store's check of a probed description (checkHead) with the limits of the int fields:
+// band-lines and rows of all bands within 31 bits, at most 32767 bands, 0 to 256 palette entries.
+// The exported single-format probes, which run outside the chain, refuse what fails it.
 bool plausibleHead(const ImageHead& head);
 
 // The host's byte order as the `swap` flags of the little-endian formats need it: 1 on a host

@@ -5,6 +5,7 @@
 
 #include "core/file.h"
 #include "formats/head.h"
+#include "formats/registry.h"
 #include "formats/textimage.h"
 
 namespace vorn {
@@ -107,3 +108,20 @@ int initPPMHead(int fd, ImageHead* head) {
 }
 
 }  // extern "C"
+
+namespace vorn {
+
+int probePpm(int fd, const char*, ImageHead* head, FormatData*) {
+  return imgPPM(fd, head) ? IMG_PPM : 0;
+}
+
+void registerPpmFormat() {
+  static const FormatOps kPpm{
+      .name = "PPM",
+      .layout = Layout::pixelRows,
+      .record = Record::allBands,
+      .writeHeader = [](int fd, int, ImageHead* head) { return initPPMHead(fd, head); }};
+  setFormatOps(IMG_PPM, &kPpm);
+}
+
+}  // namespace vorn

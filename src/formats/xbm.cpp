@@ -7,6 +7,7 @@
 
 #include "core/file.h"
 #include "formats/head.h"
+#include "formats/registry.h"
 #include "formats/textimage.h"
 
 namespace vorn {
@@ -136,3 +137,58 @@ int initXBMP(int fd, ImageHead* head, const unsigned char* bits, int bytesPerRow
 }
 
 }  // extern "C"
+
+namespace vorn {
+
+namespace {
+
+std::string wholeFile(int fd) {
+  const int64_t size = fileSize(fd);
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  const ssize_t got = readAt(fd, text.data(), text.size(), 0);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
+}  // namespace
+
+int readXbmInto(RAMImage* image) {
+  const ImageHead& head = image->imageHead;
+  std::memset(image->cache, 0, static_cast<size_t>(image->lineBytes) * head.rows);
+  for (int line = 0; line < head.rows && line < image->slots; ++line) image->slotTags[line] = line;
+  const std::string text = wholeFile(image->fd);
+  return parseXbmValues(text, head.rows, head.recordBytes, image->lineBytes, image->cache, image->lineBytes)
+             ? 1
+             : 0;
+}
+
+int probeXbm(int fd, const char*, ImageHead* head, FormatData*) {
+  return imgXBMP(fd, head) ? IMG_XBMP : 0;
+}
+
+void registerXbmFormat() {
+  static const FormatOps kXbm{
+      .name = "XBM",
+      .layout = Layout::wholeImage,
+      .record = Record::bandLine,
+      .writeBlank = [](int fd, ImageHead* head) { return initXBMP(fd, head, nullptr, 0) < 0 ? -1 : 0; },
+      .readImage = [](RAMImage* image) { readXbmInto(image); },
+      .writeImage =
+          [](RAMImage* image) {
+            return initXBMP(image->fd, &image->imageHead, image->cache, image->lineBytes) >= 0;
+          },
+  };
+  setFormatOps(IMG_XBMP, &kXbm);
+}
+
+}  // namespace vorn
+
+extern "C" {
+[[gnu::visibility("default")]] int readXBMP(RAMImage* image) {
+  return vorn::readXbmInto(image);
+}
+[[gnu::visibility("default")]] unsigned char* writeXBMP(RAMImage* image) {
+  initXBMP(image->fd, &image->imageHead, image->cache, image->lineBytes);
+  return image->cache;
+}
+}

@@ -1,0 +1,34 @@
+// The file-format modules' entries for the package floor: each format's chain probe and the
+// function that installs its store records. The package lists them in probe order.
+#pragma once
+
+#include "store/format.h"
+
+namespace vorn {
+
+int probeDicom(int fd, const char* path, ImageHead* head, FormatData* data);
+int probeDib(int fd, const char* path, ImageHead* head, FormatData* data);
+int probeXbm(int fd, const char* path, ImageHead* head, FormatData* data);
+int probeErdas(int fd, const char* path, ImageHead* head, FormatData* data);
+int probeGif(int fd, const char* path, ImageHead* head, FormatData* data);
+int probeFft(int fd, const char* path, ImageHead* head, FormatData* data);
+int probeElas(int fd, const char* path, ImageHead* head, FormatData* data);
+int probeTiff(int fd, const char* path, ImageHead* head, FormatData* data);
+int probeJpeg(int fd, const char* path, ImageHead* head, FormatData* data);
+int probePpm(int fd, const char* path, ImageHead* head, FormatData* data);
+
+void registerErdasFormats();  // E73, E74, E74BSQ, ELAS
+void registerDibFormat();
+void registerXbmFormat();
+void registerPpmFormat();
+void registerGifFormats();  // GIF87a, GIF89a
+void registerJpegFormat();
+void registerFftFormat();
+void registerTiffFormat();
+void registerDicomFormat();
+
+// Every format of this floor in the built-in probe order: DICOM, DIB, XBM, Erdas, GIF, FFT, ELAS,
+// TIFF, JPEG, then the own header (registered by its module), then PPM.
+void registerFileFormats();
+
+}  // namespace vorn
