@@ -1,5 +1,6 @@
 #include "formats/head.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/file.h"
@@ -51,6 +52,22 @@ bool plausibleHead(const ImageHead& head) {
   const int64_t line = bandLineBytes(head);
   if (line > kMaxRecord || line * head.bands > kMaxRecord) return false;
   return true;
+}
+
+}  // namespace vorn
+
+namespace vorn {
+
+void resetImageHists(RAMImage* image) {
+  if (image->hists == nullptr) return;
+  for (int b = 0; b < image->imageHead.bands; ++b) {
+    Hist& h = image->hists[b];
+    h.sum = h.sumSquares = h.count = h.mean = h.std = 0;
+    h.min = std::numeric_limits<double>::max();
+    h.max = -std::numeric_limits<double>::max();
+    h.valid = 0;
+    if (h.bins != nullptr) std::fill(h.bins, h.bins + h.binCount, 0);
+  }
 }
 
 }  // namespace vorn

@@ -33,3 +33,11 @@ constexpr int hostMsbFirst() {
 }
 
 }  // namespace vorn
+
+namespace vorn {
+
+// Resets every band's statistics of an image whose pixels were replaced (another volume or page),
+// so that the next request recomputes them.
+void resetImageHists(RAMImage* image);
+
+}  // namespace vorn
