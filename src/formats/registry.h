@@ -25,10 +25,10 @@ void registerGifFormats();  // GIF87a, GIF89a
 void registerJpegFormat();
 void registerFftFormat();
 void registerTiffFormat();
-void registerDicomFormat();
 
-// Every format of this floor in the built-in probe order: DICOM, DIB, XBM, Erdas, GIF, FFT, ELAS,
-// TIFF, JPEG, then the own header (registered by its module), then PPM.
+// Installs the store records of every format of this floor. DICOM images are pixel-interleaved
+// own-layout images (BIP) and use that record. The probes go into the chain in the built-in
+// order: DICOM, DIB, XBM, Erdas, GIF, FFT, ELAS, TIFF, JPEG, the own header, PPM.
 void registerFileFormats();
 
 }  // namespace vorn

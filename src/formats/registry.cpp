@@ -1,0 +1,15 @@
+#include "formats/registry.h"
+
+namespace vorn {
+
+void registerFileFormats() {
+  registerErdasFormats();
+  registerDibFormat();
+  registerXbmFormat();
+  registerPpmFormat();
+  registerGifFormats();
+  registerJpegFormat();
+  registerFftFormat();
+}
+
+}  // namespace vorn
