@@ -127,7 +127,7 @@ def gifs():
     run('convert', '-size', '14x9', '-depth', '8', 'rgb:still.rgb', 'GIF87:still87.gif')
     os.remove('still.rgb')
     for name in ('still', 'interlaced'):
-        subprocess.run(['convert', name + '.gif', 'rgb:' + name + '.expect'], check=True)
+        subprocess.run(['convert', name + '.gif', '-depth', '8', 'rgb:' + name + '.expect'], check=True)
     frames = []
     for i in range(3):
         f = colors[(pattern(9, 14, 1, seed=30 + i) % 8)[:, :, 0]]
@@ -136,7 +136,7 @@ def gifs():
     run('convert', '-delay', '5', '-dispose', 'None', *frames, '-layers', 'Optimize', 'anim.gif')
     for i in range(3):
         os.remove(f'frame{i}.rgb')
-    out = subprocess.run(['convert', 'anim.gif', '-coalesce', 'rgb:-'], check=True, capture_output=True).stdout
+    out = subprocess.run(['convert', 'anim.gif', '-coalesce', '-depth', '8', 'rgb:-'], check=True, capture_output=True).stdout
     for i in range(3):
         size = 14 * 9 * 3
         open(f'anim{i + 1}.expect', 'wb').write(out[i * size:(i + 1) * size])
@@ -166,9 +166,9 @@ def bmps():
         '-compress', 'RLE', 'BMP3:rle8.bmp')
     os.remove('b.rgb')
     for name in ('rgb24', 'pal4'):
-        subprocess.run(['convert', name + '.bmp', 'rgb:' + name + '.expect'], check=True)
+        subprocess.run(['convert', name + '.bmp', '-depth', '8', 'rgb:' + name + '.expect'], check=True)
     run('convert', '-size', '7x5', 'pattern:checkerboard', '-monochrome', 'BMP3:mono.bmp')
-    subprocess.run(['convert', 'mono.bmp', 'rgb:mono.expect'], check=True)
+    subprocess.run(['convert', 'mono.bmp', '-depth', '8', 'rgb:mono.expect'], check=True)
 
 
 def netpbm():
@@ -183,7 +183,7 @@ def netpbm():
     with open('deep.pgm', 'wb') as f:
         f.write(b'P5\n2 2\n65535\n' + bytes(8))
     run('convert', '-size', '10x3', 'pattern:gray50', 'bitmap.xbm')
-    subprocess.run(['convert', 'bitmap.xbm', 'gray:bitmap.expect'], check=True)
+    subprocess.run(['convert', 'bitmap.xbm', '-depth', '8', 'gray:bitmap.expect'], check=True)
 
 
 def erdas_elas():
