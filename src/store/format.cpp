@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "store/packed.h"
 #include "store/record.h"
 
 namespace vorn {
@@ -15,7 +16,11 @@ namespace {
 constexpr int kImageTypes = 64;  // codes 0..26 are in use; room for more
 
 std::array<const FormatOps*, kImageTypes>& formatTable() {
-  static std::array<const FormatOps*, kImageTypes> table{};
+  static std::array<const FormatOps*, kImageTypes> table = [] {
+    std::array<const FormatOps*, kImageTypes> memory{};
+    for (int type = 0; type < kImageTypes; ++type) memory[type] = memoryFormat(type);
+    return memory;
+  }();
   return table;
 }
 
@@ -43,6 +48,7 @@ bool checkHead(ImageHead& head) {
   const int64_t bits = pixelBits(head.pixelType);
   const int64_t rowBytes = (static_cast<int64_t>(head.columns) * bits + 7) / 8;
   const int64_t bandBytes = rowBytes * head.bands;
+  if (static_cast<int64_t>(head.rows) * head.bands > INT32_MAX) return false;  // band-line tags are int
   if (bandBytes > (int64_t{1} << 40) || bandBytes * head.rows > (int64_t{1} << 60)) return false;
   if (head.paletteSize < 0) head.paletteSize = 0;
   if (head.paletteSize > kMaxPalette) head.paletteSize = kMaxPalette;
@@ -63,6 +69,10 @@ void reportReadFailure(RAMImage* image, int errnum) {
   if (record.readReported) return;
   record.readReported = true;
   printError("Error in reading %s: %s\n", image->imageHead.path, std::strerror(errnum != 0 ? errnum : EIO));
+}
+
+bool hasWriteFailure(const RAMImage* image) {
+  return recordOf(image).writeErrno != 0;
 }
 
 std::string takeWriteFailure(RAMImage* image) {
