@@ -8,6 +8,7 @@
 #include "formats/gif_stream.h"
 #include "formats/head.h"
 #include "formats/registry.h"
+#include "store/record.h"
 
 namespace vorn {
 
@@ -254,23 +255,17 @@ int rewindGif(RAMImage* image) {
 int gifSeekVolume(RAMImage* image, int n) {
   if (image->fd < 0) return 0;
   const int before = image->volume;
-  // A cache emptied since the last frame is decoded again up to the current one.
-  const bool lost = image->slots == 0 || image->slotTags[0] != 0;
-  if (n > 0 && n == image->volume && !lost) return n;
+  // A fill after the cache was emptied (or resized) draws again up to the frame it showed.
+  const bool refill = recordOf(image).filling;
+  if (refill && image->volume > 0) n = image->volume;
   int result = 1;
   if (n == 0) {
-    if (lost && image->volume > 0) {
-      const int current = image->volume;
-      result = rewindGif(image);
-      while (result == 1 && image->volume < current) result = readGifFrame(image);
-    }
     result = readGifFrame(image);
     if (result == 2) return -2;
   } else if (n < 0) {
-    if (lost) result = rewindGif(image);
     while (result == 1) result = readGifFrame(image);
-  } else {
-    if (n <= image->volume || lost) result = rewindGif(image);
+  } else if (refill || n != image->volume) {
+    if (refill || n < image->volume) result = rewindGif(image);
     while (result == 1 && image->volume < n) result = readGifFrame(image);
   }
   if (result == 0) return -1;

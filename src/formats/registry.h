@@ -26,9 +26,8 @@ void registerJpegFormat();
 void registerFftFormat();
 void registerTiffFormat();
 
-// Installs the store records of every format of this floor. DICOM images are pixel-interleaved
-// own-layout images (BIP) and use that record. The probes go into the chain in the built-in
-// order: DICOM, DIB, XBM, Erdas, GIF, FFT, ELAS, TIFF, JPEG, the own header, PPM.
-void registerFileFormats();
+// DICOM images are pixel-interleaved own-layout images (BIP) and use that record; ELAS records
+// come with the Erdas ones.
+inline void registerNothing() {}
 
 }  // namespace vorn

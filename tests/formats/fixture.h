@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "store/record.h"
 #include "vorn/image.h"
 
 namespace vorn::test {
@@ -71,11 +72,14 @@ inline ImageHead blankHead() {
 // A file-backed RAMImage whose cache holds every line of every band, as the store gives the
 // whole-image and volume formats; enough for the format procedures that fill it.
 struct CachedImage {
-  RAMImage image{};
+  ImageRecord record{};
+  RAMImage& image = record.image;
   std::vector<uint8_t> cache;
   std::vector<int> tags;
   std::vector<uint8_t> dirty;
   CachedImage(int fd, const ImageHead& head, void* data) {
+    static const FormatOps kNone{};
+    record.format = &kNone;
     image.imageHead = head;
     image.fd = fd;
     image.lineBytes =

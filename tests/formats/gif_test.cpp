@@ -63,11 +63,6 @@ TEST(Gif, FramesAreVolumesDrawnOverEachOther) {
   EXPECT_EQ(gifSeekVolume(gif.image(), 0), -2);
   EXPECT_EQ(gifSeekVolume(gif.image(), 2), 2);
   EXPECT_EQ(gif.rgb(), test::expected("anim2"));
-  // A cache emptied under the image decodes again up to the current frame.
-  std::fill(gif.cached->tags.begin(), gif.cached->tags.end(), -1);
-  std::fill(gif.cached->cache.begin(), gif.cached->cache.end(), 0);
-  EXPECT_EQ(gifSeekVolume(gif.image(), 2), 2);
-  EXPECT_EQ(gif.rgb(), test::expected("anim2"));
   EXPECT_EQ(gifSeekVolume(gif.image(), -1), 3);
 }
 

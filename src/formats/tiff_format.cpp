@@ -11,10 +11,16 @@ namespace vorn {
 
 namespace {
 
-TiffImage& tiffOf(RAMImage* image) { return *static_cast<TiffImage*>(image->formatData); }
-const TiffImage& tiffOf(const RAMImage* image) { return *static_cast<const TiffImage*>(image->formatData); }
+TiffImage& tiffOf(RAMImage* image) {
+  return *static_cast<TiffImage*>(image->formatData);
+}
+const TiffImage& tiffOf(const RAMImage* image) {
+  return *static_cast<const TiffImage*>(image->formatData);
+}
 
-int pageCount(const RAMImage* image) { return static_cast<int>(tiffOf(image).dir.ifds.size()); }
+int pageCount(const RAMImage* image) {
+  return static_cast<int>(tiffOf(image).dir.ifds.size());
+}
 
 // Lines per band: whole blocks for tiles and PackBits strips, at least two of them.
 int blockLines(const RAMImage* image, int k) {
@@ -120,5 +126,7 @@ void registerTiffFormat() {
 }  // namespace vorn
 
 extern "C" {
-[[gnu::visibility("default")]] int tiffSeek(RAMImage* image, int volume) { return vorn::seekPage(image, volume); }
+[[gnu::visibility("default")]] int tiffSeek(RAMImage* image, int volume) {
+  return vorn::seekPage(image, volume);
+}
 }
