@@ -22,6 +22,7 @@
 #include "core/file.h"
 #include "formats/head.h"
 #include "formats/registry.h"
+#include "store/record.h"
 
 namespace vorn {
 
@@ -276,6 +277,15 @@ void registerJpegFormat() {
             const int components = head->paletteSize > 0 || head->bands == 3 ? 3 : 1;
             if (head->bands != 1 && head->bands != 3) return -1;
             return writeEncoded(fd, *head, components, kDefaultQuality, nullptr, 0) ? 0 : -1;
+          },
+      .opened =
+          [](RAMImage* image) {
+            // A new file opened with its creator's description has no state from a probe yet.
+            if (image->formatData == nullptr) {
+              image->formatData = new JpegState;
+              recordOf(image).releaseData = [](void* p) { delete static_cast<JpegState*>(p); };
+            }
+            return true;
           },
       .readImage =
           [](RAMImage* image) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <tcl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +18,12 @@
 #include "vorn/image.h"
 
 namespace vorn::test {
+
+// File names pass through Tcl's system encoding, which needs Tcl initialised.
+inline const bool kTclReady = [] {
+  Tcl_FindExecutable(nullptr);
+  return true;
+}();
 
 inline std::string fixturePath(const std::string& name) {
   return std::string(VORN_TEST_DATA) + "/formats/" + name;
