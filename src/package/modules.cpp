@@ -9,6 +9,8 @@
 extern "C" {
 int Calc_Init(Tcl_Interp* interp);
 int Etran_Init(Tcl_Interp* interp);
+int Dicom_Init(Tcl_Interp* interp);
+int Tiff_Init(Tcl_Interp* interp);
 }
 
 namespace vorn {
@@ -21,7 +23,8 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {"calc", Calc_Init}, {"etran", Etran_Init}, {nullptr, nullptr},  // end
+    {"calc", Calc_Init}, {"etran", Etran_Init}, {"dicom", Dicom_Init},
+    {"tiff", Tiff_Init}, {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every
