@@ -114,7 +114,7 @@ int GifLzw::code() {
 size_t GifLzw::decode(std::span<uint8_t> out) {
   size_t done = 0;
   const size_t pending = std::min(pendingEnd_ - pendingStart_, out.size());
-  std::memcpy(out.data(), pending_ + pendingStart_, pending);
+  if (pending > 0) std::memcpy(out.data(), pending_ + pendingStart_, pending);
   pendingStart_ += pending;
   done += pending;
   while (done < out.size() && !ended_) {

@@ -66,7 +66,7 @@ int writeNewTiff(int fd, bool checkDisk, ImageHead& head) {
   const int64_t pixelBytes = rowBytes * head.rows;
   const bool arrays = head.bands > 2;
   const bool map = head.bands == 1 && head.paletteSize > 0 && bits <= 8;
-  const int mapValues = 3 << bits;  // three planes of 2^bits entries
+  const int mapValues = map ? 3 << bits : 0;  // three planes of 2^bits entries
   const int64_t arraysAt = kDataOffset + pixelBytes + (pixelBytes & 1);
   const int64_t mapAt = arraysAt + (arrays ? 4 * int64_t{head.bands} : 0);
   const int64_t ifdAt = mapAt + (map ? 2 * int64_t{mapValues} : 0);
