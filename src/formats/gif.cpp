@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/console.h"
+#include "formats/gif.h"
 #include "formats/gif_stream.h"
 #include "formats/head.h"
 #include "formats/registry.h"
@@ -180,8 +181,7 @@ void graphicControl(RAMImage* image, GifStream& s, bool& transparent, int& previ
 
 }  // namespace
 
-// Decodes the next image block of the file onto the canvas: 1 an image, 2 the end, 0 an error.
-int readGifFrame(RAMImage* image) {
+int readGifFrame(RAMImage* image, bool raw) {
   GifStream s(image->fd, image->volumeOffset);
   bool transparent = false;
   int previous = image->imageHead.background;
@@ -198,7 +198,7 @@ int readGifFrame(RAMImage* image) {
       return 2;
     }
     if (b == kImage) {
-      if (!drawImage(image, s, transparent)) {
+      if (!drawImage(image, s, transparent && !raw)) {
         printError("    Error in getGIFImgDes\n");
         return 0;
       }
@@ -223,9 +223,9 @@ int readGifFrame(RAMImage* image) {
       printError("Error in read GIF label\n");
       return 0;
     }
-    if (label == kGraphicControl) {
+    if (label == kGraphicControl && !raw) {
       graphicControl(image, s, transparent, previous);
-    } else if (label == 0x01 || label == 0xfe || label == 0xff) {
+    } else if (label == kGraphicControl || label == 0x01 || label == 0xfe || label == 0xff) {
       s.skipSubBlocks();
     } else {
       printError("    Unknown label in extension block\n");
@@ -234,7 +234,6 @@ int readGifFrame(RAMImage* image) {
   }
 }
 
-// Starts the file over with a cleared canvas and decodes its first frame.
 int rewindGif(RAMImage* image) {
   if (image->fd < 0) {
     printError("Can't rewind %s\n", image->imageHead.path);

@@ -1,14 +1,11 @@
 #include <cstring>
 
 #include "fixture.h"
+#include "formats/gif.h"
 #include "formats/gif_stream.h"
 #include "formats/registry.h"
 
 namespace vorn {
-
-int readGifFrame(RAMImage* image);
-int gifSeekVolume(RAMImage* image, int n);
-
 namespace {
 
 struct OpenGif {
