@@ -2,6 +2,7 @@
 
 #include "fixture.h"
 #include "formats/gif.h"
+#include "formats/gif_api.h"
 #include "formats/gif_stream.h"
 #include "formats/registry.h"
 
@@ -120,6 +121,51 @@ TEST(Gif, DamagedFilesNeverCrashOrHang) {
       data.destroy(data.data);
     });
   }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(GifApi, ScanAndByteDecoderAgreeWithTheFrameDecoder) {
+  for (const char* name : {"still.gif", "interlaced.gif", "anim.gif"}) {
+    auto fd = test::openFixture(name);
+    int result = 0;
+    EXPECT_EQ(scanGif(fd.get(), &result), 1) << name;
+    EXPECT_EQ(result, -1);
+  }
+  auto fd = test::openFixture("still.gif");
+  ::lseek(fd.get(), 0, SEEK_SET);
+  ASSERT_EQ(getGifSig(fd.get()), 11);
+  int width, height, flags[3];
+  std::vector<unsigned char> table(768);
+  ASSERT_EQ(getGifLSD(fd.get(), &width, &height, flags, table.data()), 1);
+  int transparent = -1;
+  ASSERT_GT(getImgSeparate(fd.get(), &transparent), 0);
+  int top, left, w, h, code, packed, count = 0;
+  ASSERT_GT(getGifImgDes(fd.get(), &top, &left, &w, &h, &code, &packed, table.data() + 0, &count), 0);
+  auto blk = std::make_unique<GifImgBlk>();
+  initGifImgBlk(fd.get(), code, blk.get());
+  const auto want = test::expected("still");
+  // The still image has a global table only, read above into the same buffer.
+  ::lseek(fd.get(), 13, SEEK_SET);
+  std::vector<unsigned char> palette(768);
+  ASSERT_TRUE(readExactly(fd.get(), palette.data(), 3 * (2 << (flags[0] & 7)), 13));
+  for (int i = 0; i < w * h; ++i) {
+    const int v = getNextGifByte(blk.get());
+    ASSERT_GE(v, 0) << i;
+    ASSERT_EQ(std::memcmp(&palette[3 * v], &want[3 * i], 3), 0) << i;
+  }
+}
+
+TEST(GifApi, DamagedFilesEndTheScan) {
+  test::forEachDamage(test::fileBytes(test::fixturePath("anim.gif")), [](const std::vector<uint8_t>& bytes) {
+    test::ScratchFile file(bytes);
+    int result = 0;
+    EXPECT_LE(scanGif(file.fd(), &result), 1);
+  });
 }
 
 }  // namespace
