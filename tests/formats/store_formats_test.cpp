@@ -213,7 +213,8 @@ TEST(StoreFormats, NewFilesOfEveryWrittenFormatReadBack) {
     head.bands = c.bands;
     head.rows = 6;
     head.columns = 16;
-    head.dataOffset = 0;
+    head.dataOffset =
+        c.imageType == IMG_PPM ? 8 : 0;  // a template's offset (PPM starts its samples after the text)
     head.recordBytes = c.imageType == IMG_JPEG ? 90 : 0;  // a JPEG image's quality
     head.mapType = MAP_GRID;
     head.dx = head.dy = 1;
