@@ -251,7 +251,13 @@ int rewindGif(RAMImage* image) {
   return readGifFrame(image);
 }
 
+int seekFrame(RAMImage* image, int n);
+
 int gifSeekVolume(RAMImage* image, int n) {
+  return withoutThrow(-1, [&] { return seekFrame(image, n); });
+}
+
+int seekFrame(RAMImage* image, int n) {
   if (image->fd < 0) return 0;
   const int before = image->volume;
   // A fill after the cache was emptied (or resized) draws again up to the frame it showed.
@@ -294,7 +300,7 @@ void registerGifFormats() {
     // The first image's own colour table is the palette from the start.
     Screen screen;
     if (readScreen(image->fd, screen) && (screen.paletteSize == 0 || screen.firstHasLocal)) {
-      return rewindGif(image) != 0;
+      return withoutThrow(0, [&] { return rewindGif(image); }) != 0;
     }
     return true;
   };
@@ -302,12 +308,13 @@ void registerGifFormats() {
     print("writeGIF has not been implemented!!!\n");
     return true;
   };
-  static const FormatOps kStill{.name = "GIF87a",
-                                .layout = Layout::wholeImage,
-                                .record = Record::bandLine,
-                                .opened = kOpened,
-                                .readImage = [](RAMImage* image) { rewindGif(image); },
-                                .writeImage = kWrite};
+  static const FormatOps kStill{
+      .name = "GIF87a",
+      .layout = Layout::wholeImage,
+      .record = Record::bandLine,
+      .opened = kOpened,
+      .readImage = [](RAMImage* image) { withoutThrow(0, [&] { return rewindGif(image); }); },
+      .writeImage = kWrite};
   static const FormatOps kFrames{.name = "GIF89a",
                                  .layout = Layout::volumes,
                                  .record = Record::bandLine,

@@ -293,7 +293,9 @@ void registerJpegFormat() {
             const int64_t n = static_cast<int64_t>(head.rows) * head.bands;
             std::memset(image->cache, 0, static_cast<size_t>(n * image->lineBytes));
             for (int64_t t = 0; t < n && t < image->slots; ++t) image->slotTags[t] = static_cast<int>(t);
-            const bool ok = loadJpegInto(image->fd, head, image->cache, image->lineBytes) != 0;
+            const bool ok = withoutThrow(0, [&] {
+                              return loadJpegInto(image->fd, head, image->cache, image->lineBytes);
+                            }) != 0;
             if (image->formatData != nullptr) static_cast<JpegState*>(image->formatData)->decoded = ok;
           },
       .writeImage =

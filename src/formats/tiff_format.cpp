@@ -31,7 +31,7 @@ int blockLines(const RAMImage* image, int k) {
   return static_cast<int>(std::min<int64_t>(blocks * block, std::max<int64_t>(p.rows, block)));
 }
 
-std::vector<uint8_t> readBlock(RAMImage* image, int line, int* firstLine, int* lineCount) {
+std::vector<uint8_t> readRows(RAMImage* image, int line, int* firstLine, int* lineCount) {
   int64_t first = 0, count = 0;
   std::vector<uint8_t> rows;
   const int64_t wanted = std::max(1, image->linesPerBand);
@@ -41,6 +41,10 @@ std::vector<uint8_t> readBlock(RAMImage* image, int line, int* firstLine, int* l
   *firstLine = static_cast<int>(first);
   *lineCount = static_cast<int>(count);
   return rows;
+}
+
+std::vector<uint8_t> readBlock(RAMImage* image, int line, int* firstLine, int* lineCount) {
+  return withoutThrow(std::vector<uint8_t>(), [&] { return readRows(image, line, firstLine, lineCount); });
 }
 
 // Rows of uncompressed strips are written in place; tiles and PackBits strips are not.
@@ -53,7 +57,13 @@ int64_t rowOffset(const RAMImage* image, int line) {
 
 // Describes another page in place: changed lines of the current page are written first, and the
 // cache and statistics are rebuilt for the new page's size and type. -1 leaves the current page.
+int describePage(RAMImage* image, int v);
+
 int seekPage(RAMImage* image, int v) {
+  return withoutThrow(-1, [&] { return describePage(image, v); });
+}
+
+int describePage(RAMImage* image, int v) {
   if (image->formatData == nullptr) return -1;
   TiffImage& tiff = tiffOf(image);
   if (image->volumeCount < 0) image->volumeCount = pageCount(image);

@@ -32,6 +32,7 @@ enum Tag : uint16_t {
 };
 
 constexpr int kMaxMapValues = 768;
+constexpr int64_t kMaxTileSide = 65536;
 
 std::optional<int64_t> first(int fd, const TiffDir& dir, const TiffIFD& ifd, uint16_t tag) {
   const TiffEntry* e = findTiffEntry(ifd, tag);
@@ -155,6 +156,8 @@ int describeTiffPage(int fd, const TiffDir& dir, int pageNumber, ImageHead& out,
     described.tileWidth = firstOr(fd, dir, ifd, kTileWidth, 0);
     described.tileLength = firstOr(fd, dir, ifd, kTileLength, 0);
     if (described.tileWidth < 1 || described.tileLength < 1) return refuse("a zero tile size");
+    // A damaged header must not make one tile ask for more memory than any real file uses.
+    if (described.tileWidth > kMaxTileSide || described.tileLength > kMaxTileSide) return refuse("tiles that large");
   } else {
     described.rowsPerStrip = std::min(firstOr(fd, dir, ifd, kRowsPerStrip, rows), rows);
     if (described.rowsPerStrip < 1) return refuse("a zero strip size");

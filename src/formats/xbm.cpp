@@ -172,10 +172,12 @@ void registerXbmFormat() {
       .layout = Layout::wholeImage,
       .record = Record::bandLine,
       .writeBlank = [](int fd, ImageHead* head) { return initXBMP(fd, head, nullptr, 0) < 0 ? -1 : 0; },
-      .readImage = [](RAMImage* image) { readXbmInto(image); },
+      .readImage = [](RAMImage* image) { withoutThrow(0, [&] { return readXbmInto(image); }); },
       .writeImage =
           [](RAMImage* image) {
-            return initXBMP(image->fd, &image->imageHead, image->cache, image->lineBytes) >= 0;
+            return withoutThrow(-1, [&] {
+                     return initXBMP(image->fd, &image->imageHead, image->cache, image->lineBytes);
+                   }) >= 0;
           },
   };
   setFormatOps(IMG_XBMP, &kXbm);
