@@ -173,7 +173,8 @@ int initDIBHead(int fd, int checkDisk, ImageHead* head) {
   }
   head->recordBytes = static_cast<int>(row);
   head->dataOffset = kNewDataOffset;
-  head->swap = hostMsbFirst();
+  // 1-bit and 4-bit rows hold their first pixel in the high bits; that order is the file's.
+  head->swap = bitCount < 8 ? 1 : hostMsbFirst();
   head->bits = head->pixelType == PIXEL_BYTE ? 8 : bitCount;
   return writeAll(fd, bytes.data(), bytes.size(), 0) ? kNewDataOffset : -1;
 }

@@ -142,7 +142,7 @@ int initErdasHead(int fd, int checkDisk, ImageHead* head) {
   putField<float>(header + 116, static_cast<float>(head->y0), le);
   putField<float>(header + 120, static_cast<float>(head->dx), le);
   putField<float>(header + 124, static_cast<float>(head->dy), le);
-  head->swap = hostMsbFirst();
+  head->swap = code == 1 ? 1 : hostMsbFirst();  // 4-bit samples: the first pixel in the high nibble
   head->dataOffset = kErdasHeadBytes;
   head->bits = kPackings[code].bits;
   return writeAll(fd, header, sizeof header, 0) ? kErdasHeadBytes : -1;

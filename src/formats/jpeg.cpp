@@ -331,3 +331,38 @@ extern "C" {
   return loadJpegInto(fd, *head, data, lineBytes);
 }
 }
+
+extern "C" {
+
+// Decodes the whole file into a cache of every line of every band; 0 when the cache cannot be
+// had or decoding failed (the image then holds no pixels of the file and is not written back).
+[[gnu::visibility("default")]] int readJPEG(RAMImage* image) {
+  const ImageHead& head = image->imageHead;
+  if (image->slots < head.rows * head.bands && setRAMImageBuf(image, head.rows) == 0) {
+    print("Error of malloc in readJPEG.\n");
+    return 0;
+  }
+  formatOps(IMG_JPEG).readImage(image);
+  const auto* state = static_cast<const JpegState*>(image->formatData);
+  return state != nullptr && state->decoded ? 1 : 0;
+}
+
+[[gnu::visibility("default")]] unsigned char* writeJPEG(RAMImage* image) {
+  if (!formatOps(IMG_JPEG).writeImage(image)) printError("Error in writing %s\n", image->imageHead.path);
+  return image->cache;
+}
+
+[[gnu::visibility("default")]] int dumpJPEG(int fd, int width, int height, int bands, int quality,
+                                            const unsigned char* data, int lineBytes) {
+  ImageHead head{};
+  head.columns = width;
+  head.rows = height;
+  head.bands = bands;
+  return withoutThrow(false, [&] { return writeEncoded(fd, head, bands, quality, data, lineBytes); }) ? 1 : 0;
+}
+
+[[gnu::visibility("default")]] int initJPEG(int fd, ImageHead* head) {
+  return formatOps(IMG_JPEG).writeBlank(fd, head);
+}
+
+}  // extern "C"
