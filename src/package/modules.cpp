@@ -10,6 +10,8 @@ extern "C" {
 int Rimg_Init(Tcl_Interp* interp);
 int Calc_Init(Tcl_Interp* interp);
 int Etran_Init(Tcl_Interp* interp);
+int Dicom_Init(Tcl_Interp* interp);
+int Tiff_Init(Tcl_Interp* interp);
 }
 
 namespace vorn {
@@ -22,7 +24,12 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {"rimage", Rimg_Init}, {"calc", Calc_Init}, {"etran", Etran_Init}, {nullptr, nullptr},  // end
+    {"rimage", Rimg_Init},
+    {"calc", Calc_Init},
+    {"etran", Etran_Init},
+    {"dicom", Dicom_Init},
+    {"tiff", Tiff_Init},
+    {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every
