@@ -206,7 +206,8 @@ unsigned char* getByteBILData(RAMImage* image, int line, int start, int count, i
 unsigned char* getByteBILDataEx(RAMImage* image, int line, int start, int count, int band, unsigned char* out,
                                 int stride);
 float* readFloatBILData(RAMImage* image, int line, int start, int count, int index, float* out);
-unsigned char* readByteBILData(RAMImage* image, int line, int start, int count, int index, unsigned char* out);
+unsigned char* readByteBILData(RAMImage* image, int line, int start, int count, int index,
+                               unsigned char* out);
 float* getFloatBIPData(RAMImage* image, int line, int column, float* out);
 float getFloatPixelValue(RAMImage* image, int column, int line, int band);
 float* readFloatBIPData(RAMImage* image, int line, int start, int size, int step, int count, int* bandList,
@@ -216,15 +217,17 @@ unsigned char* readByteBIPData(RAMImage* image, int line, int start, int size, i
 int putFloatBILData(RAMImage* image, int line, int start, int count, int band, const float* values);
 int putByteBILData(RAMImage* image, int line, int start, int count, int band, const unsigned char* bytes);
 int putUSHORTBILData(RAMImage* image, int line, int start, int count, int band, const unsigned short* values);
-int putFloatBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count, const float* data);
+int putFloatBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
+                    const float* data);
 int putByteBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
                    const unsigned char* data);
-int writeFloatBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList, const float* data);
+int writeFloatBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
+                      const float* data);
 int writeByteBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
                      const unsigned char* data);
 unsigned char* putRAMImageLine(RAMImage* image, int line, int band);
-float* getRAMImageProfile(RAMImage* image, float x, float y, int band, float angle, float step, float startDist,
-                          float* out, int n, int mode);
+float* getRAMImageProfile(RAMImage* image, float x, float y, int band, float angle, float step,
+                          float startDist, float* out, int n, int mode);
 float* readFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb, int* bandList,
                         float* out, int n, int mode);
 int writeFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb, int* bandList,
