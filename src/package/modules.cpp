@@ -4,6 +4,7 @@
 // Add a module by declaring its init here and adding it to kModules in start-up order:
 // rimage, calc, the GUI builder, grass, etran, mpeg, dicom, tiff.
 extern "C" {
+int Rimg_Init(Tcl_Interp* interp);
 int Calc_Init(Tcl_Interp* interp);
 }
 
@@ -17,7 +18,9 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {"calc", Calc_Init}, {nullptr, nullptr},  // end
+    {"rimage", Rimg_Init},
+    {"calc", Calc_Init},
+    {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every
