@@ -116,9 +116,11 @@ void displayView(GimgInstance* instance, Display* display, Drawable drawable, in
   }
   Pixmap view = m->viewPort.pixmap;
   if (view == 0) return;
-  // Never read outside the pixmap: X would report the copy as an error.
-  width = std::min(width, m->viewPort.width - (m->tile ? 0 : imageX));
-  height = std::min(height, m->viewPort.height - (m->tile ? 0 : imageY));
+  // Never read outside the pixmap (tiles are cut to it piece by piece).
+  if (m->tile == 0) {
+    width = std::min(width, m->viewPort.width - imageX);
+    height = std::min(height, m->viewPort.height - imageY);
+  }
   if (width < 1 || height < 1) return;
   setClip(m);
   if (m->tile == 0) {
