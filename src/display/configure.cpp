@@ -233,26 +233,35 @@ void viewGeometry(GimgMaster* m) {
   m->height = viewSide(m->height);
 }
 
+// While no image is shown -palette may stay "Default": 28 greys are used, so that a colour image
+// given later still chooses its own layout.
 void rebuildPaletteWhenNeeded(GimgMaster* m, double filterAmount) {
-  if (m->palette[0] < 0) m->palette[0] = 28;
+  int wanted[4] = {m->palette[0], m->palette[1], m->palette[2], m->palette[3]};
+  if (wanted[0] < 0) {
+    wanted[0] = 28;
+    wanted[1] = wanted[2] = wanted[3] = 0;
+    if (m->image != nullptr) std::copy(wanted, wanted + 4, m->palette);
+  }
   const bool rebuild = m->dither != m->ditherFlag || m->colorCount == 0 || m->layer != m->layerBand ||
-                       (m->filterValue == 0) != (filterAmount == 0) || m->palette[0] != m->greys ||
-                       m->palette[1] != m->reds || m->palette[2] != m->greens || m->palette[3] != m->blues;
+                       (m->filterValue == 0) != (filterAmount == 0) || wanted[0] != m->greys ||
+                       wanted[1] != m->reds || wanted[2] != m->greens || wanted[3] != m->blues;
   if (!rebuild) return;
   m->ditherFlag = m->dither;
   m->filterValue = filterAmount;
   m->layerBand = m->layer;
-  m->greys = m->palette[0];
-  m->reds = m->palette[1];
-  m->greens = m->palette[2];
-  m->blues = m->palette[3];
+  m->greys = wanted[0];
+  m->reds = wanted[1];
+  m->greens = wanted[2];
+  m->blues = wanted[3];
   m->paletteFlags =
       (m->greys != 0 ? 1 : 0) | (m->reds > 1 ? 2 : 0) | (m->greens > 1 ? 4 : 0) | (m->blues > 1 ? 8 : 0);
   if (m->depth <= 8) CreateGimgPalette(m);
-  m->palette[0] = m->greys;
-  m->palette[1] = m->reds;
-  m->palette[2] = m->greens;
-  m->palette[3] = m->blues;
+  if (m->palette[0] >= 0) {
+    m->palette[0] = m->greys;
+    m->palette[1] = m->reds;
+    m->palette[2] = m->greens;
+    m->palette[3] = m->blues;
+  }
 }
 
 int applyMaskSource(GimgMaster* m, int& rebuild) {
