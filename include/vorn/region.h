@@ -80,7 +80,8 @@ Polyg* polygInit(Polyg* p);
 /* Resizes to n slots (new slots zeroed, count cut to n); on failure the list becomes empty and
    "Error in polyAllocPt: fail to allocate memory.\n" is printed. Answers the points. */
 PolygPoint* polygAllocPt(Polyg* p, int n);
-/* Appends a point, growing the storage when full; nothing when storage cannot be had. */
+/* Appends a point, growing the storage when full; nothing when storage cannot be had.
+   Coordinates beyond the 16-bit range are held at its ends, never wrapped. */
 Polyg* polygAddPt(Polyg* p, int x, int y);
 void polygFreePt(Polyg* p);
 /* A new record with n zeroed points in use; null when out of memory. */

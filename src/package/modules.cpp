@@ -1,11 +1,15 @@
 #include "package/modules.h"
 
+#include "store/store.h"
+#include "vorn/formats.h"
+
 // Each module init answers 0 (or TCL_OK) on success and creates the commands of its module.
 // Add a module by declaring its init here and adding it to kModules in start-up order:
 // rimage, calc, the GUI builder, grass, etran, mpeg, dicom, tiff.
 extern "C" {
 int Rimg_Init(Tcl_Interp* interp);
 int Calc_Init(Tcl_Interp* interp);
+int Etran_Init(Tcl_Interp* interp);
 }
 
 namespace vorn {
@@ -18,9 +22,7 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {"rimage", Rimg_Init},
-    {"calc", Calc_Init},
-    {nullptr, nullptr},  // end
+    {"rimage", Rimg_Init}, {"calc", Calc_Init}, {"etran", Etran_Init}, {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every
@@ -32,6 +34,8 @@ struct ExitStep {
 };
 
 constexpr ExitStep kExitSteps[] = {
+    {ExitPhase::flush, [] { flushAllImages(); }},
+    {ExitPhase::release, imgTypeFree},
     {ExitPhase::release, nullptr},  // end
 };
 

@@ -1,10 +1,10 @@
 // Bit masks: the record, its storage and its line and run operations.
 #include <tcl.h>
 
-#include <bit>
 #include <climits>
 #include <cstring>
 
+#include "vorn/core.h"
 #include "vorn/region.h"
 
 extern "C" [[gnu::visibility("default")]] const unsigned char bitMask[2][8] = {{1, 2, 4, 8, 16, 32, 64, 128},
@@ -15,8 +15,6 @@ namespace vorn {
 namespace {
 
 constexpr int kMaskPad = 8;
-// New masks take the host's bit order: lowest bit first on little-endian hosts.
-constexpr int kHostBitOrder = std::endian::native == std::endian::little ? 0 : 1;
 
 unsigned char bitOf(const BitMask& mask, int column) {
   return bitMask[mask.bitOrder != 0][column & 7];
@@ -33,6 +31,21 @@ unsigned char byteBits(const BitMask& mask, int j0, int j1) {
   return bits;
 }
 
+// Sets the bits of one row from width values, a whole byte of eight values at a time.
+void putRow(BitMask& mask, int row, const unsigned char* values) {
+  unsigned char* bits = mask.data + static_cast<size_t>(row) * mask.bytesPerLine;
+  const unsigned char* order = bitMask[mask.bitOrder != 0];
+  const int whole = mask.width / 8;
+  for (int k = 0; k < whole; ++k) {
+    const unsigned char* v = values + 8 * k;
+    unsigned char byte = 0;
+    for (int j = 0; j < 8; ++j) byte |= v[j] != 0 ? order[j] : 0;
+    bits[k] |= byte;
+  }
+  for (int i = whole * 8; i < mask.width; ++i)
+    if (values[i] != 0) bits[i >> 3] |= order[i & 7];
+}
+
 }  // namespace
 
 }  // namespace vorn
@@ -44,7 +57,7 @@ extern "C" {
 [[gnu::visibility("default")]] BitMask* maskInit(BitMask* mask) {
   mask->data = nullptr;
   mask->borrowed = 0;
-  mask->bitOrder = kHostBitOrder;
+  mask->bitOrder = msbFirst();  // the host's order: lowest bit first on little-endian hosts
   mask->pad = kMaskPad;
   return mask;
 }
@@ -112,8 +125,7 @@ extern "C" {
   BitMask& m = *mask;
   if (direction == 0) {
     if (line < 0 || line >= m.height) return;
-    for (int i = 0; i < m.width; ++i)
-      if (values[i] != 0) setBit(m, line, i);
+    putRow(m, line, values);
   } else if (direction < 0) {
     if (line < 0 || line >= m.width) return;
     for (int i = 0; i < m.height; ++i)

@@ -1,4 +1,6 @@
 // The Polyg record: point storage, copies, chains and the order of points.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +16,10 @@ bool growPoints(Polyg& p, int needed) {
   int capacity = p.capacity + (p.capacity > kPointStep ? p.capacity : kPointStep);
   if (capacity < needed) capacity = needed;
   return polygAllocPt(&p, capacity) != nullptr;
+}
+
+short toCoordinate(int value) {
+  return static_cast<short>(std::clamp(value, static_cast<int>(SHRT_MIN), static_cast<int>(SHRT_MAX)));
 }
 
 void shrinkPoints(Polyg& p) {
@@ -61,7 +67,7 @@ extern "C" {
 
 [[gnu::visibility("default")]] Polyg* polygAddPt(Polyg* p, int x, int y) {
   if (!growPoints(*p, p->count + 1)) return p;
-  p->points[p->count++] = PolygPoint{static_cast<short>(x), static_cast<short>(y)};
+  p->points[p->count++] = PolygPoint{toCoordinate(x), toCoordinate(y)};
   return p;
 }
 

@@ -11,6 +11,9 @@ constexpr int kPointStep = 256;
 // Makes room for needed points; false when the list has no storage (allocation failed).
 bool growPoints(Polyg& p, int needed);
 
+// A coordinate held to the signed 16-bit range instead of wrapping.
+short toCoordinate(int value);
+
 // Shrinks the storage of a result list to its count.
 void shrinkPoints(Polyg& p);
 

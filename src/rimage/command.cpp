@@ -8,6 +8,7 @@
 #include "rimage/application.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
+#include "transform/entries.h"
 
 namespace vorn {
 
@@ -51,15 +52,26 @@ int rimgVersion(const RimgCall& call) {
 // In matching order: the first row whose name the word abbreviates to at least its length wins.
 // The application subcommands join as rows {"name", length, application<entryAp>}.
 constexpr Subcommand<RimgHandler> kSubcommands[] = {
-    {"cache", 4, rimgCache},       {"cget", 4, rimgCGet},
-    {"create", 4, rimgCreate},     {"configure", 4, rimgConfig},
-    {"close", 4, rimgClose},       {"getIndices", 3, rimgGetIndices},
-    {"hist", 2, rimgHist},         {"isvalid", 2, rimgIsValid},
-    {"list", 2, rimgList},         {"lock", 2, rimgLock},
-    {"open", 3, rimgOpen},         {"bind", 2, rimgBind},
-    {"resident", 2, rimgResident}, {"setIndices", 1, rimgSetIndices},
-    {"unlock", 2, rimgUnlock},     {"update", 2, rimgUpdate},
-    {"version", 1, rimgVersion},   {"volume", 1, rimgVolume},
+    {"cache", 4, rimgCache},
+    {"cget", 4, rimgCGet},
+    {"create", 4, rimgCreate},
+    {"configure", 4, rimgConfig},
+    {"close", 4, rimgClose},
+    {"gconv", 3, application<gconvAp>},
+    {"getIndices", 3, rimgGetIndices},
+    {"hist", 2, rimgHist},
+    {"isvalid", 2, rimgIsValid},
+    {"list", 2, rimgList},
+    {"lock", 2, rimgLock},
+    {"open", 3, rimgOpen},
+    {"bind", 2, rimgBind},
+    {"resident", 2, rimgResident},
+    {"rotate", 2, application<gRotateAp>},
+    {"setIndices", 1, rimgSetIndices},
+    {"unlock", 2, rimgUnlock},
+    {"update", 2, rimgUpdate},
+    {"version", 1, rimgVersion},
+    {"volume", 1, rimgVolume},
 };
 
 int rimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/command.h"
 #include "rimage/config.h"
@@ -116,16 +117,31 @@ int rimgCGet(const RimgCall& call) {
   return rimgConfigValue(image.get()->imageHead, call.interp, call.argv[3]);
 }
 
-// An open image of the new file drops its lines, which belong to the old file, and is described
+bool isListed(const RAMImage* image) {
+  for (const RAMImage* listed = getRAMImage(); listed != nullptr; listed = listed->next) {
+    if (listed == image) return true;
+  }
+  return false;
+}
+
+// Images open from the new file drop their lines, which belong to the old file, and are described
 // again from the new one.
-void redescribeOpenImageOf(const char* path) {
-  RAMImage* image = getRAMImageByName(path);
-  if (image == nullptr || image->fd < 0) return;
-  inValidateRAMImage(image);
-  dropHistograms(image);
-  int error = 0;
-  updateRAMImage(path, nullptr, image, &error);
-  updateClient(image, nullptr, 1);
+void redescribeOpenImagesOf(const char* path) {
+  std::vector<RAMImage*> images;
+  for (RAMImage* image = getRAMImage(); image != nullptr; image = image->next) {
+    if (image->fd >= 0 && std::strncmp(image->imageHead.path, path, VORN_PATH_MAX) == 0)
+      images.push_back(image);
+  }
+  for (RAMImage* image : images) {
+    inValidateRAMImage(image);
+    dropHistograms(image);
+    int error = 0;
+    updateRAMImage(path, nullptr, image, &error);
+  }
+  // Clients may run scripts that close images, so they hear of it after every image is done.
+  for (RAMImage* image : images) {
+    if (isListed(image)) updateClient(image, nullptr, 1);
+  }
 }
 
 int rimgCreate(const RimgCall& call) {
@@ -150,7 +166,7 @@ int rimgCreate(const RimgCall& call) {
   }
   ImageHead description = defaults;
   const bool created = createImage(&description) >= 0;
-  if (created) redescribeOpenImageOf(defaults.path);
+  if (created) redescribeOpenImagesOf(defaults.path);
   setResult(call.interp, created ? "1" : "0");
   return TCL_OK;
 }

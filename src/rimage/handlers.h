@@ -48,6 +48,14 @@ RAMImage* findImage(const char* id);
 // Sets the result to message and adds the store's text of code to the error information.
 void setResultWithStoreError(Tcl_Interp* interp, const std::string& message, int code);
 
+// Before a release that leaves the image without holds, writes its changed lines back while it
+// still exists; answers "Error in writing PATH: REASON" for a write that failed since the last
+// check, empty when every write succeeded.
+std::string writeFailureBeforeRelease(RAMImage* image, const RAMImageClient* client);
+
+// The failure of a write since the last check, as above, or empty.
+std::string takeWriteError(RAMImage* image);
+
 // Opens id as tag and path for the length of a scope and closes it again.
 class OpenedImage {
  public:

@@ -40,9 +40,11 @@ int rimgClose(const RimgCall& call) {
   }
   --image->lockCount;
   ++image->openCount;
-  setResult(call.interp, std::to_string(image->lockCount));
+  const std::string left = std::to_string(image->lockCount);
+  const std::string failure = writeFailureBeforeRelease(image, nullptr);
   closeRAMImage(image, nullptr);
-  return TCL_OK;
+  setResult(call.interp, failure.empty() ? left : failure);
+  return failure.empty() ? TCL_OK : TCL_ERROR;
 }
 
 int rimgLock(const RimgCall& call) {

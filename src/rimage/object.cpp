@@ -8,6 +8,7 @@
 #include "rimage/arith/kernels.h"
 #include "rimage/arith/loops.h"
 #include "rimage/config.h"
+#include "rimage/handlers.h"
 
 namespace vorn {
 
@@ -58,12 +59,16 @@ int objectUnbind(Tcl_Interp* interp, int argc, const char** argv) {
     setResult(interp, std::string("Usage: ") + argv[0] + " unbind");
     return TCL_ERROR;
   }
-  if (findObject(interp, argv[0]) == nullptr) {
+  RimgObject* object = findObject(interp, argv[0]);
+  if (object == nullptr) {
     setResult(interp, std::string(argv[0]) + " is not a rimgObj name");
     return TCL_ERROR;
   }
+  const std::string failure = writeFailureBeforeRelease(object->image, &object->client);
   Tcl_DeleteCommand(interp, argv[0]);
-  return TCL_OK;
+  if (failure.empty()) return TCL_OK;
+  setResult(interp, failure);
+  return TCL_ERROR;
 }
 
 int objectRoi(RimgObject& object, Tcl_Interp* interp, int argc, const char** argv) {
@@ -183,6 +188,14 @@ int applyOperator(RimgObject& object, Tcl_Interp* interp, int argc, const char**
   return TCL_OK;
 }
 
+// The object's name, or the failure of a write-back the operator caused.
+int operatorResult(RimgObject& object, Tcl_Interp* interp, const char* name, int code) {
+  if (code != TCL_OK) return code;
+  const std::string failure = object.image != nullptr ? takeWriteError(object.image) : std::string();
+  setResult(interp, failure.empty() ? name : failure);
+  return failure.empty() ? TCL_OK : TCL_ERROR;
+}
+
 int dispatchObject(RimgObject& object, Tcl_Interp* interp, int argc, const char** argv) {
   if (argc < 2) {
     setResult(interp, commandList());
@@ -210,16 +223,12 @@ int dispatchObject(RimgObject& object, Tcl_Interp* interp, int argc, const char*
         setResult(interp, "Invalid data range");
         return TCL_ERROR;
       }
-      if (applyOperator(object, interp, argc, argv, 2, &box) != TCL_OK) return TCL_ERROR;
-      setResult(interp, argv[0]);
-      return TCL_OK;
+      return operatorResult(object, interp, argv[0], applyOperator(object, interp, argc, argv, 2, &box));
     }
     default:
       break;
   }
-  if (applyOperator(object, interp, argc, argv, 1, nullptr) != TCL_OK) return TCL_ERROR;
-  setResult(interp, argv[0]);
-  return TCL_OK;
+  return operatorResult(object, interp, argv[0], applyOperator(object, interp, argc, argv, 1, nullptr));
 }
 
 // The object stays allocated while its own command runs, even when a script run by a client

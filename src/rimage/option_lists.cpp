@@ -16,33 +16,33 @@ const char* kPaletteWords[] = {"palette", nullptr};
 const char* kCombWords[] = {"comb", nullptr};
 const char* kFileWords[] = {"file", nullptr};
 
-constexpr size_t kPieceTextLimit = 255;
+constexpr size_t kFieldTextLimit = 255;
 constexpr size_t kPathLimit = 255;  // characters of an ImageHead path, a terminator follows
 
 const char* wordOf(ClientData words) {
   return static_cast<const char* const*>(words)[0];
 }
 
-// The first 255 characters of value split at "/", empty pieces skipped.
-std::vector<std::string> slashPieces(const char* value) {
-  const std::string text(value, strnlen(value, kPieceTextLimit));
-  std::vector<std::string> pieces;
+// The first 255 characters of value split at "/", empty fields skipped.
+std::vector<std::string> slashFields(const char* value) {
+  const std::string text(value, strnlen(value, kFieldTextLimit));
+  std::vector<std::string> fields;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('/', start);
     if (end == std::string::npos) end = text.size();
-    if (end > start) pieces.push_back(text.substr(start, end - start));
+    if (end > start) fields.push_back(text.substr(start, end - start));
     start = end + 1;
   }
-  return pieces;
+  return fields;
 }
 
-// Reads each piece as an integer of at least minimum (and at most maximum); false on the first
+// Reads each field as an integer of at least minimum (and at most maximum); false on the first
 // that is not, with the integer parser's message left in the result.
-bool readPieces(Tcl_Interp* interp, const std::vector<std::string>& pieces, int minimum, int maximum,
+bool readFields(Tcl_Interp* interp, const std::vector<std::string>& fields, int minimum, int maximum,
                 int* out) {
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    if (Tcl_GetInt(interp, pieces[i].c_str(), &out[i]) != TCL_OK) return false;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (Tcl_GetInt(interp, fields[i].c_str(), &out[i]) != TCL_OK) return false;
     if (out[i] < minimum || out[i] > maximum) return false;
   }
   return true;
@@ -68,10 +68,10 @@ int ParsePalette(ClientData words, Tcl_Interp* interp, Tk_Window, const char* va
     vorn::storeInts(record, offset, {-1, 0, 0, 0});
     return TCL_OK;
   }
-  const auto pieces = vorn::slashPieces(value);
+  const auto fields = vorn::slashFields(value);
   int levels[3] = {0, 0, 0};
-  if ((pieces.size() == 1 || pieces.size() == 3) && vorn::readPieces(interp, pieces, 1, 256, levels)) {
-    if (pieces.size() == 1) {
+  if ((fields.size() == 1 || fields.size() == 3) && vorn::readFields(interp, fields, 1, 256, levels)) {
+    if (fields.size() == 1) {
       vorn::storeInts(record, offset, {levels[0], 0, 0, 0});
     } else {
       vorn::storeInts(record, offset, {0, levels[0], levels[1], levels[2]});
@@ -97,11 +97,11 @@ const char* ParsePalettePrint(ClientData, Tk_Window, char* record, int offset, T
 }
 
 int ParseComb(ClientData words, Tcl_Interp* interp, Tk_Window, const char* value, char* record, int offset) {
-  const auto pieces = vorn::slashPieces(value);
+  const auto fields = vorn::slashFields(value);
   int bands[3] = {0, 0, 0};
-  if (!pieces.empty() && pieces.size() <= 3 && vorn::readPieces(interp, pieces, 0, 0x7fffffff, bands) &&
+  if (!fields.empty() && fields.size() <= 3 && vorn::readFields(interp, fields, 0, 0x7fffffff, bands) &&
       static_cast<long long>(bands[0]) + bands[1] + bands[2] > 0) {
-    vorn::storeInts(record, offset, {static_cast<int>(pieces.size()), bands[0], bands[1], bands[2]});
+    vorn::storeInts(record, offset, {static_cast<int>(fields.size()), bands[0], bands[1], bands[2]});
     return TCL_OK;
   }
   vorn::appendInvalidValue(interp, value, vorn::wordOf(words));

@@ -1,5 +1,6 @@
 // New image files: the header by the format's record, zeroed pixel data, palette rewrites.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,8 +56,11 @@ int createFile(ImageHead* head) {
   int result = initImageHead(fd, 1, head);
   if (result != -1) result = initImageData(fd, head);
   if (result < 0) {
+    // A failed creation leaves no half-made file behind (devices and pipes are left alone).
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     owner.reset();
-    ::unlink(path.c_str());  // a failed creation leaves no half-made file behind
+    if (regular) ::unlink(path.c_str());
     return -1;
   }
   return result;

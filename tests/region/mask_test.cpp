@@ -116,6 +116,24 @@ TEST(Mask, PutLineInTheThreeDirections) {
   maskDelete(m);
 }
 
+TEST(Mask, PutLineOfAWideRowInBothOrders) {
+  for (int order : {0, 1}) {
+    BitMask* m = maskCreate(21, 2, 0);
+    m->bitOrder = order;
+    unsigned char values[21];
+    std::vector<int> expected;
+    for (int i = 0; i < 21; ++i) {
+      values[i] = (i * 7) % 3 == 0 ? static_cast<unsigned char>(i + 1) : 0;
+      if (values[i] != 0) expected.push_back(i);
+    }
+    maskPutLine(m, 1, values, 0);
+    EXPECT_EQ(setColumns(*m, 1), expected) << order;
+    EXPECT_EQ(setColumns(*m, 0), std::vector<int>{});
+    for (int x = 21; x < 24; ++x) EXPECT_FALSE(isSet(*m, 1, x));
+    maskDelete(m);
+  }
+}
+
 TEST(Mask, GetLineReadsThroughAPort) {
   BitMask* m = maskCreate(12, 2, 0);
   maskTurnOnSeg(m, 1, 2, 4);

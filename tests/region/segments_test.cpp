@@ -60,6 +60,12 @@ TEST(PolygStorage, GrowsCopiesAndFrees) {
   EXPECT_EQ(polygCopy(nullptr), nullptr);
   polygDelete(nullptr);
 
+  Polyg* far = polygCreate(0);
+  polygAddPt(far, 40000, -40000);
+  EXPECT_EQ(far->points[0].x, 32767);
+  EXPECT_EQ(far->points[0].y, -32768);
+  polygDelete(far);
+
   Polyg* zeroed = polygCreate(5);
   EXPECT_EQ(zeroed->count, 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(zeroed->points[i].x + zeroed->points[i].y, 0);

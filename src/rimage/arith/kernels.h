@@ -50,8 +50,12 @@ float pixelFunction(const float* e) {
   return Op::apply(OpArgs{e[7], e[8], e[9], e[10], e[11], e[1], e[2], e[0], e[3], e[4]});
 }
 
+// The release build's -O2 does not vectorise loops whose length is unknown; these are
+// elementwise, so vector and scalar code give the same bits.
 template <class Op, bool kImageOperand>
-void rowKernel(float* values, const float* operand, int n, const RowContext& context) {
+[[gnu::optimize("tree-loop-vectorize")]] void rowKernel(float* __restrict values,
+                                                        const float* __restrict operand, int n,
+                                                        const RowContext& context) {
   const OpArgs base = context.constants;
   if constexpr (Op::kPosition) {
     for (int j = 0; j < n; ++j) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "store/convert.h"
+
 namespace vorn {
 
 namespace {
@@ -39,6 +41,33 @@ struct Walk {
   int at(int k) const { return first + k * step(); }
 };
 
+// Byte pixels with number operands: the operator runs once per value, and each row is a lookup.
+// The table holds what the store would write for each result, so rows stay bytes throughout.
+class ByteTable {
+ public:
+  ByteTable(const RimgOpRow& op, const RowContext& context) {
+    std::array<float, kByteValues> results;
+    tabulateByteResults(op, context, results.data());
+    floatsToSamples(PIXEL_BYTE, 0, results.data(), 0, kByteValues, bytes_.data());
+  }
+
+  ByteTable() = default;
+
+  void applyToRow(RAMImage* image, int line, int start, int count, int band,
+                  std::vector<uint8_t>& row) const {
+    getByteBILData(image, line, start, count, band, row.data());
+    for (int j = 0; j < count; ++j) row[j] = bytes_[row[j]];
+    putByteBILData(image, line, start, count, band, row.data());
+  }
+
+ private:
+  std::array<uint8_t, kByteValues> bytes_{};
+};
+
+bool usesByteTable(const RAMImage* image, const RimgOpRow& op) {
+  return op.pure && image->imageHead.pixelType == PIXEL_BYTE;
+}
+
 }  // namespace
 
 void tabulateByteResults(const RimgOpRow& op, const RowContext& context, float* table) {
@@ -46,29 +75,29 @@ void tabulateByteResults(const RimgOpRow& op, const RowContext& context, float* 
   op.numberKernel(table, nullptr, kByteValues, context);
 }
 
-void applyByteTable(const float* table, float* values, int n) {
-  for (int j = 0; j < n; ++j) values[j] = table[static_cast<int>(values[j]) & (kByteValues - 1)];
-}
-
 void rimgMath(RAMImage* image, const Region& region, const BandPairs& pairs, const RimgOpRow& op,
               std::span<const float> numbers) {
   const auto vector = startVector(image, static_cast<int>(numbers.size()), false, numbers);
   RowContext context = rowContextFromVector(vector.data());
   const int rows = std::max(image->imageHead.rows, 1);
-  // Byte pixels with number operands: the operator runs once per value, not once per pixel.
-  const bool tabulate = op.pure && image->imageHead.pixelType == PIXEL_BYTE;
-  std::array<float, kByteValues> table;
-  if (tabulate) tabulateByteResults(op, context, table.data());
+  if (usesByteTable(image, op)) {
+    const ByteTable table(op, context);
+    std::vector<uint8_t> bytes(static_cast<size_t>(region.width));
+    for (int band : pairs.targetBands) {
+      for (int r = 0; r < region.height; ++r) {
+        table.applyToRow(image, region.desy + r, region.desx, region.width, band - 1, bytes);
+      }
+      resetHistogram(image, band - 1);
+    }
+    updateClient(image, nullptr, 1);
+    return;
+  }
   std::vector<float> row(static_cast<size_t>(region.width));
   for (int band : pairs.targetBands) {
     for (int r = 0; r < region.height; ++r) {
       context.constants.y = static_cast<float>(r % rows);
       getFloatBILData(image, region.desy + r, region.desx, region.width, band - 1, row.data());
-      if (tabulate) {
-        applyByteTable(table.data(), row.data(), region.width);
-      } else {
-        op.numberKernel(row.data(), nullptr, region.width, context);
-      }
+      op.numberKernel(row.data(), nullptr, region.width, context);
       putFloatBILData(image, region.desy + r, region.desx, region.width, band - 1, row.data());
     }
     resetHistogram(image, band - 1);
@@ -107,21 +136,21 @@ void rimgMathWithROI(RAMImage* image, const DataBox& box, const RimgOpRow& op,
   RowContext context = rowContextFromVector(vector.data());
   const int x0 = std::min(box.firstColumn, box.lastColumn);
   const int width = std::abs(box.lastColumn - box.firstColumn) + 1;
-  const bool tabulate = op.pure && image->imageHead.pixelType == PIXEL_BYTE;
-  std::array<float, kByteValues> table;
-  if (tabulate) tabulateByteResults(op, context, table.data());
   context.x0 = x0;
+  const bool tabulate = usesByteTable(image, op);
+  const ByteTable table = tabulate ? ByteTable(op, context) : ByteTable();
   std::vector<float> row(static_cast<size_t>(width));
+  std::vector<uint8_t> bytes(static_cast<size_t>(width));
   for (int band = std::min(box.firstBand, box.lastBand); band <= std::max(box.firstBand, box.lastBand);
        ++band) {
     for (int y = std::min(box.firstRow, box.lastRow); y <= std::max(box.firstRow, box.lastRow); ++y) {
+      if (tabulate) {
+        table.applyToRow(image, y, x0, width, band, bytes);
+        continue;
+      }
       context.constants.y = static_cast<float>(y);
       getFloatBILData(image, y, x0, width, band, row.data());
-      if (tabulate) {
-        applyByteTable(table.data(), row.data(), width);
-      } else {
-        op.numberKernel(row.data(), nullptr, width, context);
-      }
+      op.numberKernel(row.data(), nullptr, width, context);
       putFloatBILData(image, y, x0, width, band, row.data());
     }
     resetHistogram(image, band);

@@ -24,7 +24,4 @@ void rimgExprWithROI(RAMImage* image, const DataBox& box, RAMImage* operand, con
 // The 256 results of a pure operator for the byte values 0 … 255.
 void tabulateByteResults(const RimgOpRow& op, const RowContext& context, float* table);
 
-// Replaces each byte value of values by its entry of table.
-void applyByteTable(const float* table, float* values, int n);
-
 }  // namespace vorn

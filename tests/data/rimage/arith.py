@@ -83,6 +83,22 @@ def main():
             rho_ring.append(f32(127.5 * np.sin(2.0 * 3.141592653589793 * float(rho) * 3.0) + 127.5))
     print("ring", text(np.array(rho_ring, dtype=f32)))
 
+    v = np.arange(256, dtype=f32)  # a byte image of every value; stores round half up and saturate
+
+    def store_byte(x):
+        x = np.nan_to_num(np.asarray(x, dtype=np.float64), nan=0.0)
+        return np.clip(np.floor(x + 0.5), 0, 255).astype(np.int64)
+
+    lo, hi, c, d = f32(50), f32(100), f32(0), f32(255)
+    t = (v - lo) / (hi - lo)
+    lini = np.where(v < lo, c, np.where(v > hi, d, c * (f32(1) - t) + d * t)).astype(f32)
+    with np.errstate(divide="ignore"):
+        div0 = np.where(v == 0, f32(0), (v.astype(np.float64) / 1e-30).astype(f32))
+    sqrt = np.power(np.abs(v).astype(np.float64), 0.5).astype(f32)
+    for name, values in [("bmuladd", (v * f32(0.5)) + f32(10)), ("blini", lini), ("bdiv0", div0),
+                         ("bminus", v - f32(300)), ("bpow", sqrt), ("bnot", (~v.astype(np.int64)) & 255)]:
+        print(name, " ".join(str(int(x)) for x in store_byte(values)))
+
 
 if __name__ == "__main__":
     main()
