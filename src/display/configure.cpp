@@ -78,6 +78,11 @@ void setFileOption(GimgMaster* m, const char* value) {
   }
 }
 
+bool hasSizeChanged(const BitMask& mask, const RAMImage* image) {
+  return mask.data != nullptr &&
+         (mask.width != image->imageHead.columns || mask.height != image->imageHead.rows);
+}
+
 // Step 11 of the option road: the band numbers folded into the bands there are.
 void foldCombination(GimgMaster* m) {
   int count = m->head.bands;
@@ -305,7 +310,7 @@ int applyMaskSource(GimgMaster* m, int& rebuild) {
 }  // namespace
 
 void renderInstances(GimgMaster* m) {
-  if (m->image == nullptr || m->instances == nullptr) return;
+  if (m->deleted || m->image == nullptr || m->instances == nullptr) return;
   Tcl_Preserve(m);
   makePixmap(m, m->instances, m->image, 1, &m->columnPort, &m->rowPort);
   Tcl_Release(m);
@@ -392,6 +397,10 @@ int gimgConfigByRimg(GimgMaster* m) {
       m->trackedBackground = image->imageHead.background;
     }
     gimgMaskClear(m, kMaskData, 1);
+    if (m->clipPolygons != nullptr && hasSizeChanged(m->clipMask, image)) {
+      maskOpen(&m->clipMask, image->imageHead.columns, image->imageHead.rows, 0);
+      polygMask(m->clipPolygons, &m->clipMask, m->clipXor);
+    }
     if (m->palette[0] < 0) {
       bool colour = false;
       for (int i = 0; i < m->head.paletteSize && i < 256; ++i) {
@@ -440,6 +449,7 @@ int gimgConfig(GimgMaster* m) {
   if (!std::isfinite(filterAmount)) filterAmount = 0;
   m->truePalette = m->layer >= 1 && filterAmount == 0 && m->dither == 0;
   rebuildPaletteWhenNeeded(m, filterAmount);
+  if (m->deleted) return TCL_ERROR;  // console output may run scripts
   m->filterValue = filterAmount;
   GimgCreateLookup(m, m->funcInUse, static_cast<float>(m->stdFactor));
   int rebuild = 0;
@@ -471,6 +481,9 @@ int gimgConfig(GimgMaster* m) {
 int gimgConfigBmpMask(GimgMaster* m) {
   if (m->image != nullptr && m->maskSource != nullptr) {
     makeClassMask(m);
+    m->resultMaskFlag = makeMaskBitmap(m);
+  } else if (m->maskSource == nullptr && m->resultMaskFlag) {
+    // The mask source is gone: the result mask is made of what remains, or released.
     m->resultMaskFlag = makeMaskBitmap(m);
   }
   return m->resultMaskFlag == 0 ? 1 : 0;

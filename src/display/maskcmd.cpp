@@ -275,16 +275,7 @@ void gimgMaskClear(GimgMaster* m, int kind, int drop) {
     maskClose(&m->dataMask);
     if (drop) std::memset(m->dataTable, 1, sizeof m->dataTable);
   }
-  if (!hasBits(m->dataMask) && !hasBits(m->clipMask) && !hasBits(m->classMask)) {
-    maskClose(&m->resultMask);
-    m->resultMaskFlag = 0;
-    m->maskPort.valid = 0;  // no mask remains: nothing may stay hidden
-    if (m->maskImage != nullptr) {
-      RAMImage* image = m->maskImage;
-      m->maskImage = nullptr;
-      closeRAMImage(image, &m->maskImageClient);
-    }
-  }
+  if (!hasBits(m->dataMask) && !hasBits(m->clipMask) && !hasBits(m->classMask)) releaseResultMask(m);
   if (!hasBits(m->frameMask) && !hasBits(m->resultMask)) m->maskPort.valid = 0;
 }
 

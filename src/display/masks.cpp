@@ -81,6 +81,17 @@ ImageHead exportedMaskHead(const GimgMaster* m, const char* name) {
 
 }  // namespace
 
+void releaseResultMask(GimgMaster* m) {
+  maskClose(&m->resultMask);
+  m->resultMaskFlag = 0;
+  if (!hasBits(m->frameMask)) m->maskPort.valid = 0;
+  if (m->maskImage != nullptr) {
+    RAMImage* image = m->maskImage;
+    m->maskImage = nullptr;
+    closeRAMImage(image, &m->maskImageClient);
+  }
+}
+
 void maskAfterRender(GimgMaster* source, GimgMaster* widget, const DisplayPort* cp, const DisplayPort* rp) {
   if (widget->stipple != 0) patternMaskPixmap(widget->windowGC, &widget->viewPort);
   if (widget->frameDynamic && widget->framePolygons != nullptr && hasBits(widget->frameMask)) {
@@ -200,7 +211,7 @@ int makeMaskBitmap(GimgMaster* m) {
   int kind = m->maskState == 0 ? 1 : std::abs(m->maskState);
   kind = std::clamp(kind, 1, 4);
   if (m->image == nullptr || (!hasBits(m->classMask) && !hasBits(m->dataMask) && !hasBits(m->clipMask))) {
-    m->resultMaskFlag = 0;
+    releaseResultMask(m);  // no source mask remains: nothing may stay hidden
     return 0;
   }
   gimgMaskRimg(m);

@@ -35,6 +35,9 @@ extern "C" {
 
 namespace vorn {
 
+// Closes the result mask and gives the exported mask image back.
+void releaseResultMask(GimgMaster* master);
+
 // The mask step after every rendering: stipple, dynamic frame, mask pixmaps.
 void maskAfterRender(GimgMaster* source, GimgMaster* widget, const DisplayPort* colPort,
                      const DisplayPort* rowPort);

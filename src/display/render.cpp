@@ -298,7 +298,7 @@ Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image,
     x0 = widget->viewPort.originX + Tk_InternalBorderLeft(instance->window) + Tk_X(instance->window);
     y0 = widget->viewPort.originY + Tk_InternalBorderLeft(instance->window) + Tk_Y(instance->window);
   }
-  if (drawable == 0) {
+  if (drawable == 0 || widget->windowGC == nullptr) {
     printError("Error in %s: None pixmap...\n", builder);
     return 0;
   }
@@ -345,7 +345,7 @@ Drawable dither8BitPixmap(GimgMaster* s, GimgInstance* in, RAMImage* im, int to,
 
 Drawable makePixmap(GimgMaster* source, GimgInstance* instance, RAMImage* image, int toPixmap,
                     DisplayPort* cp, DisplayPort* rp) {
-  if (source == nullptr || image == nullptr || source->scratch == nullptr) return 0;
+  if (source == nullptr || image == nullptr || source->scratch == nullptr || source->deleted) return 0;
   GimgMaster* widget = instance != nullptr ? instance->master : source;
   if (widget->windowGC != nullptr) XSetClipMask(widget->display, widget->windowGC, 0);
   const int cells = source->visual->c_class != TrueColor && source->visual->c_class != DirectColor;
@@ -362,6 +362,7 @@ Drawable makePixmap(GimgMaster* source, GimgInstance* instance, RAMImage* image,
     vorn::printError("Error in makePixmap...\n");
     return 0;
   }
+  if (source->deleted || widget->deleted) return 0;
   vorn::maskAfterRender(source, widget, cp, rp);
   return drawable;
 }
