@@ -2,9 +2,9 @@
 #include <string>
 
 #include "core/command.h"
+#include "core/options.h"
 #include "rimage/handlers.h"
 #include "rimage/object.h"
-#include "rimage/option_pairs.h"
 
 namespace vorn {
 
@@ -29,8 +29,8 @@ int applyBindSettings(Tcl_Interp* interp, const std::string& name, RimgObject& o
 }  // namespace
 
 int rimgBind(const RimgCall& call) {
-  OptionPair table[] = {{"-obj"}, {"-file"}, {"-roi"}, {"-bands"}};
-  if (call.argc == 2 || parseOptionPairs(table, call.argc - 2, call.argv + 2) != 0) {
+  OptionEntry table[] = {{"-obj", nullptr}, {"-file", nullptr}, {"-roi", nullptr}, {"-bands", nullptr}};
+  if (call.argc == 2 || parseOptions(table, wordsAfterSubcommand(call)) != 0) {
     setResult(call.interp, usageOf(call, " -file FILE [-obj objName] [-roi ROI] [-bands bands]"));
     return TCL_ERROR;
   }

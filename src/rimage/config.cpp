@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/command.h"
-#include "rimage/option_types.h"
+#include "options/option_types.h"
 
 namespace vorn {
 
@@ -163,12 +163,11 @@ const char* completeHead(ImageHead& h, const ImageHead& before, ConfigTarget tar
     return message;
   }
   h.bits = pixelBits(h.pixelType);
-  // The record length of a JPEG image is its quality.
   if (keepPackedForm) {
     const int64_t packed = 4 * ((static_cast<int64_t>(h.columns) + 1) / 2);
     if (packed > INT32_MAX) return "Image size too large.";
     h.recordBytes = static_cast<int>(packed);
-  } else if (h.imageType != IMG_JPEG) {
+  } else if (h.imageType != IMG_JPEG) {  // a JPEG image's record length is its quality
     const int64_t bytes = rowBytes(h);
     if (bytes > INT32_MAX) return "Image size too large.";
     if (h.recordBytes < bytes) h.recordBytes = static_cast<int>(bytes);

@@ -36,28 +36,42 @@ void dropHistograms(RAMImage* image) {
   image->hists = nullptr;
 }
 
+// Same size, bands and samples: the band-lines in the cache stay valid.
+bool sameSamples(const ImageHead& a, const ImageHead& b) {
+  return a.rows == b.rows && a.columns == b.columns && a.bands == b.bands && a.pixelType == b.pixelType;
+}
+
+// A file image given a memory layout reads all its lines, closes its file and takes its tag as
+// path; its pixels stay when their size does.
+bool becomeMemoryImage(RAMImage* image, ImageHead& copy, int& error) {
+  std::strncpy(copy.path, image->tag, VORN_PATH_MAX - 1);
+  copy.path[VORN_PATH_MAX - 1] = '\0';
+  flushRAMImage(image);
+  if (setRAMImageMemResident(image, 1) == 0) {
+    error = RAMERR_MEMORY;
+    return false;
+  }
+  if (sameSamples(copy, image->imageHead)) {
+    image->imageHead = copy;
+    return true;
+  }
+  return residentRAMImage(&copy, image, &error) != nullptr;
+}
+
 // Re-describes the image from its new description; false with the store's error code.
 bool redescribe(RAMImage* image, ImageHead& copy, bool newPath, int& error) {
-  const bool memory = image->fd < 0;
-  if (newPath || memory) {
-    flushRAMImage(image);
-    if (memory) {
-      if (sameLayout(copy, image->imageHead)) {
-        image->imageHead = copy;
-        return true;
-      }
-      return residentRAMImage(&copy, image, &error) != nullptr;
-    }
-    if (isMemoryImageType(copy.imageType)) {
-      std::strncpy(copy.path, image->tag, VORN_PATH_MAX - 1);
-      copy.path[VORN_PATH_MAX - 1] = '\0';
-      return setRAMImageMemResident(image, 1) != 0 && residentRAMImage(&copy, image, &error) != nullptr;
-    }
-    return updateRAMImage(copy.path, nullptr, image, &error) != nullptr;
-  }
-  // Same file: flush under the old description, then describe the file by the copy.
+  if (image->fd >= 0 && isMemoryImageType(copy.imageType)) return becomeMemoryImage(image, copy, error);
   flushRAMImage(image);
-  return updateRAMImage(copy.path, &copy, image, &error) != nullptr;
+  if (image->fd < 0) {
+    // A memory image keeps its pixels unless its layout changes.
+    if (sameLayout(copy, image->imageHead)) {
+      image->imageHead = copy;
+      return true;
+    }
+    return residentRAMImage(&copy, image, &error) != nullptr;
+  }
+  // A new file is probed; the same file is described by the copy, under which the cache is rebuilt.
+  return updateRAMImage(copy.path, newPath ? nullptr : &copy, image, &error) != nullptr;
 }
 
 int configureImage(const RimgCall& call) {

@@ -4,6 +4,7 @@
 
 #include <tcl.h>
 
+#include <span>
 #include <string>
 
 #include "vorn/image.h"
@@ -38,6 +39,11 @@ int rimgResident(const RimgCall& call);
 int rimgUpdate(const RimgCall& call);
 int rimgVolume(const RimgCall& call);
 int rimgBind(const RimgCall& call);
+
+// The words after the subcommand word.
+inline std::span<const char* const> wordsAfterSubcommand(const RimgCall& call) {
+  return {call.argv + 2, static_cast<size_t>(call.argc - 2)};
+}
 
 // "Usage: COMMAND SUBCOMMAND" followed by rest, both words as typed.
 std::string usageOf(const RimgCall& call, const char* rest);

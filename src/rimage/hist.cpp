@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/command.h"
+#include "core/options.h"
 #include "rimage/handlers.h"
-#include "rimage/option_pairs.h"
 
 namespace vorn {
 
@@ -56,8 +56,9 @@ int rimgHist(const RimgCall& call) {
     setResult(call.interp, usageOf(call, " -imgid imgid [-dx DX] [-dy DY] [-u UPDATE] [-list stats|hist]"));
     return TCL_OK;
   }
-  OptionPair table[] = {{"-imgid"}, {"-dx"}, {"-dy"}, {"-u"}, {"-list"}};
-  if (parseOptionPairs(table, call.argc - 2, call.argv + 2) != 0) {
+  OptionEntry table[] = {
+      {"-imgid", nullptr}, {"-dx", nullptr}, {"-dy", nullptr}, {"-u", nullptr}, {"-list", nullptr}};
+  if (parseOptions(table, wordsAfterSubcommand(call)) != 0) {
     setResult(call.interp, "syntax error");
     return TCL_ERROR;
   }

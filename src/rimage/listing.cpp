@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/command.h"
+#include "core/options.h"
 #include "rimage/handlers.h"
-#include "rimage/option_pairs.h"
 
 namespace vorn {
 
@@ -91,8 +91,8 @@ int rimgList(const RimgCall& call) {
 }
 
 int rimgCache(const RimgCall& call) {
-  OptionPair table[] = {{"-imgid"}, {"-pct"}};
-  if (parseOptionPairs(table, call.argc - 2, call.argv + 2) != 0) {
+  OptionEntry table[] = {{"-imgid", nullptr}, {"-pct", nullptr}};
+  if (parseOptions(table, wordsAfterSubcommand(call)) != 0) {
     setResult(call.interp, usageOf(call, " [-imgid idList] [-pct PCT]"));
     return TCL_ERROR;
   }
