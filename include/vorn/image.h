@@ -206,7 +206,8 @@ unsigned char* getByteBILData(RAMImage* image, int line, int start, int count, i
 unsigned char* getByteBILDataEx(RAMImage* image, int line, int start, int count, int band, unsigned char* out,
                                 int stride);
 float* readFloatBILData(RAMImage* image, int line, int start, int count, int index, float* out);
-unsigned char* readByteBILData(RAMImage* image, int line, int start, int count, int index, unsigned char* out);
+unsigned char* readByteBILData(RAMImage* image, int line, int start, int count, int index,
+                               unsigned char* out);
 float* getFloatBIPData(RAMImage* image, int line, int column, float* out);
 float getFloatPixelValue(RAMImage* image, int column, int line, int band);
 float* readFloatBIPData(RAMImage* image, int line, int start, int size, int step, int count, int* bandList,
@@ -216,15 +217,17 @@ unsigned char* readByteBIPData(RAMImage* image, int line, int start, int size, i
 int putFloatBILData(RAMImage* image, int line, int start, int count, int band, const float* values);
 int putByteBILData(RAMImage* image, int line, int start, int count, int band, const unsigned char* bytes);
 int putUSHORTBILData(RAMImage* image, int line, int start, int count, int band, const unsigned short* values);
-int putFloatBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count, const float* data);
+int putFloatBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
+                    const float* data);
 int putByteBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
                    const unsigned char* data);
-int writeFloatBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList, const float* data);
+int writeFloatBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
+                      const float* data);
 int writeByteBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
                      const unsigned char* data);
 unsigned char* putRAMImageLine(RAMImage* image, int line, int band);
-float* getRAMImageProfile(RAMImage* image, float x, float y, int band, float angle, float step, float startDist,
-                          float* out, int n, int mode);
+float* getRAMImageProfile(RAMImage* image, float x, float y, int band, float angle, float step,
+                          float startDist, float* out, int n, int mode);
 float* readFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb, int* bandList,
                         float* out, int n, int mode);
 int writeFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb, int* bandList,
@@ -237,6 +240,13 @@ void deleteHist(Hist* hists, int n);
 void initHist(Hist* hist);
 void invalidateHist(Hist* hist);
 void calcHist(Hist* hist, int pixelType, int n, int step, const unsigned char* samples);
+void calc1BitHist(Hist* hist, int n, int step, const unsigned char* samples);
+void calc4BitsHist(Hist* hist, int n, int step, const unsigned char* samples);
+void calcByteHist(Hist* hist, int n, int step, const unsigned char* samples);
+void calc16IntHist(Hist* hist, int n, int step, const unsigned char* samples);
+void calc32IntHist(Hist* hist, int n, int step, const unsigned char* samples);
+void calc32FloatHist(Hist* hist, int n, int step, const unsigned char* samples);
+void calc16UintHist(Hist* hist, int n, int step, const unsigned char* samples);
 void completeHist(Hist* hist);
 double getHistMean(Hist* hist);
 double getHistStd(Hist* hist);

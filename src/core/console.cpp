@@ -1,9 +1,13 @@
 #include "core/console.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "core/globals.h"
+#include "vorn/core.h"
 
 namespace vorn {
 
@@ -11,40 +15,69 @@ namespace {
 
 constexpr int kFormatBuffer = 2048;  // the replacements format into a buffer of this size
 
+// Interpreters that carry our delete callback, and the scopes waiting to restore one.
+std::set<Tcl_Interp*> watched;
+std::vector<Tcl_Interp**> restoreSlots;
+
 void forgetDeletedInterp(ClientData, Tcl_Interp* interp) {
+  watched.erase(interp);
   if (globals().tclInterp == interp) globals().tclInterp = nullptr;
+  for (Tcl_Interp** slot : restoreSlots) {
+    if (*slot == interp) *slot = nullptr;
+  }
+}
+
+void watch(Tcl_Interp* interp) {
+  if (interp == nullptr || watched.contains(interp)) return;
+  watched.insert(interp);
+  Tcl_CallWhenDeleted(interp, forgetDeletedInterp, nullptr);
 }
 
 }  // namespace
+
+StdIOScope::StdIOScope(Tcl_Interp* interp) : previous_(setStdIO(interp)) {
+  watch(previous_);
+  restoreSlots.push_back(&previous_);
+}
+
+StdIOScope::~StdIOScope() {
+  std::erase(restoreSlots, &previous_);
+  if (restore_) setStdIO(previous_);
+}
+
+int evalQuietly(Tcl_Interp* interp, std::initializer_list<std::string_view> words) {
+  std::vector<Tcl_Obj*> objs;
+  for (const std::string_view word : words) {
+    Tcl_Obj* obj = Tcl_NewStringObj(word.data(), static_cast<int>(word.size()));
+    Tcl_IncrRefCount(obj);
+    objs.push_back(obj);
+  }
+  Tcl_Preserve(interp);
+  Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
+  const int code = Tcl_EvalObjv(interp, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL);
+  Tcl_RestoreInterpState(interp, saved);
+  Tcl_Release(interp);
+  for (Tcl_Obj* obj : objs) Tcl_DecrRefCount(obj);
+  return code;
+}
 
 void consoleWrite(int flag, std::string_view text) {
   Tcl_Interp* interp = globals().tclInterp;
   if (interp == nullptr) return;
   Tcl_SetErrno(0);
-  const bool toError = flag == TCL_STDERR;
-  Tcl_Obj* words[4];
-  int count = 0;
-  if (globals().consoleApp) {
-    words[count++] = Tcl_NewStringObj("tkConsoleOutput", -1);
-    words[count++] = Tcl_NewStringObj(toError ? "stderr" : "stdout", -1);
-  } else {
-    words[count++] = Tcl_NewStringObj("puts", -1);
-    words[count++] = Tcl_NewStringObj("-nonewline", -1);
-    words[count++] = Tcl_NewStringObj(toError ? "stderr" : "stdout", -1);
-  }
-  words[count++] = Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
-  for (int i = 0; i < count; ++i) Tcl_IncrRefCount(words[i]);
-  // Output must leave the running command's result and error information as they were.
+  const char* stream = flag == TCL_STDERR ? "stderr" : "stdout";
+  // Output must leave the running command's result and error information as they were, also
+  // across the events it processes.
   Tcl_Preserve(interp);
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
-  Tcl_EvalObjv(interp, count, words, TCL_EVAL_GLOBAL);
-  Tcl_RestoreInterpState(interp, saved);
-  if (globals().unblockConsolePrint) {
-    while (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_ALL_EVENTS)) {
-    }
+  if (globals().consoleApp) {
+    evalQuietly(interp, {"tkConsoleOutput", stream, text});
+  } else {
+    evalQuietly(interp, {"puts", "-nonewline", stream, text});
   }
+  if (globals().unblockConsolePrint) tclUpdate(nullptr, 0);
+  Tcl_RestoreInterpState(interp, saved);
   Tcl_Release(interp);
-  for (int i = 0; i < count; ++i) Tcl_DecrRefCount(words[i]);
 }
 
 int vprintTo(int flag, const char* format, va_list args) {
@@ -80,9 +113,7 @@ extern "C" {
 
 [[gnu::visibility("default")]] Tcl_Interp* setStdIO(Tcl_Interp* interp) {
   Tcl_Interp* previous = globals().tclInterp;
-  if (previous != nullptr && previous != interp)
-    Tcl_DontCallWhenDeleted(previous, forgetDeletedInterp, nullptr);
-  if (interp != nullptr && interp != previous) Tcl_CallWhenDeleted(interp, forgetDeletedInterp, nullptr);
+  watch(interp);
   globals().tclInterp = interp;
   return previous;
 }
@@ -94,6 +125,20 @@ extern "C" {
 
 [[gnu::visibility("default")]] int conPuts(FILE* stream, const char* text, int n) {
   return consolePuts(stream == stderr ? TCL_STDERR : TCL_STDOUT, text, n);
+}
+
+[[gnu::visibility("default")]] void gotoxy(int x, int y) {
+  Tcl_Interp* interp = globals().tclInterp;
+  if (interp == nullptr) return;
+  Tcl_SetErrno(0);
+  evalQuietly(interp, {"tkConsoleXY", std::to_string(x), std::to_string(y)});
+}
+
+[[gnu::visibility("default")]] void clearConsole(void) {
+  Tcl_Interp* interp = globals().tclInterp;
+  if (interp == nullptr) return;
+  Tcl_SetErrno(0);
+  evalQuietly(interp, {"clear"});
 }
 
 [[gnu::visibility("default")]] int __wrap_printf(const char* format, ...) {

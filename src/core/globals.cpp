@@ -1,5 +1,7 @@
 #include "core/globals.h"
 
+#include "vorn/core.h"
+
 namespace vorn {
 
 Globals& globals() {
@@ -7,4 +9,14 @@ Globals& globals() {
   return state;
 }
 
+XResources& xResources() {
+  static XResources resources;
+  return resources;
+}
+
 }  // namespace vorn
+
+extern "C" {
+[[gnu::visibility("default")]] const char* VORN_PACKAGE_NAME = "Vorn";
+[[gnu::visibility("default")]] const char* VORN_PACKAGE_VERSION = "3.4";
+}

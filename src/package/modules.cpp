@@ -1,10 +1,10 @@
 #include "package/modules.h"
 
-#include <span>
-
 // Each module init answers 0 (or TCL_OK) on success and creates the commands of its module.
-// Add a module by declaring its init here and adding it to kModules in start-up order.
+// Add a module by declaring its init here and adding it to kModules in start-up order:
+// rimage, calc, the GUI builder, grass, etran, mpeg, dicom, tiff.
 extern "C" {
+int Calc_Init(Tcl_Interp* interp);
 }
 
 namespace vorn {
@@ -17,7 +17,19 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {nullptr, nullptr},  // end
+    {"calc", Calc_Init}, {nullptr, nullptr},  // end
+};
+
+// The exit handler's steps of other modules: in the flush phase the store writes back every
+// listed image; the console module closes its slots; the tag dictionaries and the format
+// registry are freed last.
+struct ExitStep {
+  ExitPhase phase;
+  void (*run)();
+};
+
+constexpr ExitStep kExitSteps[] = {
+    {ExitPhase::release, nullptr},  // end
 };
 
 }  // namespace
@@ -25,9 +37,16 @@ constexpr Module kModules[] = {
 int initVornModules(Tcl_Interp* interp) {
   for (const Module& module : kModules) {
     if (module.init == nullptr) break;
-    if (module.init(interp) != 0) return TCL_ERROR;
+    if (const int code = module.init(interp); code != 0) return code;
   }
   return TCL_OK;
+}
+
+void runExitSteps(ExitPhase phase) {
+  for (const ExitStep& step : kExitSteps) {
+    if (step.run == nullptr) break;
+    if (step.phase == phase) step.run();
+  }
 }
 
 }  // namespace vorn

@@ -1,0 +1,171 @@
+// Histogram and sum kernels. Byte data count into interleaved tables and derive sum, squares,
+// minimum and maximum from the bins, which is exact; wider integers sum in 64-bit integers and
+// floats in several double lanes.
+#include "store/accumulate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+namespace vorn {
+
+namespace {
+
+constexpr int kLanes = 8;
+
+template <class T>
+T sampleAt(const uint8_t* samples, int p) {
+  T v;
+  std::memcpy(&v, samples + static_cast<size_t>(p) * sizeof(T), sizeof(T));
+  return v;
+}
+
+// Adds counted values 0..bins-1 to the record: the sums follow from the bins exactly.
+void addCounts(Hist* hist, const uint64_t* counts, int bins) {
+  double sum = 0;
+  double squares = 0;
+  for (int v = 0; v < bins; ++v) {
+    if (counts[v] == 0) continue;
+    const double c = static_cast<double>(counts[v]);
+    sum += c * v;
+    squares += c * v * v;
+    hist->min = std::min(hist->min, static_cast<double>(v));
+    hist->max = std::max(hist->max, static_cast<double>(v));
+    if (v < hist->binCount) hist->bins[v] += static_cast<int>(counts[v]);
+  }
+  hist->sum += sum;
+  hist->sumSquares += squares;
+}
+
+void bytes(Hist* hist, int n, int step, const uint8_t* samples) {
+  std::array<std::array<uint32_t, 256>, kLanes> tables{};
+  int p = 0;
+  if (step == 1) {
+    for (; p + kLanes <= n; p += kLanes) {
+      for (int lane = 0; lane < kLanes; ++lane) ++tables[lane][samples[p + lane]];
+    }
+  }
+  for (; p < n; p += step) ++tables[0][samples[p]];
+  std::array<uint64_t, 256> counts{};
+  for (int v = 0; v < 256; ++v) {
+    for (int lane = 0; lane < kLanes; ++lane) counts[v] += tables[lane][v];
+  }
+  addCounts(hist, counts.data(), 256);
+}
+
+void bits(Hist* hist, int swap, int n, int step, const uint8_t* samples) {
+  uint64_t counts[2] = {0, 0};
+  for (int p = 0; p < n; p += step) {
+    const int bit = swap ? 7 - (p & 7) : (p & 7);
+    ++counts[(samples[p >> 3] >> bit) & 1];
+  }
+  addCounts(hist, counts, 2);
+}
+
+void nibbles(Hist* hist, int swap, int n, int step, const uint8_t* samples) {
+  uint64_t counts[16] = {};
+  for (int p = 0; p < n; p += step) {
+    const uint8_t byte = samples[p >> 1];
+    const bool high = ((p & 1) == 0) == (swap != 0);
+    ++counts[high ? byte >> 4 : byte & 0x0F];
+  }
+  addCounts(hist, counts, 16);
+}
+
+// 8- and 16-bit integers: exact 64-bit sums, then added to the record.
+template <class T>
+void smallIntegers(Hist* hist, int n, int step, const uint8_t* samples) {
+  int64_t sum = 0;
+  uint64_t squares = 0;
+  T low = std::numeric_limits<T>::max();
+  T high = std::numeric_limits<T>::lowest();
+  for (int p = 0; p < n; p += step) {
+    const T v = sampleAt<T>(samples, p);
+    low = std::min(low, v);
+    high = std::max(high, v);
+    sum += v;
+    squares += static_cast<uint64_t>(static_cast<int64_t>(v) * v);
+  }
+  hist->sum += static_cast<double>(sum);
+  hist->sumSquares += static_cast<double>(squares);
+  hist->min = std::min(hist->min, static_cast<double>(low));
+  hist->max = std::max(hist->max, static_cast<double>(high));
+}
+
+// 32-bit integers and floats: sums in several double lanes.
+template <class T>
+void wide(Hist* hist, int n, int step, const uint8_t* samples) {
+  constexpr int kSumLanes = 4;
+  double sum[kSumLanes] = {};
+  double squares[kSumLanes] = {};
+  double low = hist->min;
+  double high = hist->max;
+  int p = 0;
+  int lane = 0;
+  for (; p < n; p += step, lane = (lane + 1) % kSumLanes) {
+    const double v = static_cast<double>(sampleAt<T>(samples, p));
+    low = v < low ? v : low;
+    high = v > high ? v : high;
+    sum[lane] += v;
+    squares[lane] += v * v;
+  }
+  hist->sum += (sum[0] + sum[1]) + (sum[2] + sum[3]);
+  hist->sumSquares += (squares[0] + squares[1]) + (squares[2] + squares[3]);
+  hist->min = low;
+  hist->max = high;
+}
+
+}  // namespace
+
+int binCountOf(int pixelType) {
+  switch (pixelType) {
+    case PIXEL_1BIT:
+      return 2;
+    case PIXEL_4BITS:
+      return 16;
+    case PIXEL_BYTE:
+      return 256;
+    default:
+      return 0;
+  }
+}
+
+void accumulate(Hist* hist, int pixelType, int swap, int n, int step, const uint8_t* samples) {
+  if (step < 1) step = 1;
+  if (n <= 0) return;
+  switch (pixelType) {
+    case PIXEL_1BIT:
+      bits(hist, swap, n, step, samples);
+      break;
+    case PIXEL_4BITS:
+      nibbles(hist, swap, n, step, samples);
+      break;
+    case PIXEL_BYTE:
+      bytes(hist, n, step, samples);
+      break;
+    case PIXEL_SBYTE:
+      smallIntegers<int8_t>(hist, n, step, samples);
+      break;
+    case PIXEL_SHORT:
+      smallIntegers<int16_t>(hist, n, step, samples);
+      break;
+    case PIXEL_USHORT:
+      smallIntegers<uint16_t>(hist, n, step, samples);
+      break;
+    case PIXEL_LONG:
+      wide<int32_t>(hist, n, step, samples);
+      break;
+    case PIXEL_ULONG:
+      wide<uint32_t>(hist, n, step, samples);
+      break;
+    case PIXEL_FLOAT:
+      wide<float>(hist, n, step, samples);
+      break;
+    default:
+      return;
+  }
+  hist->count += (n - 1) / step + 1;
+}
+
+}  // namespace vorn

@@ -1,0 +1,156 @@
+// Band-line readers and writers: convert between the image's samples and floats, bytes or 16-bit
+// values, clip to the image (outside reads 0, nothing is written) and mark what they change.
+#include <algorithm>
+#include <vector>
+
+#include "store/cache.h"
+#include "store/convert.h"
+
+using namespace vorn;
+
+namespace {
+
+bool inImage(const RAMImage* image, int line, int band) {
+  const ImageHead& desc = image->imageHead;
+  return image != nullptr && line >= 0 && line < desc.rows && band >= 0 && band < desc.bands;
+}
+
+// Reads count outputs from column start, zero outside the line; Convert(line, from, to, out, stride).
+template <class T, class Convert>
+T* readBandLine(RAMImage* image, int line, int start, int count, int band, T* out, int stride,
+                Convert convert) {
+  if (out == nullptr || count <= 0) return out;
+  if (stride < 1) stride = 1;
+  const int columns = image->imageHead.columns;
+  const uint8_t* samples = inImage(image, line, band) ? image->getLine(image, line, band, 1) : nullptr;
+  // Outputs before column 0, past the line and of an unreadable line are zero.
+  const int64_t end = static_cast<int64_t>(start) + count;
+  const int from = static_cast<int>(std::clamp<int64_t>(start, 0, columns));
+  const int to = samples == nullptr ? from : static_cast<int>(std::clamp<int64_t>(end, from, columns));
+  const int before = static_cast<int>(std::clamp<int64_t>(from - static_cast<int64_t>(start), 0, count));
+  for (int q = 0; q < before; ++q) out[static_cast<size_t>(q) * stride] = 0;
+  if (to > from) convert(samples, from, to, out + static_cast<size_t>(before) * stride, stride);
+  for (int q = before + (to - from); q < count; ++q) out[static_cast<size_t>(q) * stride] = 0;
+  return out;
+}
+
+// Writes count values from column start; values outside the line are dropped.
+template <class T, class Convert>
+int writeBandLine(RAMImage* image, int line, int start, int count, int band, const T* values,
+                  Convert convert) {
+  if (values == nullptr || count <= 0 || !inImage(image, line, band)) return 0;
+  const int columns = image->imageHead.columns;
+  int skip = 0;
+  if (start < 0) {
+    skip = static_cast<int>(std::min<int64_t>(-static_cast<int64_t>(start), count));
+    start = 0;
+  }
+  const int n = static_cast<int>(std::min<int64_t>(count - skip, static_cast<int64_t>(columns) - start));
+  if (n <= 0) return 0;
+  // A put of the whole band-line need not read it first.
+  const int read = start == 0 && n >= columns ? 0 : 1;
+  uint8_t* samples = image->getLine(image, line, band, read);
+  if (samples == nullptr) return 0;
+  convert(values + skip, start, n, samples);
+  updateRAMImageLine(image, line, start, n, band);
+  return n;
+}
+
+int paletteComponent(int index) {
+  return index % 3;
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] float* getFloatBILDataEx(RAMImage* image, int line, int start, int count,
+                                                        int band, float* out, int stride) {
+  const ImageHead& desc = image->imageHead;
+  return readBandLine(image, line, start, count, band, out, stride,
+                      [&](const uint8_t* s, int from, int to, float* o, int step) {
+                        samplesToFloat(desc.pixelType, desc.swap, s, from, to, o, step);
+                      });
+}
+
+[[gnu::visibility("default")]] float* getFloatBILData(RAMImage* image, int line, int start, int count,
+                                                      int band, float* out) {
+  return getFloatBILDataEx(image, line, start, count, band, out, 1);
+}
+
+[[gnu::visibility("default")]] unsigned char* getByteBILDataEx(RAMImage* image, int line, int start,
+                                                               int count, int band, unsigned char* out,
+                                                               int stride) {
+  const ImageHead& desc = image->imageHead;
+  return readBandLine(image, line, start, count, band, out, stride,
+                      [&](const uint8_t* s, int from, int to, uint8_t* o, int step) {
+                        samplesToByte(desc.pixelType, desc.swap, s, from, to, o, step);
+                      });
+}
+
+[[gnu::visibility("default")]] unsigned char* getByteBILData(RAMImage* image, int line, int start, int count,
+                                                             int band, unsigned char* out) {
+  return getByteBILDataEx(image, line, start, count, band, out, 1);
+}
+
+[[gnu::visibility("default")]] float* readFloatBILData(RAMImage* image, int line, int start, int count,
+                                                       int index, float* out) {
+  if (image->imageHead.paletteSize <= 0) return getFloatBILData(image, line, start, count, index, out);
+  if (out == nullptr || count <= 0) return out;
+  std::vector<uint8_t> indices(static_cast<size_t>(count));
+  getByteBILData(image, line, start, count, 0, indices.data());
+  for (int j = 0; j < count; ++j) {
+    out[j] = index < 0 ? indices[j] : image->imageHead.palette[indices[j]][paletteComponent(index)];
+  }
+  return out;
+}
+
+[[gnu::visibility("default")]] unsigned char* readByteBILData(RAMImage* image, int line, int start, int count,
+                                                              int index, unsigned char* out) {
+  if (image->imageHead.paletteSize <= 0) return getByteBILData(image, line, start, count, index, out);
+  if (out == nullptr || count <= 0) return out;
+  getByteBILData(image, line, start, count, 0, out);
+  if (index >= 0) {
+    for (int j = 0; j < count; ++j) out[j] = image->imageHead.palette[out[j]][paletteComponent(index)];
+  }
+  return out;
+}
+
+[[gnu::visibility("default")]] int putFloatBILData(RAMImage* image, int line, int start, int count, int band,
+                                                   const float* values) {
+  const ImageHead& desc = image->imageHead;
+  return writeBandLine(image, line, start, count, band, values,
+                       [&](const float* v, int from, int n, uint8_t* s) {
+                         floatsToSamples(desc.pixelType, desc.swap, v, from, n, s);
+                       });
+}
+
+[[gnu::visibility("default")]] int putByteBILData(RAMImage* image, int line, int start, int count, int band,
+                                                  const unsigned char* bytes) {
+  const ImageHead& desc = image->imageHead;
+  return writeBandLine(image, line, start, count, band, bytes,
+                       [&](const uint8_t* v, int from, int n, uint8_t* s) {
+                         bytesToSamples(desc.pixelType, desc.swap, v, from, n, s);
+                       });
+}
+
+[[gnu::visibility("default")]] int putUSHORTBILData(RAMImage* image, int line, int start, int count, int band,
+                                                    const unsigned short* values) {
+  const ImageHead& desc = image->imageHead;
+  return writeBandLine(image, line, start, count, band, values,
+                       [&](const uint16_t* v, int from, int n, uint8_t* s) {
+                         ushortsToSamples(desc.pixelType, desc.swap, v, from, n, s);
+                       });
+}
+
+[[gnu::visibility("default")]] unsigned char* putRAMImageLine(RAMImage* image, int line, int band) {
+  if (!inImage(image, line, band) || image->slots == 0) return nullptr;
+  const int s = image->imageHead.imageType == IMG_MBSQ ? band * image->imageHead.rows + line
+                                                       : slotOf(image, line, band);
+  if (image->slotTags[s] != tagOf(image, line, band) && image->imageHead.imageType != IMG_MBSQ)
+    return nullptr;
+  if (isDirty(image, s)) image->flushLine(image, s);
+  return slotAddress(image, s);
+}
+
+}  // extern "C"

@@ -1,0 +1,99 @@
+// The band layouts of the line cache (band-sequential and band-interleaved by line): each
+// band-line is one record, and sequential runs are read and written with one system call.
+#include <algorithm>
+
+#include "store/cache.h"
+#include "store/io.h"
+#include "store/layouts.h"
+#include "store/swap.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr size_t kRunBytes = 256 * 1024;
+constexpr int kMaxRun = 512;
+
+// The next band-line in file order.
+int fileStep(const RAMImage* image) {
+  return formatOf(image).layout == Layout::bandSequential ? image->imageHead.bands : 1;
+}
+
+int64_t bandLinePosition(const RAMImage* image, int t) {
+  const ImageHead& desc = image->imageHead;
+  const int64_t line = t / desc.bands;
+  const int64_t band = t % desc.bands;
+  const int64_t record = formatOf(image).layout == Layout::bandSequential ? band * desc.rows + line : t;
+  return record * desc.recordBytes + image->volumeOffset;
+}
+
+// Band-lines a run may cover: runs need records without gaps, and keep half the cache behind.
+int runLimit(const RAMImage* image) {
+  if (image->imageHead.recordBytes != image->lineBytes) return 1;
+  const int lines = std::max(image->linesPerBand / 2, 1);
+  const int perLine = fileStep(image) == 1 ? image->imageHead.bands : 1;
+  const int bytes = static_cast<int>(kRunBytes / static_cast<size_t>(std::max(image->lineBytes, 1)));
+  return std::clamp(std::min(lines * perLine, bytes), 1, kMaxRun);
+}
+
+bool sameBandRun(const RAMImage* image, int t, int next) {
+  return fileStep(image) == 1 || next % image->imageHead.bands == t % image->imageHead.bands;
+}
+
+}  // namespace
+
+void fillBandLines(RAMImage* image, int line, int band, int slot, bool read) {
+  if (!read) return;
+  ImageRecord& record = recordOf(image);
+  const int t = tagOf(image, line, band);
+  const int step = fileStep(image);
+  const int64_t last = static_cast<int64_t>(image->imageHead.rows) * image->imageHead.bands;
+  std::vector<int> slots{slot};
+  if (t == record.nextSequential) {
+    const int limit = runLimit(image);
+    for (int64_t next = t + step; next < last && static_cast<int>(slots.size()) < limit; next += step) {
+      const int tag = static_cast<int>(next);
+      const int s = static_cast<int>(next % image->slots);
+      if (image->slotTags[s] == tag || !sameBandRun(image, t, tag)) break;
+      evictSlot(image, s);
+      image->slotTags[s] = tag;
+      slots.push_back(s);
+    }
+  }
+  std::vector<iovec> iov;
+  for (const int s : slots) iov.push_back({slotAddress(image, s), static_cast<size_t>(image->lineBytes)});
+  readVector(image, std::move(iov), bandLinePosition(image, t));
+  if (swapsSamples(image)) {
+    for (const int s : slots)
+      pixelByteSwap(image->imageHead.pixelType, image->imageHead.columns, slotAddress(image, s));
+  }
+  record.nextSequential = t + static_cast<int64_t>(slots.size()) * step;
+}
+
+void writeBandLines(RAMImage* image, int slot) {
+  const int t = image->slotTags[slot];
+  const int step = fileStep(image);
+  const int64_t last = static_cast<int64_t>(image->imageHead.rows) * image->imageHead.bands;
+  const int limit = runLimit(image);
+  std::vector<int> slots{slot};
+  for (int64_t next = t + step; next < last && static_cast<int>(slots.size()) < limit; next += step) {
+    const int tag = static_cast<int>(next);
+    const int s = static_cast<int>(next % image->slots);
+    if (image->slotTags[s] != tag || !isDirty(image, s) || !sameBandRun(image, t, tag)) break;
+    clearDirty(image, s);
+    slots.push_back(s);
+  }
+  const bool swap = swapsSamples(image);
+  const ImageHead& desc = image->imageHead;
+  std::vector<iovec> iov;
+  for (const int s : slots) {
+    if (swap) pixelByteSwap(desc.pixelType, desc.columns, slotAddress(image, s));
+    iov.push_back({slotAddress(image, s), static_cast<size_t>(image->lineBytes)});
+  }
+  writeVector(image, std::move(iov), bandLinePosition(image, t));
+  if (swap) {
+    for (const int s : slots) pixelByteSwap(desc.pixelType, desc.columns, slotAddress(image, s));
+  }
+}
+
+}  // namespace vorn

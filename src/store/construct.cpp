@@ -1,0 +1,257 @@
+// The constructors of file-backed and memory images, re-description in place and destruction.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/file.h"
+#include "store/cache.h"
+#include "store/packed.h"
+
+using namespace vorn;
+
+namespace vorn {
+
+ImageRecord* newRecord() {
+  auto* record = new (std::nothrow) ImageRecord{};
+  if (record == nullptr) return nullptr;
+  record->image.fd = -1;
+  record->image.volumeCount = -1;
+  record->format = &formatOps(IMG_UNKNOWN);
+  return record;
+}
+
+void releaseFormatData(RAMImage* image) {
+  ImageRecord& record = recordOf(image);
+  if (image->destroyFormatData != nullptr) {
+    image->destroyFormatData(image);
+  } else if (image->formatData != nullptr && record.releaseData != nullptr) {
+    record.releaseData(image->formatData);
+  }
+  image->formatData = nullptr;
+  image->destroyFormatData = nullptr;
+  image->seekVolume = nullptr;
+  record.releaseData = nullptr;
+}
+
+void freeCache(RAMImage* image) {
+  std::free(image->cache);
+  image->cache = nullptr;
+  image->slotTags = nullptr;
+  image->dirtyBits = nullptr;
+  image->linesPerBand = 0;
+  image->slots = 0;
+}
+
+void destroyRecord(RAMImage* image) {
+  releaseFormatData(image);
+  deleteHist(image->hists, image->imageHead.bands);
+  image->hists = nullptr;
+  if (image->fd >= 0) ::close(image->fd);
+  freeCache(image);
+  delete &recordOf(image);
+}
+
+}  // namespace vorn
+
+namespace {
+
+constexpr size_t kMaxPath = 255;
+
+// Opens read-write, falling back to read-only (writing is then a reported failed write).
+int openImageFile(const char* path) {
+  const std::string native = nativePath(path);
+  int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  return fd;
+}
+
+void chooseProcedures(ImageRecord& record) {
+  RAMImage& image = record.image;
+  record.format = &formatOps(image.imageHead.imageType);
+  image.getLine = record.format->getLine != nullptr ? record.format->getLine : getRAMImageLine;
+  image.flushLine = record.format->flushLine != nullptr ? record.format->flushLine : flushRAMImageLine;
+}
+
+// Moves the new state of `fresh` into the listed record `image`, which keeps its tag, holds,
+// attributes, clients and place in the list; the old state is released.
+void adopt(RAMImage* image, ImageRecord* fresh) {
+  releaseFormatData(image);
+  deleteHist(image->hists, image->imageHead.bands);
+  if (image->fd >= 0 && image->fd != fresh->image.fd) ::close(image->fd);
+  freeCache(image);
+
+  RAMImage& from = fresh->image;
+  ImageRecord& record = recordOf(image);
+  image->imageHead = from.imageHead;
+  image->fd = from.fd;
+  image->lineBytes = from.lineBytes;
+  image->linesPerBand = from.linesPerBand;
+  image->slots = from.slots;
+  image->volume = from.volume;
+  image->volumeCount = from.volumeCount;
+  image->frameDelay = from.frameDelay;
+  image->volumeOffset = from.volumeOffset;
+  image->formatData = from.formatData;
+  image->seekVolume = from.seekVolume;
+  image->destroyFormatData = from.destroyFormatData;
+  image->getLine = from.getLine;
+  image->flushLine = from.flushLine;
+  image->slotTags = from.slotTags;
+  image->dirtyBits = from.dirtyBits;
+  image->cache = from.cache;
+  image->hists = nullptr;
+  record.format = fresh->format;
+  record.releaseData = fresh->releaseData;
+  record.nextSequential = -1;
+  delete fresh;
+}
+
+// Builds a file-backed record from an open file; owns fd from the start.
+ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, int* err) {
+  ImageHead desc{};
+  FormatData data;
+  if (given != nullptr) {
+    desc = *given;
+  } else {
+    const int type = runProbes(fd, path, &desc, &data);
+    if (type <= 0) {
+      ::close(fd);
+      *err = type < 0 ? RAMERR_HANDLE : RAMERR_TYPE;
+      return nullptr;
+    }
+    if (desc.dataFd != -1 && desc.dataFd != fd) {
+      ::close(fd);
+      fd = desc.dataFd;
+    }
+  }
+  ImageRecord* record = checkHead(desc) ? newRecord() : nullptr;
+  if (record == nullptr) {
+    if (data.destroy != nullptr) data.destroy(data.data);
+    ::close(fd);
+    *err = checkHead(desc) ? RAMERR_MEMORY : RAMERR_HANDLE;
+    return nullptr;
+  }
+  RAMImage& image = record->image;
+  image.fd = fd;
+  image.formatData = data.data;
+  record->releaseData = data.destroy;
+  image.imageHead = desc;
+  std::snprintf(image.imageHead.path, sizeof image.imageHead.path, "%s", path);
+  image.volumeOffset = desc.dataOffset;
+  chooseProcedures(*record);
+  image.lineBytes = bandLineBytes(desc.pixelType, desc.columns);
+  raiseRecordBytes(image.imageHead, record->format->record);
+  if (setRAMImageBuf(&image, initialLinesPerBand(desc.bands, image.lineBytes)) == 0) {
+    destroyRecord(&image);
+    *err = RAMERR_MEMORY;
+    return nullptr;
+  }
+  image.seekVolume = record->format->seekVolume;
+  return record;
+}
+
+RAMImage* createFile(const char* path, ImageHead* given, RAMImage* image, int* err) {
+  if (path == nullptr || std::strlen(path) > kMaxPath) {
+    *err = RAMERR_OPEN;
+    return nullptr;
+  }
+  const int fd = openImageFile(path);
+  if (fd < 0) {
+    *err = RAMERR_OPEN;
+    return nullptr;
+  }
+  ImageRecord* fresh = buildFileRecord(path, given, fd, err);
+  if (fresh == nullptr) return nullptr;
+  RAMImage* target = &fresh->image;
+  if (image != nullptr) {
+    flushRAMImage(image);
+    adopt(image, fresh);
+    target = image;
+  }
+  const FormatOps& ops = formatOf(target);
+  if (ops.opened != nullptr && !ops.opened(target)) {
+    if (image == nullptr) destroyRecord(target);
+    *err = RAMERR_OPEN;
+    return nullptr;
+  }
+  *err = 0;
+  return target;
+}
+
+RAMImage* createResident(ImageHead* given, RAMImage* image, int* err) {
+  if (given == nullptr) {
+    *err = RAMERR_HANDLE;
+    return nullptr;
+  }
+  ImageHead desc = *given;
+  if (!checkHead(desc)) {
+    *err = RAMERR_HANDLE;
+    return nullptr;
+  }
+  ImageRecord* fresh = newRecord();
+  if (fresh == nullptr) {
+    *err = RAMERR_MEMORY;
+    return nullptr;
+  }
+  RAMImage& made = fresh->image;
+  made.imageHead = desc;
+  chooseProcedures(*fresh);
+  made.lineBytes = bandLineBytes(desc.pixelType, desc.columns);
+  if (desc.imageType == IMG_MBIP) raiseRecordBytes(made.imageHead, Record::allBands);
+  raisePackedRecordBytes(made.imageHead);
+  if (setRAMImageBuf(&made, desc.rows) == 0) {
+    destroyRecord(&made);
+    *err = RAMERR_MEMORY;
+    return nullptr;
+  }
+  *err = 0;
+  if (image == nullptr) return &made;
+  adopt(image, fresh);
+  return image;
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] RAMImage* createRAMImage(const char* path, ImageHead* desc, RAMImage* image,
+                                                        int* err) {
+  int cell = 0;
+  if (err == nullptr) err = &cell;
+  try {
+    return createFile(path, desc, image, err);
+  } catch (...) {
+    *err = RAMERR_MEMORY;
+    return nullptr;
+  }
+}
+
+[[gnu::visibility("default")]] RAMImage* residentRAMImage(ImageHead* desc, RAMImage* image, int* err) {
+  int cell = 0;
+  if (err == nullptr) err = &cell;
+  try {
+    return createResident(desc, image, err);
+  } catch (...) {
+    *err = RAMERR_MEMORY;
+    return nullptr;
+  }
+}
+
+[[gnu::visibility("default")]] RAMImage* updateRAMImage(const char* path, ImageHead* desc, RAMImage* image,
+                                                        int* err) {
+  if (image == nullptr) return nullptr;
+  if (image->fd < 0) return residentRAMImage(desc, image, err);
+  return createRAMImage(path, desc, image, err);
+}
+
+[[gnu::visibility("default")]] void destroyRAMImage(RAMImage* image) {
+  if (image != nullptr) destroyRecord(image);
+}
+
+}  // extern "C"

@@ -1,0 +1,204 @@
+// The conversion loops of the band-line functions.
+#include "store/convert.h"
+
+namespace vorn {
+
+namespace {
+
+template <class T, class Out, class F>
+void readLoop(const uint8_t* line, int from, int to, Out* out, int stride, F convert) {
+  for (int p = from, q = 0; p < to; ++p, q += stride) out[q] = convert(loadSample<T>(line, p));
+}
+
+template <class T, class In, class F>
+void writeLoop(const In* in, int from, int count, uint8_t* line, F convert) {
+  for (int j = 0; j < count; ++j) storeSample<T>(line, from + j, convert(in[j]));
+}
+
+// The low byte of an integer sample, as the byte readers give it.
+template <class T>
+uint8_t lowByte(T v) {
+  return static_cast<uint8_t>(static_cast<uint32_t>(static_cast<int64_t>(v)));
+}
+
+}  // namespace
+
+void samplesToFloat(int pixelType, int swap, const uint8_t* line, int from, int to, float* out, int stride) {
+  auto same = [](auto v) { return static_cast<float>(v); };
+  switch (pixelType) {
+    case PIXEL_1BIT:
+      for (int p = from, q = 0; p < to; ++p, q += stride) out[q] = static_cast<float>(loadBit(line, p, swap));
+      break;
+    case PIXEL_4BITS:
+      for (int p = from, q = 0; p < to; ++p, q += stride)
+        out[q] = static_cast<float>(loadNibble(line, p, swap));
+      break;
+    case PIXEL_BYTE:
+      readLoop<uint8_t>(line, from, to, out, stride, same);
+      break;
+    case PIXEL_SBYTE:
+      readLoop<int8_t>(line, from, to, out, stride, same);
+      break;
+    case PIXEL_SHORT:
+      readLoop<int16_t>(line, from, to, out, stride, same);
+      break;
+    case PIXEL_USHORT:
+      readLoop<uint16_t>(line, from, to, out, stride, same);
+      break;
+    case PIXEL_LONG:
+      readLoop<int32_t>(line, from, to, out, stride, same);
+      break;
+    case PIXEL_ULONG:
+      readLoop<uint32_t>(line, from, to, out, stride, same);
+      break;
+    case PIXEL_FLOAT:
+      readLoop<float>(line, from, to, out, stride, same);
+      break;
+    default:
+      for (int p = from, q = 0; p < to; ++p, q += stride) out[q] = 0.0f;
+  }
+}
+
+void samplesToByte(int pixelType, int swap, const uint8_t* line, int from, int to, uint8_t* out, int stride) {
+  auto low = [](auto v) { return lowByte(v); };
+  switch (pixelType) {
+    case PIXEL_1BIT:
+      for (int p = from, q = 0; p < to; ++p, q += stride)
+        out[q] = static_cast<uint8_t>(loadBit(line, p, swap));
+      break;
+    case PIXEL_4BITS:
+      for (int p = from, q = 0; p < to; ++p, q += stride)
+        out[q] = static_cast<uint8_t>(loadNibble(line, p, swap));
+      break;
+    case PIXEL_BYTE:
+      readLoop<uint8_t>(line, from, to, out, stride, low);
+      break;
+    case PIXEL_SBYTE:
+      readLoop<int8_t>(line, from, to, out, stride, low);
+      break;
+    case PIXEL_SHORT:
+      readLoop<int16_t>(line, from, to, out, stride, low);
+      break;
+    case PIXEL_USHORT:
+      readLoop<uint16_t>(line, from, to, out, stride, low);
+      break;
+    case PIXEL_LONG:
+      readLoop<int32_t>(line, from, to, out, stride, low);
+      break;
+    case PIXEL_ULONG:
+      readLoop<uint32_t>(line, from, to, out, stride, low);
+      break;
+    case PIXEL_FLOAT:
+      readLoop<float>(line, from, to, out, stride, [](float v) { return lowByte(truncSaturate(v)); });
+      break;
+    default:
+      for (int p = from, q = 0; p < to; ++p, q += stride) out[q] = 0;
+  }
+}
+
+void floatsToSamples(int pixelType, int swap, const float* in, int from, int count, uint8_t* line) {
+  switch (pixelType) {
+    case PIXEL_1BIT:
+      for (int j = 0; j < count; ++j) storeBit(line, from + j, swap, in[j] > 0 ? 1 : 0);
+      break;
+    case PIXEL_4BITS:
+      for (int j = 0; j < count; ++j) {
+        const double x = in[j];
+        storeNibble(line, from + j, swap, x > 15 ? 15 : roundSaturate<uint8_t>(x));
+      }
+      break;
+    case PIXEL_BYTE:
+      writeLoop<uint8_t>(in, from, count, line, [](float x) { return roundSaturate<uint8_t>(x); });
+      break;
+    case PIXEL_SBYTE:
+      writeLoop<int8_t>(in, from, count, line, [](float x) { return roundSaturate<int8_t>(x); });
+      break;
+    case PIXEL_SHORT:
+      writeLoop<int16_t>(in, from, count, line, [](float x) { return roundSaturate<int16_t>(x); });
+      break;
+    case PIXEL_USHORT:
+      writeLoop<uint16_t>(in, from, count, line, [](float x) { return roundSaturate<uint16_t>(x); });
+      break;
+    case PIXEL_LONG:
+      writeLoop<int32_t>(in, from, count, line, [](float x) { return roundSaturate<int32_t>(x); });
+      break;
+    case PIXEL_ULONG:
+      writeLoop<uint32_t>(in, from, count, line, [](float x) { return roundSaturate<uint32_t>(x); });
+      break;
+    case PIXEL_FLOAT:
+      writeLoop<float>(in, from, count, line, [](float x) { return x; });
+      break;
+    default:
+      break;
+  }
+}
+
+void bytesToSamples(int pixelType, int swap, const uint8_t* in, int from, int count, uint8_t* line) {
+  switch (pixelType) {
+    case PIXEL_1BIT:
+      for (int j = 0; j < count; ++j) storeBit(line, from + j, swap, in[j] != 0 ? 1 : 0);
+      break;
+    case PIXEL_4BITS:
+      for (int j = 0; j < count; ++j) storeNibble(line, from + j, swap, in[j] & 0x0F);
+      break;
+    case PIXEL_BYTE:
+      std::memcpy(line + from, in, static_cast<size_t>(count));
+      break;
+    case PIXEL_SBYTE:
+      writeLoop<int8_t>(in, from, count, line, [](uint8_t v) { return static_cast<int8_t>(v); });
+      break;
+    case PIXEL_SHORT:
+      writeLoop<int16_t>(in, from, count, line, [](uint8_t v) { return static_cast<int16_t>(v); });
+      break;
+    case PIXEL_USHORT:
+      writeLoop<uint16_t>(in, from, count, line, [](uint8_t v) { return static_cast<uint16_t>(v); });
+      break;
+    case PIXEL_LONG:
+      writeLoop<int32_t>(in, from, count, line, [](uint8_t v) { return static_cast<int32_t>(v); });
+      break;
+    case PIXEL_ULONG:
+      writeLoop<uint32_t>(in, from, count, line, [](uint8_t v) { return static_cast<uint32_t>(v); });
+      break;
+    case PIXEL_FLOAT:
+      writeLoop<float>(in, from, count, line, [](uint8_t v) { return static_cast<float>(v); });
+      break;
+    default:
+      break;
+  }
+}
+
+void ushortsToSamples(int pixelType, int swap, const uint16_t* in, int from, int count, uint8_t* line) {
+  switch (pixelType) {
+    case PIXEL_1BIT:
+      for (int j = 0; j < count; ++j) storeBit(line, from + j, swap, in[j] != 0 ? 1 : 0);
+      break;
+    case PIXEL_4BITS:
+      for (int j = 0; j < count; ++j) storeNibble(line, from + j, swap, in[j] & 0x0F);
+      break;
+    case PIXEL_BYTE:
+      writeLoop<uint8_t>(in, from, count, line, [](uint16_t v) { return static_cast<uint8_t>(v); });
+      break;
+    case PIXEL_SBYTE:
+      writeLoop<int8_t>(in, from, count, line, [](uint16_t v) { return static_cast<int8_t>(v & 0xFF); });
+      break;
+    case PIXEL_SHORT:
+      writeLoop<int16_t>(in, from, count, line, [](uint16_t v) { return static_cast<int16_t>(v); });
+      break;
+    case PIXEL_USHORT:
+      writeLoop<uint16_t>(in, from, count, line, [](uint16_t v) { return v; });
+      break;
+    case PIXEL_LONG:
+      writeLoop<int32_t>(in, from, count, line, [](uint16_t v) { return static_cast<int32_t>(v); });
+      break;
+    case PIXEL_ULONG:
+      writeLoop<uint32_t>(in, from, count, line, [](uint16_t v) { return static_cast<uint32_t>(v); });
+      break;
+    case PIXEL_FLOAT:
+      writeLoop<float>(in, from, count, line, [](uint16_t v) { return static_cast<float>(v); });
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,75 @@
+// Sample conversion between the pixel types and floats, bytes and 16-bit values: one loop per
+// pixel type, the type chosen once outside the loop. Casts saturate and NaN gives 0.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include "vorn/image.h"
+
+namespace vorn {
+
+// Rounds half up in double (floor(x + 0.5)) and saturates to T; NaN gives 0.
+template <class T>
+T roundSaturate(double x) {
+  if (std::isnan(x)) return 0;
+  const double r = std::floor(x + 0.5);
+  constexpr double low = static_cast<double>(std::numeric_limits<T>::lowest());
+  constexpr double high = static_cast<double>(std::numeric_limits<T>::max());
+  if (r <= low) return std::numeric_limits<T>::lowest();
+  if (r >= high) return std::numeric_limits<T>::max();
+  return static_cast<T>(r);
+}
+
+// Truncates toward zero and saturates to int32; NaN gives 0.
+inline int32_t truncSaturate(double x) {
+  if (std::isnan(x)) return 0;
+  if (x <= -2147483648.0) return std::numeric_limits<int32_t>::lowest();
+  if (x >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(x);
+}
+
+template <class T>
+inline T loadSample(const uint8_t* line, int p) {
+  T v;
+  std::memcpy(&v, line + static_cast<size_t>(p) * sizeof(T), sizeof(T));
+  return v;
+}
+template <class T>
+inline void storeSample(uint8_t* line, int p, T v) {
+  std::memcpy(line + static_cast<size_t>(p) * sizeof(T), &v, sizeof(T));
+}
+
+// Packed 1-bit and 4-bit samples in the image's bit and nibble order (`swap`).
+inline int loadBit(const uint8_t* line, int p, int swap) {
+  const int bit = swap ? 7 - (p & 7) : (p & 7);
+  return (line[p >> 3] >> bit) & 1;
+}
+inline void storeBit(uint8_t* line, int p, int swap, int v) {
+  const int bit = swap ? 7 - (p & 7) : (p & 7);
+  line[p >> 3] = static_cast<uint8_t>((line[p >> 3] & ~(1 << bit)) | ((v & 1) << bit));
+}
+inline bool highNibble(int p, int swap) {
+  return ((p & 1) == 0) == (swap != 0);
+}
+inline int loadNibble(const uint8_t* line, int p, int swap) {
+  const uint8_t byte = line[p >> 1];
+  return highNibble(p, swap) ? byte >> 4 : byte & 0x0F;
+}
+inline void storeNibble(uint8_t* line, int p, int swap, int v) {
+  uint8_t& byte = line[p >> 1];
+  byte = highNibble(p, swap) ? static_cast<uint8_t>((byte & 0x0F) | ((v & 0x0F) << 4))
+                             : static_cast<uint8_t>((byte & 0xF0) | (v & 0x0F));
+}
+
+// Samples [from, to) of a band-line, converted. Out receives to − from values.
+void samplesToFloat(int pixelType, int swap, const uint8_t* line, int from, int to, float* out, int stride);
+void samplesToByte(int pixelType, int swap, const uint8_t* line, int from, int to, uint8_t* out, int stride);
+// Stores count values at columns from, from + 1, ... of a band-line.
+void floatsToSamples(int pixelType, int swap, const float* in, int from, int count, uint8_t* line);
+void bytesToSamples(int pixelType, int swap, const uint8_t* in, int from, int count, uint8_t* line);
+void ushortsToSamples(int pixelType, int swap, const uint16_t* in, int from, int count, uint8_t* line);
+
+}  // namespace vorn

@@ -1,0 +1,123 @@
+// New image files: the header by the format's record, zeroed pixel data, palette rewrites.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/file.h"
+#include "store/cache.h"
+#include "vorn/formats.h"
+
+using namespace vorn;
+
+namespace {
+
+constexpr size_t kMaxPath = 255;
+constexpr int64_t kZeroChunk = 1 << 20;
+
+// Zeroes [from, from + n) of the file: bytes already in the file are overwritten, the rest is
+// allocated (which reads as zero), so a full disk still fails here.
+bool zeroRange(int fd, int64_t from, int64_t n) {
+  const int64_t size = fileSize(fd);
+  if (size < 0) return false;
+  const int64_t overlap = std::clamp<int64_t>(size - from, 0, n);
+  if (overlap > 0) {
+    const std::vector<char> zeros(static_cast<size_t>(std::min(overlap, kZeroChunk)), 0);
+    for (int64_t done = 0; done < overlap;) {
+      const int64_t piece = std::min<int64_t>(overlap - done, static_cast<int64_t>(zeros.size()));
+      if (!writeAll(fd, zeros.data(), static_cast<size_t>(piece), from + done)) return false;
+      done += piece;
+    }
+  }
+  if (n == overlap) return true;
+  const int error = ::posix_fallocate(fd, from + overlap, n - overlap);
+  if (error == 0) return true;
+  if (error != EOPNOTSUPP && error != EINVAL) {
+    errno = error;
+    return false;
+  }
+  // A file system without allocation: write the last byte, the rest reads as zero.
+  const char zero = 0;
+  return writeAll(fd, &zero, 1, from + n - 1);
+}
+
+int createFile(ImageHead* head) {
+  if (std::strlen(head->path) > kMaxPath || !checkHead(*head)) return -1;
+  const FormatOps& ops = formatOps(head->imageType);
+  raiseRecordBytes(*head, ops.record);
+  const std::string path = nativePath(head->path);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  UniqueFd owner(fd);
+  int result = initImageHead(fd, 1, head);
+  if (result != -1) result = initImageData(fd, head);
+  if (result < 0) {
+    // A failed creation leaves no half-made file behind (devices and pipes are left alone).
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    owner.reset();
+    if (regular) ::unlink(path.c_str());
+    return -1;
+  }
+  return result;
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] int initImageHead(int fd, int checkDisk, ImageHead* head) {
+  const FormatOps& ops = formatOps(head->imageType);
+  if (ops.writeHeader == nullptr) return -2;
+  try {
+    return ops.writeHeader(fd, checkDisk, head);
+  } catch (...) {
+    return -1;
+  }
+}
+
+[[gnu::visibility("default")]] int initImageData(int fd, ImageHead* head) {
+  const FormatOps& ops = formatOps(head->imageType);
+  try {
+    if (ops.writeBlank != nullptr) return ops.writeBlank(fd, head);
+    if (head->dataOffset < 0) return -1;
+    return zeroRange(fd, head->dataOffset, pixelDataBytes(*head, ops)) ? head->dataOffset : -1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+[[gnu::visibility("default")]] int createImage(ImageHead* head) {
+  if (head == nullptr) return -1;
+  try {
+    return createFile(head);
+  } catch (...) {
+    return -1;
+  }
+}
+
+[[gnu::visibility("default")]] int updateImageIndices(int fd, ImageHead* head, void* formatData) {
+  const FormatOps& ops = formatOps(head->imageType);
+  if (fd < 0 || ops.updateIndices == nullptr) return 0;
+  try {
+    return ops.updateIndices(fd, head, formatData);
+  } catch (...) {
+    return -1;
+  }
+}
+
+[[gnu::visibility("default")]] int imgHist(int fd, ImageHead* head, Hist* hists) {
+  const FormatOps& ops = formatOps(head->imageType);
+  if (ops.fillHist == nullptr) return 0;
+  try {
+    return ops.fillHist(fd, head, hists) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // extern "C"

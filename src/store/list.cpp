@@ -1,0 +1,158 @@
+// The process-wide list of images: tags, lookup, clients and their notification.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "store/record.h"
+
+extern "C" {
+[[gnu::visibility("default")]] RAMImage* head = nullptr;
+[[gnu::visibility("default")]] int rimgID = 0;
+}
+
+namespace vorn {
+
+namespace {
+
+constexpr size_t kTagCompare = 256;
+
+bool hasClient(const RAMImage* image, const RAMImageClient* client) {
+  for (const RAMImageClient* c = image->clients; c != nullptr; c = c->next) {
+    if (c == client) return true;
+  }
+  return false;
+}
+
+bool listed(const RAMImage* image) {
+  for (const RAMImage* i = head; i != nullptr; i = i->next) {
+    if (i == image) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Holds one count on image across callbacks; gives it back like a close when the hold was the
+// last one a callback left, so nothing is destroyed while its clients are being called.
+class NotifyHold {
+ public:
+  explicit NotifyHold(RAMImage* image) : image_(image) { ++image_->openCount; }
+  ~NotifyHold() {
+    if (image_->openCount > 0) --image_->openCount;
+    if (image_->openCount == 0 && image_->lockCount == 0 && image_->clients == nullptr &&
+        (image_->attributes & RAMIMG_SYSTEM) == 0 && listed(image_)) {
+      unlinkRAMImage(image_);
+      flushRAMImage(image_);
+      destroyRAMImage(image_);
+    }
+  }
+  NotifyHold(const NotifyHold&) = delete;
+  NotifyHold& operator=(const NotifyHold&) = delete;
+
+ private:
+  RAMImage* image_;
+};
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" {
+
+[[gnu::visibility("default")]] RAMImage* getRAMImage(void) {
+  return head;
+}
+
+[[gnu::visibility("default")]] RAMImage* getRAMImageByTag(const char* tag) {
+  if (tag == nullptr) return nullptr;
+  for (RAMImage* image = head; image != nullptr; image = image->next) {
+    if (std::strncmp(image->tag, tag, kTagCompare) == 0) return image;
+  }
+  return nullptr;
+}
+
+[[gnu::visibility("default")]] RAMImage* getRAMImageByName(const char* path) {
+  if (path == nullptr) return nullptr;
+  for (RAMImage* image = head; image != nullptr; image = image->next) {
+    if (std::strncmp(image->imageHead.path, path, kTagCompare) == 0) return image;
+  }
+  return nullptr;
+}
+
+[[gnu::visibility("default")]] RAMImage* linkRAMImage(const char* tag, RAMImage* image) {
+  if (image == nullptr) return nullptr;
+  if (tag != nullptr && *tag != '\0') {
+    std::snprintf(image->tag, sizeof image->tag, "%s", tag);
+  } else {
+    std::snprintf(image->tag, sizeof image->tag, "rimg%d", rimgID);
+  }
+  ++rimgID;
+  image->next = head;
+  head = image;
+  return image;
+}
+
+[[gnu::visibility("default")]] void unlinkRAMImage(RAMImage* image) {
+  for (RAMImage** link = &head; *link != nullptr; link = &(*link)->next) {
+    if (*link == image) {
+      *link = image->next;
+      image->next = nullptr;
+      return;
+    }
+  }
+}
+
+[[gnu::visibility("default")]] int unlinkRAMImageClient(RAMImageClient* client, RAMImage* image) {
+  if (client == nullptr || image == nullptr) return 0;
+  for (RAMImageClient** link = &image->clients; *link != nullptr; link = &(*link)->next) {
+    if (*link == client) {
+      *link = client->next;
+      client->next = nullptr;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+[[gnu::visibility("default")]] RAMImage* unlinkClient(RAMImageClient* client) {
+  for (RAMImage* image = head; image != nullptr; image = image->next) {
+    if (unlinkRAMImageClient(client, image)) return image;
+  }
+  return nullptr;
+}
+
+[[gnu::visibility("default")]] int linkRAMImageClient(RAMImageClient* client, RAMImage* image) {
+  if (client == nullptr) return 0;
+  if (hasClient(image, client)) return 1;
+  unlinkClient(client);
+  client->next = image->clients;
+  image->clients = client;
+  --image->openCount;
+  return 1;
+}
+
+[[gnu::visibility("default")]] void updateClient(RAMImage* image, void* owner, int flags) {
+  if (image == nullptr || image->clients == nullptr) return;
+  // Callbacks may link, unlink or close; walk a snapshot and skip clients unlinked meanwhile.
+  std::vector<RAMImageClient*> snapshot;
+  try {
+    for (RAMImageClient* c = image->clients; c != nullptr; c = c->next) snapshot.push_back(c);
+  } catch (...) {
+    return;
+  }
+  NotifyHold hold(image);
+  for (RAMImageClient* client : snapshot) {
+    if (!hasClient(image, client) || client->owner == owner) continue;
+    if ((flags & 1) != 0 && client->configureProc != nullptr) client->configureProc(client->clientData);
+    if (!hasClient(image, client)) continue;
+    if ((flags & 2) != 0 && client->updateProc != nullptr) client->updateProc(client->clientData);
+  }
+}
+
+[[gnu::visibility("default")]] int attrRAMImage(RAMImage* image, int attributes) {
+  const int previous = image->attributes;
+  image->attributes = attributes;
+  return previous;
+}
+
+}  // extern "C"

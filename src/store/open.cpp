@@ -1,0 +1,144 @@
+// Opening, creating and closing images: the holds of calling code, scripts and clients.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "core/file.h"
+#include "store/record.h"
+#include "vorn/formats.h"
+
+using namespace vorn;
+
+namespace {
+
+constexpr size_t kMaxPath = 255;
+
+bool fileExists(const char* path) {
+  struct stat info {};
+  return ::stat(nativePath(path).c_str(), &info) == 0;
+}
+
+// Drops the changed lines of an image whose file is about to be replaced by a new one.
+void dropChanges(RAMImage* image) {
+  if (image->fd < 0) return;
+  inValidateRAMImage(image);
+}
+
+RAMImage* openLocked(const char* tag, const char* path, ImageHead* desc, RAMImageClient* client, int* err) {
+  RAMImage* image = getRAMImageByTag(tag);
+  if (image != nullptr && path != nullptr && std::strncmp(path, image->imageHead.path, VORN_PATH_MAX) != 0) {
+    if (createRAMImage(path, nullptr, image, err) != nullptr) {
+      *err = 0;
+      ++image->openCount;
+      linkRAMImageClient(client, image);
+      return image;
+    }
+    if (*err == RAMERR_MEMORY) return nullptr;
+    image = getRAMImageByTag(path);
+  }
+  if (desc != nullptr && path == nullptr) {
+    if (image == nullptr) {
+      image = residentRAMImage(desc, nullptr, err);
+      if (image == nullptr) return nullptr;
+      linkRAMImage(tag, image);
+    } else if ((image->attributes & RAMIMG_SYSTEM) != 0 || image->fd != -1) {
+      *err = RAMERR_SYSTEM;
+      return nullptr;
+    } else if (residentRAMImage(desc, image, err) == nullptr) {
+      return nullptr;
+    }
+  }
+  if (image == nullptr && desc == nullptr) image = getRAMImageByName(path);
+  if (image == nullptr) {
+    image = createRAMImage(path, desc, nullptr, err);
+    if (image == nullptr) return nullptr;
+    linkRAMImage(tag, image);
+  }
+  ++image->openCount;
+  linkRAMImageClient(client, image);
+  *err = 0;
+  return image;
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] RAMImage* openRAMImage(const char* tag, const char* path, ImageHead* desc,
+                                                      RAMImageClient* client, int* err) {
+  int cell = 0;
+  if (err == nullptr) err = &cell;
+  *err = 0;
+  try {
+    return openLocked(tag, path, desc, client, err);
+  } catch (...) {
+    *err = RAMERR_MEMORY;
+    return nullptr;
+  }
+}
+
+[[gnu::visibility("default")]] RAMImage* openRAMImageNew(ImageHead* desc, RAMImageClient* client,
+                                                         int overwrite, int* err) {
+  int cell = 0;
+  if (err == nullptr) err = &cell;
+  *err = 0;
+  if (desc == nullptr || std::strlen(desc->path) > kMaxPath) {
+    *err = RAMERR_CREATE;
+    return nullptr;
+  }
+  try {
+    if (!overwrite && fileExists(desc->path)) {
+      *err = RAMERR_EXISTS;
+      return nullptr;
+    }
+    // An image open on this path would write its old lines into the new file: drop them and
+    // describe it from the new file instead.
+    RAMImage* open = getRAMImageByName(desc->path);
+    if (open != nullptr) dropChanges(open);
+    if (createImage(desc) < 0) {
+      *err = RAMERR_CREATE;
+      return nullptr;
+    }
+    ImageHead* given = desc->dataOffset == 0 ? desc : nullptr;
+    if (open != nullptr && open->fd >= 0) {
+      if (createRAMImage(desc->path, given, open, err) == nullptr) return nullptr;
+      ++open->openCount;
+      linkRAMImageClient(client, open);
+      updateClient(open, nullptr, 3);
+      *err = 0;
+      return open;
+    }
+    return openLocked(nullptr, desc->path, given, client, err);
+  } catch (...) {
+    *err = RAMERR_MEMORY;
+    return nullptr;
+  }
+}
+
+[[gnu::visibility("default")]] int closeRAMImage(RAMImage* image, RAMImageClient* client) {
+  if (image == nullptr) return 0;
+  if (client == nullptr || !unlinkRAMImageClient(client, image)) {
+    if (image->openCount > 0) --image->openCount;
+  }
+  if (image->lockCount > 0 || image->openCount > 0 || image->clients != nullptr) return image->openCount;
+  if ((image->attributes & RAMIMG_SYSTEM) != 0) return 0;
+  unlinkRAMImage(image);
+  flushRAMImage(image);
+  destroyRAMImage(image);
+  return 0;
+}
+
+}  // extern "C"
+
+namespace vorn {
+
+bool flushAllImages() {
+  bool ok = true;
+  for (RAMImage* image = head; image != nullptr; image = image->next) {
+    flushRAMImage(image);
+    if (hasWriteFailure(image)) ok = false;
+  }
+  return ok;
+}
+
+}  // namespace vorn

@@ -1,0 +1,200 @@
+// The pixel-row layouts of the line cache: rows that hold every band (top-down, bottom-up or in
+// blocks), de-interleaved into band slots when read and assembled again when written.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/file.h"
+#include "store/cache.h"
+#include "store/io.h"
+#include "store/layouts.h"
+#include "store/swap.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr size_t kRunBytes = 256 * 1024;
+constexpr int kEveryBand = -2;  // distributeRow: overwrite every band slot of the line
+
+// Bytes of the samples of one row: the band-line with one band, else every band's samples.
+size_t rowSampleBytes(const RAMImage* image) {
+  const ImageHead& desc = image->imageHead;
+  if (desc.bands == 1) return static_cast<size_t>(image->lineBytes);
+  return static_cast<size_t>(desc.bands) * desc.columns * sampleBytes(desc.pixelType);
+}
+
+int64_t rowPosition(const RAMImage* image, int line) {
+  const ImageHead& desc = image->imageHead;
+  const FormatOps& ops = formatOf(image);
+  if (ops.layout == Layout::bottomUpRows) {
+    return static_cast<int64_t>(desc.rows - 1 - line) * desc.recordBytes + image->volumeOffset;
+  }
+  if (ops.rowOffset != nullptr) return ops.rowOffset(image, line);
+  return static_cast<int64_t>(line) * desc.recordBytes + image->volumeOffset;
+}
+
+bool lineTagged(const RAMImage* image, int line) {
+  for (int band = 0; band < image->imageHead.bands; ++band) {
+    if (image->slotTags[slotOf(image, line, band)] != tagOf(image, line, band)) return false;
+  }
+  return true;
+}
+
+bool lineDirty(const RAMImage* image, int line) {
+  for (int band = 0; band < image->imageHead.bands; ++band) {
+    if (isDirty(image, slotOf(image, line, band))) return true;
+  }
+  return false;
+}
+
+// Rows a run may cover: contiguous rows without padding, half the cache at most.
+int runLimit(const RAMImage* image) {
+  const ImageHead& desc = image->imageHead;
+  if (formatOf(image).rowOffset != nullptr ||
+      static_cast<size_t>(desc.recordBytes) != rowSampleBytes(image)) {
+    return 1;
+  }
+  const int bytes = static_cast<int>(kRunBytes / std::max<size_t>(desc.recordBytes, 1));
+  return std::clamp(std::min(image->linesPerBand / 2, bytes), 1, image->linesPerBand);
+}
+
+// Distributes one row into the band slots of `line`; `requested` (or every slot, kEveryBand) is
+// filled, any other band slot already holding this line keeps its (possibly changed) samples.
+void distributeRow(RAMImage* image, int line, const uint8_t* row, int requested, bool swap) {
+  const ImageHead& desc = image->imageHead;
+  const int size = sampleBytes(desc.pixelType);
+  for (int band = 0; band < desc.bands; ++band) {
+    const int s = slotOf(image, line, band);
+    const int t = tagOf(image, line, band);
+    if (s != requested && requested != kEveryBand) {
+      if (image->slotTags[s] == t) continue;
+      evictSlot(image, s);
+      image->slotTags[s] = t;
+    }
+    uint8_t* out = slotAddress(image, s);
+    if (desc.bands == 1) {
+      std::memcpy(out, row, static_cast<size_t>(image->lineBytes));
+    } else {
+      deinterleave(row, desc.bands, band, desc.columns, size, out);
+    }
+    if (swap) pixelByteSwap(desc.pixelType, desc.columns, out);
+  }
+}
+
+// Assembles the samples of `line` into row (file order, swapped for the file), clearing the
+// changed bits; answers false when a band slot does not hold the line.
+bool assembleRow(RAMImage* image, int line, uint8_t* row) {
+  const ImageHead& desc = image->imageHead;
+  const int size = sampleBytes(desc.pixelType);
+  bool complete = true;
+  for (int band = 0; band < desc.bands; ++band) {
+    const int s = slotOf(image, line, band);
+    if (image->slotTags[s] != tagOf(image, line, band)) {
+      complete = false;
+      continue;
+    }
+    clearDirty(image, s);
+    if (desc.bands == 1) {
+      std::memcpy(row, slotAddress(image, s), static_cast<size_t>(image->lineBytes));
+    } else {
+      interleave(slotAddress(image, s), desc.bands, band, desc.columns, size, row);
+    }
+  }
+  if (swapsSamples(image)) swapSamples(row, rowSampleBytes(image) / size, size);
+  return complete;
+}
+
+}  // namespace
+
+void fillRows(RAMImage* image, int line, int slot) {
+  const ImageHead& desc = image->imageHead;
+  if (desc.bands > 1 && sampleBytes(desc.pixelType) == 0) return;  // refused at open
+  ImageRecord& record = recordOf(image);
+  int run = 1;
+  if (line == record.nextSequential) {
+    const int limit = runLimit(image);
+    while (run < limit && line + run < desc.rows && !lineTagged(image, line + run)) ++run;
+  }
+  const size_t rowBytes = static_cast<size_t>(desc.recordBytes);
+  std::vector<uint8_t> rows(rowBytes * run);
+  const bool bottomUp = formatOf(image).layout == Layout::bottomUpRows;
+  const int64_t first = rowPosition(image, bottomUp ? line + run - 1 : line);
+  if (first < 0) {
+    std::memset(slotAddress(image, slot), 0, static_cast<size_t>(image->lineBytes));
+    return;
+  }
+  readVector(image, {{rows.data(), rows.size()}}, first);
+  for (int j = 0; j < run; ++j) {
+    const size_t at = static_cast<size_t>(bottomUp ? run - 1 - j : j) * rowBytes;
+    distributeRow(image, line + j, rows.data() + at, j == 0 ? slot : -1, swapsSamples(image));
+  }
+  record.nextSequential = line + run;
+}
+
+void writeRows(RAMImage* image, int slot) {
+  const ImageHead& desc = image->imageHead;
+  if (desc.bands > 1 && sampleBytes(desc.pixelType) == 0) return;
+  const int line = image->slotTags[slot] / desc.bands;
+  int run = 1;
+  const int limit = runLimit(image);
+  while (run < limit && line + run < desc.rows && lineTagged(image, line + run) &&
+         lineDirty(image, line + run)) {
+    ++run;
+  }
+  const size_t rowBytes = rowSampleBytes(image);
+  std::vector<uint8_t> rows(rowBytes * run);
+  const bool bottomUp = formatOf(image).layout == Layout::bottomUpRows;
+  const int64_t first = rowPosition(image, bottomUp ? line + run - 1 : line);
+  if (first < 0) {
+    for (int band = 0; band < desc.bands; ++band) clearDirty(image, slotOf(image, line, band));
+    reportWriteFailure(image, ENOTSUP);
+    return;
+  }
+  for (int j = 0; j < run; ++j) {
+    uint8_t* row = rows.data() + static_cast<size_t>(bottomUp ? run - 1 - j : j) * rowBytes;
+    // A line whose bands are not all cached keeps the file's samples of the missing bands.
+    if (!lineTagged(image, line + j)) readExactly(image->fd, row, rowBytes, rowPosition(image, line + j));
+    assembleRow(image, line + j, row);
+  }
+  writeVector(image, {{rows.data(), rows.size()}}, first);
+}
+
+void fillBlock(RAMImage* image, int line, int slot) {
+  const FormatOps& ops = formatOf(image);
+  int firstLine = line;
+  int lineCount = 0;
+  std::vector<uint8_t> block;
+  if (ops.readBlock != nullptr) block = ops.readBlock(image, line, &firstLine, &lineCount);
+  const size_t rowBytes = static_cast<size_t>(image->imageHead.recordBytes);
+  if (block.empty() || line < firstLine || line >= firstLine + lineCount ||
+      block.size() < rowBytes * static_cast<size_t>(lineCount)) {
+    std::memset(slotAddress(image, slot), 0, static_cast<size_t>(image->lineBytes));
+    return;
+  }
+  for (int j = 0; j < lineCount && firstLine + j < image->imageHead.rows; ++j) {
+    const int l = firstLine + j;
+    if (l >= 0)
+      distributeRow(image, l, block.data() + rowBytes * j, l == line ? slot : -1, swapsSamples(image));
+  }
+}
+
+}  // namespace vorn
+
+extern "C" [[gnu::visibility("default")]] int putBIPBlockIntoBuf(RAMImage* image, int firstLine,
+                                                                 int lineCount, unsigned char* block) {
+  using namespace vorn;
+  if (image->slots == 0) return firstLine;
+  const size_t rowBytes = static_cast<size_t>(image->imageHead.recordBytes);
+  int l = firstLine;
+  for (int j = 0; j < lineCount && l < image->imageHead.rows; ++j, ++l) {
+    if (l < 0) continue;
+    for (int band = 0; band < image->imageHead.bands; ++band) {
+      const int s = slotOf(image, l, band);
+      if (image->slotTags[s] != tagOf(image, l, band)) evictSlot(image, s);
+      image->slotTags[s] = tagOf(image, l, band);
+    }
+    distributeRow(image, l, block + rowBytes * j, kEveryBand, false);  // samples as given
+  }
+  return l;
+}

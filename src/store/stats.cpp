@@ -1,0 +1,163 @@
+// The statistics an image keeps per band, and statistics over a mask image.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/console.h"
+#include "store/accumulate.h"
+#include "store/cache.h"
+#include "vorn/formats.h"
+
+using namespace vorn;
+
+namespace {
+
+bool allValid(const RAMImage* image) {
+  for (int band = 0; band < image->imageHead.bands; ++band) {
+    if (!image->hists[band].valid) return false;
+  }
+  return true;
+}
+
+void accumulateBand(RAMImage* image, int band, int line, int pixelStep) {
+  Hist* hist = &image->hists[band];
+  if (hist->valid) return;
+  const unsigned char* samples = image->getLine(image, line, band, 1);
+  if (samples == nullptr) return;
+  const ImageHead& desc = image->imageHead;
+  accumulate(hist, desc.pixelType, desc.swap, desc.columns, pixelStep, samples);
+}
+
+// Accumulates the invalid records in file order: band by band for band-sequential files.
+void accumulateImage(RAMImage* image, int pixelStep, int lineStep) {
+  const ImageHead& desc = image->imageHead;
+  for (int band = 0; band < desc.bands; ++band) {
+    if (!image->hists[band].valid) initHist(&image->hists[band]);  // never on top of old sums
+  }
+  if (formatOf(image).layout == Layout::bandSequential) {
+    for (int band = 0; band < desc.bands; ++band) {
+      for (int line = 0; line < desc.rows; line += lineStep) accumulateBand(image, band, line, pixelStep);
+    }
+  } else {
+    for (int line = 0; line < desc.rows; line += lineStep) {
+      for (int band = 0; band < desc.bands; ++band) accumulateBand(image, band, line, pixelStep);
+    }
+  }
+}
+
+// Weighted statistics of one palette component over the index histogram of band 0.
+void paletteStats(const RAMImage* image, int component, double* std, double* mean, double* min, double* max) {
+  const Hist& hist = image->hists[0];
+  const ImageHead& desc = image->imageHead;
+  double sum = 0;
+  double squares = 0;
+  double low = 255;
+  double high = 0;
+  for (int i = 0; i < hist.binCount && i < 256; ++i) {
+    const double g = desc.palette[i][component];
+    sum += hist.bins[i] * g;
+    squares += hist.bins[i] * g * g;
+    low = std::min(low, g);
+    high = std::max(high, g);
+  }
+  const double m = hist.count > 0 ? sum / hist.count : 0;
+  const double variance = hist.count > 0 ? squares / hist.count - m * m : 0;
+  if (mean != nullptr) *mean = m;
+  if (std != nullptr) *std = variance > 0 ? std::sqrt(variance) : 0;
+  if (min != nullptr) *min = low;
+  if (max != nullptr) *max = high;
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] Hist* ramImageHist(RAMImage* image, int mode, int pixelStep, int lineStep) {
+  const ImageHead& desc = image->imageHead;
+  if (mode == 0 && image->hists != nullptr && allValid(image)) return image->hists;
+  if (mode == 2 && image->hists != nullptr) {
+    deleteHist(image->hists, desc.bands);
+    image->hists = nullptr;
+  }
+  if (image->hists == nullptr) image->hists = createHist(desc.bands, binCountOf(desc.pixelType));
+  if (image->hists == nullptr) return nullptr;
+  if (!imgHist(image->fd, &image->imageHead, image->hists)) {
+    accumulateImage(image, pixelStep < 1 ? 1 : pixelStep, lineStep < 1 ? 1 : lineStep);
+  }
+  for (int band = 0; band < desc.bands; ++band) image->hists[band].valid = 1;
+  return image->hists;
+}
+
+[[gnu::visibility("default")]] int ramImageStats(RAMImage* image, int band, double* std, double* mean,
+                                                 double* min, double* max) {
+  if (ramImageHist(image, 0, 1, 1) == nullptr) return 0;
+  const ImageHead& desc = image->imageHead;
+  if (desc.paletteSize < 1 || image->hists[0].binCount == 0 || band < 0) {
+    Hist* hist = &image->hists[(band < 0 ? 0 : band) % desc.bands];
+    completeHist(hist);
+    if (std != nullptr) *std = hist->std;
+    if (mean != nullptr) *mean = hist->mean;
+    if (min != nullptr) *min = hist->min;
+    if (max != nullptr) *max = hist->max;
+    return 1;
+  }
+  paletteStats(image, band % 3, std, mean, min, max);
+  return 1;
+}
+
+[[gnu::visibility("default")]] Hist* ramImageHistWithMask(RAMImage* image, RAMImage* mask, int pixelStep,
+                                                          int lineStep, int keep) {
+  const ImageHead& desc = image->imageHead;
+  Hist* hists = createHist(desc.bands, binCountOf(desc.pixelType));
+  if (hists == nullptr) {
+    printError("Error in createHist.\n");
+    return nullptr;
+  }
+  if (pixelStep < 1) pixelStep = 1;
+  if (lineStep < 1) lineStep = 1;
+  const bool wide = desc.bits > 8;
+  try {
+    std::vector<unsigned char> maskLine(static_cast<size_t>(desc.columns));
+    std::vector<float> floats(wide ? desc.columns : 0);
+    std::vector<unsigned char> bytes(wide ? 0 : desc.columns);
+    std::vector<float> gatheredFloats;
+    std::vector<unsigned char> gatheredBytes;
+    for (int line = 0; line < desc.rows; line += lineStep) {
+      getByteBILData(mask, line, 0, desc.columns, 0, maskLine.data());
+      bool any = false;
+      for (int c = 0; c < desc.columns && !any; c += pixelStep) any = maskLine[c] != 0;
+      if (!any) continue;
+      for (int band = 0; band < desc.bands; ++band) {
+        gatheredFloats.clear();
+        gatheredBytes.clear();
+        if (wide) {
+          getFloatBILData(image, line, 0, desc.columns, band, floats.data());
+          for (int c = 0; c < desc.columns; c += pixelStep) {
+            if (maskLine[c] != 0) gatheredFloats.push_back(floats[c]);
+          }
+          accumulate(&hists[band], PIXEL_FLOAT, 0, static_cast<int>(gatheredFloats.size()), 1,
+                     reinterpret_cast<const uint8_t*>(gatheredFloats.data()));
+        } else {
+          getByteBILData(image, line, 0, desc.columns, band, bytes.data());
+          for (int c = 0; c < desc.columns; c += pixelStep) {
+            if (maskLine[c] != 0) gatheredBytes.push_back(bytes[c]);
+          }
+          accumulate(&hists[band], PIXEL_BYTE, 0, static_cast<int>(gatheredBytes.size()), 1,
+                     gatheredBytes.data());
+        }
+      }
+    }
+  } catch (...) {
+    printError("Error in ramImageHistWithMask - malloc...\n");
+    deleteHist(hists, desc.bands);
+    return nullptr;
+  }
+  for (int band = 0; band < desc.bands; ++band) hists[band].valid = 1;
+  if (keep) {
+    deleteHist(image->hists, desc.bands);
+    image->hists = hists;
+  }
+  return hists;
+}
+
+}  // extern "C"

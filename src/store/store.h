@@ -1,0 +1,21 @@
+// What the floors above use of the store beyond the exported C interface: the recorded write
+// failures that commands turn into TCL_ERROR, and the flush of every image at exit.
+#pragma once
+
+#include <string>
+
+#include "vorn/image.h"
+
+namespace vorn {
+
+// The failed write recorded for an image since the last call, as "path: system error", and
+// clears it; empty when every write succeeded. The running command turns it into TCL_ERROR.
+std::string takeWriteFailure(RAMImage* image);
+// True while a failed write of the image is recorded (and not yet taken).
+bool hasWriteFailure(const RAMImage* image);
+
+// Writes the changed lines of every listed image back (at exit: scripts, objects and locks may
+// still hold images). Answers false when any write failed; each failure is printed once.
+bool flushAllImages();
+
+}  // namespace vorn

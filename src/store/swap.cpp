@@ -1,0 +1,100 @@
+// Byte swapping and (de)interleaving of samples, the loops of the line cache's layouts.
+#include "store/swap.h"
+
+#include <cstring>
+
+#include "vorn/image.h"
+
+namespace vorn {
+
+namespace {
+
+template <int Size>
+void swapLoop(uint8_t* data, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* p = data + i * Size;
+    for (int a = 0, b = Size - 1; a < b; ++a, --b) {
+      const uint8_t keep = p[a];
+      p[a] = p[b];
+      p[b] = keep;
+    }
+  }
+}
+
+template <int Size>
+void deinterleaveLoop(const uint8_t* row, int bands, int band, int columns, uint8_t* out) {
+  const size_t stride = static_cast<size_t>(bands) * Size;
+  const uint8_t* in = row + static_cast<size_t>(band) * Size;
+  for (int j = 0; j < columns; ++j) std::memcpy(out + static_cast<size_t>(j) * Size, in + j * stride, Size);
+}
+
+template <int Size>
+void interleaveLoop(const uint8_t* in, int bands, int band, int columns, uint8_t* row) {
+  const size_t stride = static_cast<size_t>(bands) * Size;
+  uint8_t* out = row + static_cast<size_t>(band) * Size;
+  for (int j = 0; j < columns; ++j) std::memcpy(out + j * stride, in + static_cast<size_t>(j) * Size, Size);
+}
+
+}  // namespace
+
+int sampleBytes(int pixelType) {
+  switch (pixelType) {
+    case PIXEL_BYTE:
+    case PIXEL_SBYTE:
+      return 1;
+    case PIXEL_SHORT:
+    case PIXEL_USHORT:
+      return 2;
+    case PIXEL_LONG:
+    case PIXEL_FLOAT:
+    case PIXEL_ULONG:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+void swapSamples(uint8_t* data, size_t count, int size) {
+  if (size == 2) swapLoop<2>(data, count);
+  if (size == 4) swapLoop<4>(data, count);
+}
+
+void deinterleave(const uint8_t* row, int bands, int band, int columns, int size, uint8_t* out) {
+  switch (size) {
+    case 1:
+      deinterleaveLoop<1>(row, bands, band, columns, out);
+      break;
+    case 2:
+      deinterleaveLoop<2>(row, bands, band, columns, out);
+      break;
+    case 4:
+      deinterleaveLoop<4>(row, bands, band, columns, out);
+      break;
+    default:
+      break;
+  }
+}
+
+void interleave(const uint8_t* in, int bands, int band, int columns, int size, uint8_t* row) {
+  switch (size) {
+    case 1:
+      interleaveLoop<1>(in, bands, band, columns, row);
+      break;
+    case 2:
+      interleaveLoop<2>(in, bands, band, columns, row);
+      break;
+    case 4:
+      interleaveLoop<4>(in, bands, band, columns, row);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vorn
+
+extern "C" [[gnu::visibility("default")]] void pixelByteSwap(int pixelType, int columns,
+                                                             unsigned char* line) {
+  const int size = vorn::sampleBytes(pixelType);
+  if (size > 1 && columns > 0) vorn::swapSamples(line, static_cast<size_t>(columns), size);
+}

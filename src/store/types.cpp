@@ -1,0 +1,109 @@
+// The names of pixel, image and map types, the bits of each pixel type and the error texts.
+#include <cstring>
+#include <string>
+
+#include "core/console.h"
+#include "vorn/image.h"
+
+namespace {
+
+constexpr int kPixelTypes = 10;
+constexpr int kImageTypes = 27;
+constexpr int kMapTypes = 64;
+constexpr int kUtmZones = 59;
+constexpr int kErrorCodes = 9;
+
+constexpr int kPixelBits[kPixelTypes] = {0, 1, 4, 8, 16, 32, 32, 16, 32, 8};
+
+constexpr const char* kImageNames[kImageTypes] = {
+    "UNKNOWN", "BSQ",    "BIL",    "BIP",    "E73",     "E74",     "ELAS",   "DIB",   "XBMP",
+    "TIFF",    "GIF87a", "GIF89a", "FFT",    "PPM",     "JPEG",    "E74BSQ", "MBSQ",  "MBIL",
+    "MBIP",    "MPEG",   "MRGB32", "MRGB24", "MRGB565", "MRGB555", "MRGB8",  "MRGB4", "MRGB1"};
+
+// Map names by code: UNKNOWN, GRID, UTM, UTM1..UTM59, POLAR, DICOM.
+const std::string& mapName(int code) {
+  static const auto names = [] {
+    static std::string table[kMapTypes];
+    table[0] = "UNKNOWN";
+    table[1] = "GRID";
+    table[2] = "UTM";
+    for (int zone = 1; zone <= kUtmZones; ++zone) table[zone + 2] = "UTM" + std::to_string(zone);
+    table[62] = "POLAR";
+    table[63] = "DICOM";
+    return table;
+  }();
+  return names[code];
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] const char* STRINGPIXELID[kPixelTypes + 1] = {
+    "UNKNOWN", "1BIT", "4BITS", "BYTE", "SHORT", "LONG", "FLOAT", "USHORT", "ULONG", "SBYTE", nullptr};
+
+[[gnu::visibility("default")]] const char* ramErrorStr[kErrorCodes] = {"",
+                                                                       "Memory allocation error",
+                                                                       "Unknown image type",
+                                                                       "Open image file error",
+                                                                       "Error in modifying a system RAMIMG",
+                                                                       "File already exists",
+                                                                       "Error in creating a file",
+                                                                       "",
+                                                                       "Unable to handle the image"};
+
+[[gnu::visibility("default")]] int parsePixelID(const char* name) {
+  if (name == nullptr) return -1;
+  for (int code = 1; code < kPixelTypes; ++code) {
+    if (std::strcmp(name, STRINGPIXELID[code]) == 0) return code;
+  }
+  return -1;
+}
+
+[[gnu::visibility("default")]] const char* strPixelID(int code) {
+  return code >= 0 && code < kPixelTypes ? STRINGPIXELID[code] : "UNKNOWN";
+}
+
+[[gnu::visibility("default")]] int parseImgID(const char* name) {
+  if (name == nullptr) return -1;
+  for (int code = 0; code < kImageTypes; ++code) {
+    if (std::strcmp(name, kImageNames[code]) == 0) return code;
+  }
+  return -1;
+}
+
+[[gnu::visibility("default")]] const char* strImgID(int code) {
+  return code >= 0 && code < kImageTypes ? kImageNames[code] : "UNKNOWN";
+}
+
+[[gnu::visibility("default")]] int parseMapID(const char* name) {
+  if (name == nullptr) return -1;
+  for (int code = 1; code < kMapTypes; ++code) {
+    if (mapName(code) == name) return code;
+  }
+  return -1;
+}
+
+[[gnu::visibility("default")]] const char* strMapID(int code) {
+  return code >= 0 && code < kMapTypes ? mapName(code).c_str() : "UNKNOWN";
+}
+
+[[gnu::visibility("default")]] int pixelBits(int pixelType) {
+  return pixelType >= 0 && pixelType < kPixelTypes ? kPixelBits[pixelType] : 0;
+}
+
+[[gnu::visibility("default")]] int isMemoryImageType(int imageType) {
+  return (imageType >= IMG_MBSQ && imageType <= IMG_MBIP) ||
+         (imageType >= IMG_MRGB32 && imageType <= IMG_MRGB1);
+}
+
+[[gnu::visibility("default")]] const char* ramimgError(int code) {
+  return code >= 0 && code < kErrorCodes ? ramErrorStr[code] : "";
+}
+
+[[gnu::visibility("default")]] void ramimgErrorReport(int code) {
+  const char* text = ramimgError(code);
+  if (*text != '\0') vorn::printError("%s\n", text);
+}
+
+}  // extern "C"
