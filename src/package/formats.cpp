@@ -1,6 +1,7 @@
 // The built-in file formats: each module installs its records, and its probe joins the chain
 // in this order when the library loads.
 #include "formats/own/own.h"
+#include "mpeg/image/mpeg_image.h"
 #include "store/format.h"
 
 namespace vorn {
@@ -24,6 +25,7 @@ bool registerBuiltinFormats() {
     format.install();
     addBuiltinProbe(format.name, format.probe);
   }
+  mpeg::registerMpegFormat();  // video: the last probe of the chain
   return true;
 }
 

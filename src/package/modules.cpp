@@ -5,6 +5,7 @@
 // rimage, calc, the GUI builder, grass, etran, mpeg, dicom, tiff.
 extern "C" {
 int Calc_Init(Tcl_Interp* interp);
+int Mpeg_Init(Tcl_Interp* interp);
 }
 
 namespace vorn {
@@ -17,7 +18,7 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {"calc", Calc_Init}, {nullptr, nullptr},  // end
+    {"calc", Calc_Init}, {"mpeg", Mpeg_Init}, {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every

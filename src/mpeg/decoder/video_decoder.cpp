@@ -67,7 +67,7 @@ bool VideoDecoder::getHeaders(const DecoderSettings& settings) {
   return more;
 }
 
-std::string VideoDecoder::initSequence(const DecoderSettings& settings) {
+std::string VideoDecoder::initSequence(const DecoderSettings& settings, bool allocate) {
   if (!getHeaders(settings)) return "Error in read header";
   const int mode = base.headers.scalableMode;
   if (settings.twoStreams) {
@@ -93,6 +93,7 @@ std::string VideoDecoder::initSequence(const DecoderSettings& settings) {
   }
   if (initialised) return {};
   geometry = Geometry::of(sequence.horizontalSize, mbRows, sequence.chromaFormat);
+  if (!allocate) return {};
   forward_.allocate(geometry);
   backward_.allocate(geometry);
   aux_.allocate(geometry);

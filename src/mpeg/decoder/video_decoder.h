@@ -33,7 +33,7 @@ class VideoDecoder {
   bool getHeaders(const DecoderSettings& settings);
   // Applies the MPEG-1 defaults, checks the header values and allocates the stores once.
   // Returns an error text, empty on success.
-  std::string initSequence(const DecoderSettings& settings);
+  std::string initSequence(const DecoderSettings& settings, bool allocate = true);
   void releaseStores();
   // Decodes one picture; with output enabled, hands the frame that became ready to sink.
   void decodePicture(const DecoderSettings& settings, FrameSink& sink, bool outputEnabled);

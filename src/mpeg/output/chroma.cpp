@@ -31,7 +31,9 @@ ColourRow colourRow(int matrixCoefficients) {
 }
 
 void chroma420To422(const uint8_t* in, int width, int n, bool progressive, uint8_t* out) {
-  auto progressiveAt = [&](int x, int i) { return in[static_cast<size_t>(std::clamp(i, 0, n - 1)) * width + x]; };
+  auto progressiveAt = [&](int x, int i) {
+    return in[static_cast<size_t>(std::clamp(i, 0, n - 1)) * width + x];
+  };
   // An interlaced frame filters within each field: even rows stand in for even rows only.
   auto fieldAt = [&](int x, int i) {
     if (n < 2) return in[x];
@@ -50,9 +52,12 @@ void chroma420To422(const uint8_t* in, int width, int n, bool progressive, uint8
       for (int j = 0; j < n; j += 2) {
         auto a = [&](int d) { return static_cast<int>(fieldAt(x, j + d)); };
         put(2 * j, a(-6) - 7 * a(-4) + 30 * a(-2) + 248 * a(0) - 21 * a(2) + 5 * a(4));
-        if (2 * j + 2 < 2 * n) put(2 * j + 2, 7 * a(-4) - 35 * a(-2) + 194 * a(0) + 110 * a(2) - 24 * a(4) + 4 * a(6));
-        if (2 * j + 1 < 2 * n) put(2 * j + 1, 4 * a(-5) - 24 * a(-3) + 110 * a(-1) + 194 * a(1) - 35 * a(3) + 7 * a(5));
-        if (2 * j + 3 < 2 * n) put(2 * j + 3, 5 * a(-3) - 21 * a(-1) + 248 * a(1) + 30 * a(3) - 7 * a(5) + a(7));
+        if (2 * j + 2 < 2 * n)
+          put(2 * j + 2, 7 * a(-4) - 35 * a(-2) + 194 * a(0) + 110 * a(2) - 24 * a(4) + 4 * a(6));
+        if (2 * j + 1 < 2 * n)
+          put(2 * j + 1, 4 * a(-5) - 24 * a(-3) + 110 * a(-1) + 194 * a(1) - 35 * a(3) + 7 * a(5));
+        if (2 * j + 3 < 2 * n)
+          put(2 * j + 3, 5 * a(-3) - 21 * a(-1) + 248 * a(1) + 30 * a(3) - 7 * a(5) + a(7));
       }
     }
   }
@@ -66,11 +71,13 @@ void chroma422To444(const uint8_t* in, int width, int rows, bool mpeg2, uint8_t*
     for (int j = 0; j < width; ++j) {
       if (mpeg2) {
         o[2 * j] = row[j];
-        o[2 * j + 1] = rounded(21 * (a(j - 2) + a(j + 3)) - 52 * (a(j - 1) + a(j + 2)) + 159 * (a(j) + a(j + 1)));
-      } else {
-        o[2 * j] = rounded(5 * a(j - 3) - 21 * a(j - 2) + 70 * a(j - 1) + 228 * a(j) - 37 * a(j + 1) + 11 * a(j + 2));
         o[2 * j + 1] =
-            rounded(5 * a(j + 3) - 21 * a(j + 2) + 70 * a(j + 1) + 228 * a(j) - 37 * a(j - 1) + 11 * a(j - 2));
+            rounded(21 * (a(j - 2) + a(j + 3)) - 52 * (a(j - 1) + a(j + 2)) + 159 * (a(j) + a(j + 1)));
+      } else {
+        o[2 * j] = rounded(5 * a(j - 3) - 21 * a(j - 2) + 70 * a(j - 1) + 228 * a(j) - 37 * a(j + 1) +
+                           11 * a(j + 2));
+        o[2 * j + 1] = rounded(5 * a(j + 3) - 21 * a(j + 2) + 70 * a(j + 1) + 228 * a(j) - 37 * a(j - 1) +
+                               11 * a(j - 2));
       }
     }
   }

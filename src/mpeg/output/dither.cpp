@@ -104,10 +104,17 @@ RowMix mixFor(DitherMode mode, const Geometry& g, int r) {
       static constexpr int kChromaWeight[4] = {0, 1, 2, 3};
       RowMix m{};
       switch (phase) {
-        case 0: m = {a, b, 1, p, n, 0}; break;
-        case 1: m = {a, b, 3, p, n, 1}; break;
-        case 2: m = {b, e, 1, p, n, 2}; break;
-        default: m = {b, e, 3, p, n, 3};
+        case 0:
+          m = {a, b, 1, p, n, 0};
+          break;
+        case 1:
+          m = {a, b, 3, p, n, 1};
+          break;
+        case 2:
+          m = {b, e, 1, p, n, 2};
+          break;
+        default:
+          m = {b, e, 3, p, n, 3};
       }
       m.cWeight = kChromaWeight[phase];
       return m;

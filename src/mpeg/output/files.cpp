@@ -23,7 +23,8 @@ void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool
   if (!written || !closed) raise("Couldn't create " + name + "\n");
 }
 
-void appendWindow(std::vector<uint8_t>& out, const uint8_t* plane, int offset, int step, int width, int rows) {
+void appendWindow(std::vector<uint8_t>& out, const uint8_t* plane, int offset, int step, int width,
+                  int rows) {
   for (int r = 0; r < rows; ++r) {
     const uint8_t* row = plane + offset + static_cast<ptrdiff_t>(r) * step;
     out.insert(out.end(), row, row + width);
@@ -43,7 +44,8 @@ void writeYuvFiles(const std::string& name, const FrameView& f, const FrameInfo&
   writeWhole(name + ".Y", bytes, quiet);
   for (int c = 1; c < 3; ++c) {
     bytes.clear();
-    appendWindow(bytes, f.plane[c], w.offset >> shift, w.step >> shift, info.horizontalSize >> shift, chromaRows);
+    appendWindow(bytes, f.plane[c], w.offset >> shift, w.step >> shift, info.horizontalSize >> shift,
+                 chromaRows);
     writeWhole(name + (c == 1 ? ".U" : ".V"), bytes, quiet);
   }
 }
@@ -87,9 +89,24 @@ void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, con
   std::vector<uint8_t> bytes;
   bytes.reserve(18 + static_cast<size_t>(width) * w.rows * 3);
   if (kind == RgbFile::tga) {
-    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                                static_cast<uint8_t>(w.rows), static_cast<uint8_t>(w.rows >> 8), 24, 0x20};
+    const uint8_t header[18] = {0,
+                                0,
+                                2,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                static_cast<uint8_t>(width),
+                                static_cast<uint8_t>(width >> 8),
+                                static_cast<uint8_t>(w.rows),
+                                static_cast<uint8_t>(w.rows >> 8),
+                                24,
+                                0x20};
     bytes.insert(bytes.end(), header, header + 18);
   } else {
     char header[64];

@@ -18,10 +18,10 @@ struct FrameWindow {
 
 enum class RgbFile { tga, ppm };
 
-void writeYuvFiles(const std::string& name, const FrameView& frame, const FrameInfo& info, const FrameWindow& w,
-                   bool quiet);
-void writeSifFile(const std::string& name, const FrameView& frame, const FrameInfo& info, const FrameWindow& w,
-                  bool quiet);
+void writeYuvFiles(const std::string& name, const FrameView& frame, const FrameInfo& info,
+                   const FrameWindow& w, bool quiet);
+void writeSifFile(const std::string& name, const FrameView& frame, const FrameInfo& info,
+                  const FrameWindow& w, bool quiet);
 void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& frame, const FrameInfo& info,
                   const FrameWindow& w, bool quiet);
 
