@@ -43,10 +43,12 @@ std::vector<uint8_t> readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-CollectingSink decodeAll(const std::string& name, DecoderSettings settings = {}) {
+CollectingSink decodeAll(const std::string& name, DecoderSettings settings = {},
+                         const std::string& enhancement = "") {
   VideoDecoder d;
   CollectingSink sink;
-  EXPECT_EQ(rewindStreams(d, settings, kData + name, ""), "");
+  settings.twoStreams = !enhancement.empty();
+  EXPECT_EQ(rewindStreams(d, settings, kData + name, enhancement.empty() ? "" : kData + enhancement), "");
   EXPECT_EQ(d.initSequence(settings), "");
   while (stepPicture(d, settings, sink, true) == 1) {
   }
@@ -91,12 +93,70 @@ INSTANTIATE_TEST_SUITE_P(All, FfmpegStreams,
                                            Case{"m2.m2v", "m2.yuv"}, Case{"m2rare.m2v", "m2rare.yuv"},
                                            Case{"m2nl.m2v", "m2nl.yuv"}, Case{"m2mat.m2v", "m2mat.yuv"},
                                            Case{"m2il.m2v", "m2il.yuv"}, Case{"m2422.m2v", "m2422.yuv"},
-                                           Case{"m1sys.mpg", "m1sys.yuv"}, Case{"m2ps.vob", "m2ps.yuv"}));
+                                           Case{"m1sys.mpg", "m1sys.yuv"}, Case{"m2ps.vob", "m2ps.yuv"},
+                                           // Hand-built: field pictures, 16x8, dual prime, concealment,
+                                           // loaded matrices, stuffing; 4:4:4 with field DCT.
+                                           Case{"fields.m2v", "fields.yuv"}, Case{"c444.m2v", "c444.yuv"},
+                                           Case{"dp_whole.m2v", "dp_whole.yuv"},
+                                           Case{"snr_single.m2v", "snr_single.yuv"}));
 
 TEST(DecodeOrder, FramesLeaveNumberedInStreamOrder) {
   const CollectingSink sink = decodeAll("m2.m2v");
   ASSERT_EQ(sink.numbers.size(), 7u);
   for (int i = 0; i < 7; ++i) EXPECT_EQ(sink.numbers[i], i);
+}
+
+TEST(HandBuilt, DPicturesAreTheirDcValues) {
+  const CollectingSink sink = decodeAll("dpic.m1v");
+  const std::vector<uint8_t> expected = readFile(kData + "dpic.yuv");
+  ASSERT_EQ(sink.frames.size(), 2u);
+  EXPECT_EQ(sink.frames[0], std::vector<uint8_t>(expected.begin(), expected.begin() + 768));
+  EXPECT_EQ(sink.frames[1], std::vector<uint8_t>(expected.begin() + 768, expected.end()));
+}
+
+TEST(HandBuilt, PartitionedPairsEqualTheUnsplitStream) {
+  const CollectingSink whole = decodeAll("dp_whole.m2v");
+  for (const char* breakpoint : {"2", "65"}) {
+    const std::string base = std::string("dp") + breakpoint + "_base.m2v";
+    const std::string enh = std::string("dp") + breakpoint + "_enh.m2v";
+    EXPECT_EQ(decodeAll(base, {}, enh).frames, whole.frames) << breakpoint;
+  }
+}
+
+TEST(HandBuilt, PartitionedStreamWithoutItsPartnerIsRefused) {
+  VideoDecoder d;
+  DecoderSettings settings;
+  EXPECT_EQ(rewindStreams(d, settings, kData + "dp2_base.m2v", ""), "");
+  EXPECT_EQ(d.initSequence(settings), "unsupported scalability mode\n");
+}
+
+TEST(HandBuilt, SnrPairEqualsTheSummedCoefficients) {
+  const CollectingSink single = decodeAll("snr_single.m2v");
+  const CollectingSink pair = decodeAll("snr_base.m2v", {}, "snr_enh.m2v");
+  ASSERT_EQ(single.frames.size(), 1u);
+  EXPECT_EQ(pair.frames, single.frames);
+  EXPECT_NE(decodeAll("snr_base.m2v").frames, single.frames);
+}
+
+TEST(HandBuilt, SpatialPredictionAtOneToOneEqualsTheLowerFrame) {
+  DecoderSettings settings;
+  settings.spatialFiles = true;
+  settings.lowerPattern = kData + "lower%d";
+  const CollectingSink sink = decodeAll("spatial.m2v", settings);
+  ASSERT_EQ(sink.frames.size(), 1u);
+  std::vector<uint8_t> lower = readFile(kData + "lower0.Y");
+  for (const char* plane : {"lower0.U", "lower0.V"}) {
+    const std::vector<uint8_t> c = readFile(kData + plane);
+    lower.insert(lower.end(), c.begin(), c.end());
+  }
+  EXPECT_EQ(sink.frames[0], lower);
+}
+
+TEST(HandBuilt, SpatialStreamWithoutLowerFilesIsRefused) {
+  VideoDecoder d;
+  DecoderSettings settings;
+  EXPECT_EQ(rewindStreams(d, settings, kData + "spatial.m2v", ""), "");
+  EXPECT_EQ(d.initSequence(settings), "unsupported scalability mode\n");
 }
 
 }  // namespace

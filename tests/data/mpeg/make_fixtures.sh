@@ -2,6 +2,7 @@
 # Makes the tiny video fixtures and the frames ffmpeg decodes from them (raw planar YUV of the
 # display size, every frame in order). Run from this folder; the tests do not need ffmpeg.
 set -e
+cd "$(dirname "$0")"
 src="-f lavfi -i testsrc2=size=56x40:rate=25"
 enc() { out=$1; shift; ffmpeg -hide_banner -loglevel error -y $src -frames:v 7 "$@" "$out"; }
 dec() { ffmpeg -hide_banner -loglevel error -y -idct faani -i "$1" -fps_mode passthrough -f rawvideo -pix_fmt "$2" "${1%.*}.yuv"; }
@@ -22,3 +23,8 @@ ffmpeg -hide_banner -loglevel error -y $src -f lavfi -i sine=frequency=440:sampl
 
 for f in m1.m1v m1esc.m1v m2.m2v m2rare.m2v m2nl.m2v m2mat.m2v m2il.m2v m1sys.mpg m2ps.vob; do dec $f yuv420p; done
 dec m2422.m2v yuv422p
+
+# Hand-built streams: what an encoder does not write. ffmpeg decodes the single-layer ones.
+python3 make_streams.py
+for f in fields.m2v dp_whole.m2v snr_single.m2v; do dec $f yuv420p; done
+dec c444.m2v yuv444p
