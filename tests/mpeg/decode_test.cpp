@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(All, FfmpegStreams,
                                            Case{"m1sys.mpg", "m1sys.yuv"}, Case{"m2ps.vob", "m2ps.yuv"},
                                            // Hand-built: field pictures, 16x8, dual prime, concealment,
                                            // loaded matrices, stuffing; 4:4:4 with field DCT.
-                                           Case{"fields.m2v", "fields.yuv"}, Case{"c444.m2v", "c444.yuv"},
-                                           Case{"dp_whole.m2v", "dp_whole.yuv"},
+                                           Case{"fields.m2v", "fields.yuv"}, Case{"codes.m2v", "codes.yuv"},
+                                           Case{"c444.m2v", "c444.yuv"}, Case{"dp_whole.m2v", "dp_whole.yuv"},
                                            Case{"snr_single.m2v", "snr_single.yuv"}));
 
 TEST(DecodeOrder, FramesLeaveNumberedInStreamOrder) {

@@ -28,7 +28,7 @@ constexpr VlcTable<N> extendVlc(VlcTable<N> table, const VlcCode (&codes)[M], si
   return table;
 }
 
-constexpr size_t kSharedLongCodes = 24;  // the long codes of table zero from here on are in both
+constexpr size_t kSharedLongCodes = 28;  // the long codes of table zero from here on are in both
 
 constexpr auto kAddressTable = buildVlc<11>(kAddressIncrement);
 constexpr auto kTypeI = buildVlc<2>(kMbTypeI);

@@ -70,7 +70,7 @@ def sequence(b, width, height, chroma=1, progressive=1, mpeg2=True, intra_matrix
 
 
 def picture(b, tref, ptype, structure=3, fpfd=1, concealment=0, qst=0, tff=1, progressive=1, mpeg2=True,
-            matrix=None, spatial=False):
+            matrix=None, spatial=False, ivlc=0, dcp=0):
     b.start(0x00)
     b.put(tref, 10); b.put(ptype, 3); b.put(0xFFFF, 16)
     if ptype in (2, 3):
@@ -84,8 +84,8 @@ def picture(b, tref, ptype, structure=3, fpfd=1, concealment=0, qst=0, tff=1, pr
     b.put(8, 4)
     for f in (1, 1, 1, 1):
         b.put(f, 4)
-    b.put(0, 2); b.put(structure, 2); b.put(tff, 1); b.put(fpfd, 1); b.put(concealment, 1)
-    b.put(qst, 1); b.put(0, 1); b.put(0, 1); b.put(0, 1); b.put(0, 1); b.put(progressive, 1); b.put(0, 1)
+    b.put(dcp, 2); b.put(structure, 2); b.put(tff, 1); b.put(fpfd, 1); b.put(concealment, 1)
+    b.put(qst, 1); b.put(ivlc, 1); b.put(0, 1); b.put(0, 1); b.put(0, 1); b.put(progressive, 1); b.put(0, 1)
     if matrix is not None:
         b.start(0xB5)
         b.put(3, 4)
@@ -388,10 +388,11 @@ def spatial_stream():
     write('lower0.V', bytes(rng.randint(0, 255) for _ in range(16 * 8)))
 
 
-fields_stream()
-chroma444_stream()
-d_stream()
-partition_streams(2)
-partition_streams(65)
-snr_streams()
-spatial_stream()
+if __name__ == '__main__':
+    fields_stream()
+    chroma444_stream()
+    d_stream()
+    partition_streams(2)
+    partition_streams(65)
+    snr_streams()
+    spatial_stream()
