@@ -10,6 +10,7 @@ extern "C" {
 int Rimg_Init(Tcl_Interp* interp);
 int Calc_Init(Tcl_Interp* interp);
 int Etran_Init(Tcl_Interp* interp);
+int Mpeg_Init(Tcl_Interp* interp);
 int Dicom_Init(Tcl_Interp* interp);
 int Tiff_Init(Tcl_Interp* interp);
 }
@@ -27,6 +28,7 @@ constexpr Module kModules[] = {
     {"rimage", Rimg_Init},
     {"calc", Calc_Init},
     {"etran", Etran_Init},
+    {"mpeg", Mpeg_Init},
     {"dicom", Dicom_Init},
     {"tiff", Tiff_Init},
     {nullptr, nullptr},  // end
