@@ -5,6 +5,7 @@
 // rimage, calc, the GUI builder, grass, etran, mpeg, dicom, tiff.
 extern "C" {
 int Calc_Init(Tcl_Interp* interp);
+int Comb_Init(Tcl_Interp* interp);
 int Etran_Init(Tcl_Interp* interp);
 }
 
@@ -18,7 +19,7 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {"calc", Calc_Init}, {"etran", Etran_Init}, {nullptr, nullptr},  // end
+    {"calc", Calc_Init}, {"comb", Comb_Init}, {"etran", Etran_Init}, {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every
