@@ -9,6 +9,7 @@
 extern "C" {
 int Rimg_Init(Tcl_Interp* interp);
 int Calc_Init(Tcl_Interp* interp);
+int Comb_Init(Tcl_Interp* interp);
 int Etran_Init(Tcl_Interp* interp);
 int Mpeg_Init(Tcl_Interp* interp);
 int Dicom_Init(Tcl_Interp* interp);
@@ -24,9 +25,11 @@ struct Module {
   int (*init)(Tcl_Interp*);
 };
 
+// One module a line, in start-up order.
 constexpr Module kModules[] = {
     {"rimage", Rimg_Init},
     {"calc", Calc_Init},
+    {"comb", Comb_Init},
     {"etran", Etran_Init},
     {"mpeg", Mpeg_Init},
     {"dicom", Dicom_Init},
