@@ -1,7 +1,6 @@
 #include "display/stats.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
