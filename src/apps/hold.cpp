@@ -73,6 +73,8 @@ ImageHead newHead(const ImageHead& base, const char* path, int pixelType, int im
   head.recordBytes = recordBytesFor(head);
   head.dataFd = -1;
   head.volumes = 0;
+  // Offset 0 asks the header writers for a file without a header; only a raw dump wants that.
+  if (head.dataOffset <= 0) head.dataOffset = 1;
   return head;
 }
 

@@ -40,6 +40,8 @@ ImageHold tryOpenImage(const char* id, int* err);
 
 // A description for a new output file: a copy of base with the path, pixel type, image type and
 // band count replaced, bits taken from the pixel type and the record length the layout needs.
+// The data offset stays the base's, but never 0: the header writers place the data after their
+// header.
 ImageHead newHead(const ImageHead& base, const char* path, int pixelType, int imageType, int bands);
 // Gives a one-band image without palette a grey ramp, so a palette format shows its values.
 void setGreyPalette(ImageHead& head);

@@ -7,6 +7,7 @@
 // Add a module by declaring its init here and adding it to kModules in start-up order:
 // rimage, calc, the GUI builder, grass, etran, mpeg, dicom, tiff.
 extern "C" {
+int Rimg_Init(Tcl_Interp* interp);
 int Calc_Init(Tcl_Interp* interp);
 int Etran_Init(Tcl_Interp* interp);
 int Dicom_Init(Tcl_Interp* interp);
@@ -23,8 +24,8 @@ struct Module {
 };
 
 constexpr Module kModules[] = {
-    {"calc", Calc_Init}, {"etran", Etran_Init}, {"dicom", Dicom_Init},
-    {"tiff", Tiff_Init}, {nullptr, nullptr},  // end
+    {"rimage", Rimg_Init}, {"calc", Calc_Init}, {"etran", Etran_Init},
+    {"dicom", Dicom_Init}, {"tiff", Tiff_Init}, {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/file.h"
+#include "rimage/handlers.h"  // findImage: an ID as a tag, then as a path
 #include "vorn/image.h"
 
 namespace vorn {
@@ -52,8 +53,6 @@ class TclList {
   const char** items_ = nullptr;
 };
 
-// The open image of an ID: first as a tag, then as a path; null when none.
-RAMImage* findImage(const char* id);
 // The file of an ID opened read-only; throws "Error in open:" and the ID on failure.
 UniqueFd openReadOnly(const char* id);
 
