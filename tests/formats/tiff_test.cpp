@@ -264,3 +264,29 @@ TEST(Tiff, DamagedFilesAreRefusedOrReadSafely) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(Tiff, PaletteWriteBackChangesOnlyTheColourMap) {
+  const auto before = test::fileBytes(test::fixturePath("palette.tif"));
+  test::ScratchFile file(before);
+  Opened o = describe(file.fd());
+  ASSERT_EQ(o.result, 1);
+  o.head.palette[5][0] = 99;
+  o.head.palette[255][2] = 7;
+  EXPECT_EQ(updateTiffIndices(file.fd(), &o.head, &o.image), 768);
+  Opened again = describe(file.fd());
+  EXPECT_EQ(again.head.palette[5][0], 99);
+  EXPECT_EQ(again.head.palette[255][2], 7);
+  EXPECT_EQ(again.head.palette[5][1], 250);
+  EXPECT_EQ(allRows(file.fd(), again), expected("palette"));
+  const auto after = file.bytes();
+  ASSERT_EQ(after.size(), before.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+  EXPECT_LE(changed, 4u);
+}
+
+}  // namespace
+}  // namespace vorn
