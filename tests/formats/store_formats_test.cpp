@@ -195,6 +195,21 @@ TEST(StoreFormats, JpegWriteBackReplacesTheFileAndReadsAgain) {
   EXPECT_NEAR(line[5], 200, 12);
 }
 
+TEST(StoreFormats, ATruncatedJpegLoadsNoPixelsAndIsNeverWrittenBack) {
+  auto bytes = test::fileBytes(test::fixturePath("rgb.jpg"));
+  bytes.resize(bytes.size() * 2 / 3);
+  test::ScratchFile file(bytes, "cut");
+  {
+    Opened o(file.path());
+    ASSERT_NE(o.image, nullptr);
+    std::vector<uint8_t> line(static_cast<size_t>(o.image->imageHead.columns), 1);
+    getByteBILData(o.image, o.image->imageHead.rows - 1, 0, o.image->imageHead.columns, 0, line.data());
+    EXPECT_EQ(line, std::vector<uint8_t>(line.size(), 0));
+    putByteBILData(o.image, 0, 0, 4, 0, line.data());
+  }
+  EXPECT_EQ(file.bytes(), bytes);
+}
+
 TEST(StoreFormats, NewFilesOfEveryWrittenFormatReadBack) {
   struct Case {
     int imageType, pixelType, bands;
@@ -249,6 +264,38 @@ TEST(StoreFormats, NewFilesOfEveryWrittenFormatReadBack) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Damaged copies of foreign files opened through the probe chain: refused, or read and written
+// back line by line without a crash.
+TEST(StoreFormats, DamagedFilesOpenSafelyOrNotAtAll) {
+  for (const char* name :
+       {"strips.tif", "tiled16.tif", "packbits.tif", "pages.tif", "anim.gif", "rgb.jpg", "pal4.bmp",
+        "frames.dcm", "e74.lan", "comment.ppm", "bitmap.xbm", "spectrum.fft"}) {
+    test::forEachDamage(test::fileBytes(test::fixturePath(name)), [](const std::vector<uint8_t>& bytes) {
+      test::ScratchFile file(bytes, "damaged");
+      int err = 0;
+      RAMImage* image = openRAMImage(nullptr, file.path().c_str(), nullptr, nullptr, &err);
+      if (image == nullptr) return;
+      const ImageHead& h = image->imageHead;
+      if (static_cast<int64_t>(h.rows) * h.columns * h.bands <= 1 << 22) {
+        std::vector<float> line(static_cast<size_t>(h.columns));
+        for (int y = 0; y < h.rows; ++y) {
+          for (int b = 0; b < h.bands; ++b) getFloatBILData(image, y, 0, h.columns, b, line.data());
+        }
+        putFloatBILData(image, 0, 0, h.columns, 0, line.data());
+        getRAMImageVolume(image, 0);
+        getRAMImageVolume(image, -1);
+      }
+      closeRAMImage(image, nullptr);
+    });
   }
 }
 
