@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -37,6 +38,8 @@ bool skipBlocks(int fd) {
   }
   return n == 0;
 }
+
+int decodeByte(GifImgBlk* blk, bool stopAtEnd);
 
 void resetTable(GifImgBlk* blk) {
   for (int i = 0; i < kMaxCodes; ++i) {
@@ -190,6 +193,103 @@ int getGifComment(int fd, GifComment** record) {
   return static_cast<int>(text.size());
 }
 
+// The rest of an extension's sub-blocks after the first, appended to text.
+void appendBlocks(int fd, std::string& text) {
+  unsigned char block[255];
+  int n;
+  while ((n = getGifBlock(fd, block)) > 0)
+    text.append(reinterpret_cast<char*>(block), static_cast<size_t>(n));
+}
+
+// Text rooms grow in steps of 256 bytes.
+int roomFor(size_t length) {
+  return static_cast<int>((length / 256 + 1) * 256);
+}
+
+int getGifPlainText(int fd, GifPlainText** record) {
+  unsigned char block[255];
+  const int n = getGifBlock(fd, block);
+  if (n <= 0) {
+    if (record) *record = nullptr;
+    return 0;
+  }
+  // A first sub-block shorter than the 12 bytes of the grid leaves the missing fields zero.
+  unsigned char grid[12] = {};
+  std::memcpy(grid, block, static_cast<size_t>(std::min(n, 12)));
+  std::string text(reinterpret_cast<char*>(block) + std::min(n, 12),
+                   static_cast<size_t>(n - std::min(n, 12)));
+  appendBlocks(fd, text);
+  if (record != nullptr) {
+    auto* r = static_cast<GifPlainText*>(std::malloc(sizeof(GifPlainText) + text.size()));
+    if (r != nullptr) {
+      r->left = grid[0] | grid[1] << 8;
+      r->top = grid[2] | grid[3] << 8;
+      r->width = grid[4] | grid[5] << 8;
+      r->height = grid[6] | grid[7] << 8;
+      r->cellWidth = grid[8];
+      r->cellHeight = grid[9];
+      r->foreground = grid[10];
+      r->background = grid[11];
+      r->length = static_cast<int>(text.size());
+      std::memcpy(r->text, text.data(), text.size());
+    }
+    *record = r;
+  }
+  return roomFor(text.size());
+}
+
+int getGifAppText(int fd, GifAppText** record) {
+  unsigned char block[255];
+  const int n = getGifBlock(fd, block);
+  if (n <= 0) return 0;
+  unsigned char id[11] = {};
+  std::memcpy(id, block, static_cast<size_t>(std::min(n, 11)));
+  std::string data(reinterpret_cast<char*>(block) + std::min(n, 11),
+                   static_cast<size_t>(n - std::min(n, 11)));
+  appendBlocks(fd, data);
+  if (record != nullptr) {
+    auto* r = static_cast<GifAppText*>(std::malloc(sizeof(GifAppText) + data.size()));
+    if (r != nullptr) {
+      r->length = static_cast<int>(data.size());
+      std::memcpy(r->identifier, id, 8);
+      std::memcpy(r->authentication, id + 8, 3);
+      std::memcpy(r->data, data.c_str(), data.size() + 1);
+    }
+    *record = r;
+  }
+  return roomFor(data.size()) + 15;
+}
+
+// One stream at a time, as the function's callers expect; -2 at the end-of-information code.
+int LWZReadByte(int fd, int init, int minCodeSize) {
+  static GifImgBlk* blk = nullptr;
+  static bool fresh = false;
+  if (init) {
+    if (blk == nullptr) blk = static_cast<GifImgBlk*>(std::malloc(sizeof(GifImgBlk)));
+    if (blk == nullptr) return -1;
+    blk->fd = fd;
+    blk->bitsAvail = blk->bitPos = 0;
+    blk->minCodeSize = minCodeSize;
+    blk->clearCode = 1 << (minCodeSize & 15);
+    blk->endCode = blk->clearCode + 1;
+    resetTable(blk);
+    if (minCodeSize < 1 || minCodeSize > kMaxMinCodeSize) endData(blk);
+    fresh = true;
+    return 0;
+  }
+  if (blk == nullptr) return -1;
+  if (fresh) {
+    fresh = false;
+    int code;
+    do code = getNextGifCode(blk);
+    while (code == blk->clearCode);
+    if (code < 0 || code >= blk->clearCode) return code == blk->endCode ? -2 : endData(blk);
+    blk->firstChar = blk->oldCode = code;
+    return code;
+  }
+  return decodeByte(blk, true);
+}
+
 void initGifImgBlk(int fd, int minCodeSize, GifImgBlk* blk) {
   blk->fd = fd;
   blk->bitsAvail = blk->bitPos = 0;
@@ -242,6 +342,16 @@ int getNextGifCode(GifImgBlk* blk) {
 }
 
 int getNextGifByte(GifImgBlk* blk) {
+  return decodeByte(blk, false);
+}
+
+}  // extern "C"
+
+namespace {
+
+// One decoded byte; with stopAtEnd the end-of-information code ends the data with -2 (the rest
+// of the sub-blocks skipped), else it is passed over.
+int decodeByte(GifImgBlk* blk, bool stopAtEnd) {
   if (blk->stackTop > blk->stack) return *--blk->stackTop;
   int code;
   for (;;) {
@@ -256,6 +366,11 @@ int getNextGifByte(GifImgBlk* blk) {
       return code;
     }
     if (code != blk->endCode) break;
+    if (stopAtEnd) {
+      skipBlocks(blk->fd);
+      endData(blk, kBlocksEnded);
+      return -2;
+    }
   }
   const int incoming = code;
   if (code > blk->nextCode) return endData(blk);
@@ -281,6 +396,10 @@ int getNextGifByte(GifImgBlk* blk) {
   blk->oldCode = incoming;
   return *--blk->stackTop;
 }
+
+}  // namespace
+
+extern "C" {
 
 int scanGif(int fd, int* result) {
   auto blk = std::unique_ptr<GifImgBlk>(new (std::nothrow) GifImgBlk);

@@ -160,6 +160,29 @@ TEST(GifApi, ScanAndByteDecoderAgreeWithTheFrameDecoder) {
   }
 }
 
+TEST(GifApi, SingleStreamDecoderEndsAtTheEndCode) {
+  auto fd = test::openFixture("still.gif");
+  ::lseek(fd.get(), 0, SEEK_SET);
+  ASSERT_EQ(getGifSig(fd.get()), 11);
+  int width, height, flags[3];
+  std::vector<unsigned char> table(768);
+  ASSERT_EQ(getGifLSD(fd.get(), &width, &height, flags, table.data()), 1);
+  int transparent = -1;
+  ASSERT_GT(getImgSeparate(fd.get(), &transparent), 0);
+  int top, left, w, h, code, packed, count = 0;
+  std::vector<unsigned char> local(768);
+  ASSERT_GT(getGifImgDes(fd.get(), &top, &left, &w, &h, &code, &packed, local.data(), &count), 0);
+  EXPECT_EQ(LWZReadByte(fd.get(), 1, code), 0);
+  const auto want = test::expected("still");
+  for (int i = 0; i < w * h; ++i) {
+    const int v = LWZReadByte(fd.get(), 0, code);
+    ASSERT_GE(v, 0) << i;
+    ASSERT_EQ(std::memcmp(&table[3 * v], &want[3 * i], 3), 0) << i;
+  }
+  EXPECT_EQ(LWZReadByte(fd.get(), 0, code), -2);
+  EXPECT_EQ(getGifSig(fd.get()), 0);  // the trailer follows
+}
+
 TEST(GifApi, DamagedFilesEndTheScan) {
   test::forEachDamage(test::fileBytes(test::fixturePath("anim.gif")), [](const std::vector<uint8_t>& bytes) {
     test::ScratchFile file(bytes);
