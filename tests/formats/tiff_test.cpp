@@ -290,3 +290,27 @@ TEST(Tiff, PaletteWriteBackChangesOnlyTheColourMap) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(Tiff, StripOffsetsAndCountsAreReadByTheirFieldType) {
+  for (const char* name : {"strips.tif", "strips_be.tif"}) {
+    test::ScratchFile file(test::fileBytes(test::fixturePath(name)));
+    auto dir = readTiffDir(file.fd());
+    ASSERT_TRUE(dir);
+    for (uint16_t tag : {uint16_t{273}, uint16_t{279}}) {
+      const auto values = readTiffIntegers(file.fd(), *dir, *findTiffEntry(dir->ifds[0], tag));
+      ASSERT_TRUE(values);
+      std::vector<uint16_t> shorts(values->begin(), values->end());
+      ASSERT_TRUE(putTiffEntry(file.fd(), *dir, tag, kTiffShort, static_cast<uint32_t>(shorts.size()), shorts.data()));
+    }
+    Opened o = describe(file.fd());
+    ASSERT_EQ(o.result, 1) << name;
+    EXPECT_EQ(findTiffEntry(o.image.dir.ifds[0], 273)->type, kTiffShort);
+    EXPECT_EQ(allRows(file.fd(), o), expected("strips")) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vorn
