@@ -1,5 +1,7 @@
 // The directory and element-table functions of the programming interface. TIFF directories and
 // DICOM element tables are handed out as opaque records that only these functions look into.
+#include <algorithm>
+
 #include "core/bytes.h"
 #include "core/file.h"
 #include "formats/dicom.h"
@@ -76,6 +78,108 @@ extern "C" {
 }
 [[gnu::visibility("default")]] int dicomID(const char* name) {
   return dicomVRCode(name);
+}
+
+}  // extern "C"
+
+namespace {
+
+const TiffIFD* ifdOf(const void* ifd) {
+  return static_cast<const TiffIFD*>(ifd);
+}
+
+// A directory record that only carries the byte order, for reading values of one IFD.
+TiffDir orderOnly(int byteOrder) {
+  TiffDir dir;
+  dir.order = static_cast<uint16_t>(byteOrder);
+  return dir;
+}
+
+long converted(const void* ifd, uint16_t tag, long missing) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), tag) : nullptr;
+  return e ? static_cast<long>(convertTiffValue(e->type, e->value)) : missing;
+}
+
+// The value field as stored, a SHORT one masked to its 16 bits.
+long raw(const void* ifd, uint16_t tag) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), tag) : nullptr;
+  if (e == nullptr) return -1;
+  return tiffTypeSize(e->type) == 2 && e->count == 1 ? e->value & 0xffff : static_cast<long>(e->value);
+}
+
+int readDoubles(int fd, const void* ifd, int byteOrder, uint16_t tag, uint32_t most, double* out) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), tag) : nullptr;
+  if (e == nullptr) return -1;
+  const auto values = readTiffDoubles(fd, orderOnly(byteOrder), *e, most);
+  if (values) std::copy(values->begin(), values->end(), out);
+  return static_cast<int>(e->count);
+}
+
+}  // namespace
+
+extern "C" {
+
+// IFD n (0-based) of a directory from getTiffDir, or null.
+[[gnu::visibility("default")]] const void* getTiffIFD(const void* dir, int n) {
+  const auto* d = static_cast<const TiffDir*>(dir);
+  return d && n >= 0 && n < static_cast<int>(d->ifds.size()) ? &d->ifds[n] : nullptr;
+}
+[[gnu::visibility("default")]] int getTiffByteOrder(const void* dir) {
+  return dir ? static_cast<const TiffDir*>(dir)->order : 0;
+}
+[[gnu::visibility("default")]] int getTiffEntryIndex(const void* ifd, int tag) {
+  if (ifd == nullptr) return -1;
+  const auto& entries = ifdOf(ifd)->entries;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].tag == static_cast<uint16_t>(tag)) return static_cast<int>(i);
+  }
+  return -1;
+}
+[[gnu::visibility("default")]] long getTiffImageWidth(const void* ifd) {
+  return converted(ifd, 256, -1);
+}
+[[gnu::visibility("default")]] long getTiffImageLength(const void* ifd) {
+  return converted(ifd, 257, -1);
+}
+[[gnu::visibility("default")]] long getTiffCompression(const void* ifd) {
+  return converted(ifd, 259, -1);
+}
+[[gnu::visibility("default")]] long getTiffTileWidth(const void* ifd) {
+  return converted(ifd, 322, -1);
+}
+[[gnu::visibility("default")]] long getTiffTileLength(const void* ifd) {
+  return converted(ifd, 323, -1);
+}
+[[gnu::visibility("default")]] long getTiffSamplePerPixel(const void* ifd) {
+  return converted(ifd, 277, 1);
+}
+[[gnu::visibility("default")]] long getTiffPhotometricInterpretation(const void* ifd) {
+  return raw(ifd, 262);
+}
+[[gnu::visibility("default")]] long getTiffRowsPerStrip(const void* ifd) {
+  return raw(ifd, 278);
+}
+[[gnu::visibility("default")]] long getTiffBytesPerStrip(const void* ifd) {
+  return raw(ifd, 279);
+}
+
+// Element index of a tag's integer values; -1 when the tag is missing, the index is past its
+// count or the values are not integers.
+[[gnu::visibility("default")]] long getTiffArrayElement(int fd, const void* ifd, int tag, int index,
+                                                        int byteOrder) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), static_cast<uint16_t>(tag)) : nullptr;
+  if (e == nullptr || index < 0 || static_cast<uint32_t>(index) >= e->count) return -1;
+  const auto values = readTiffIntegers(fd, orderOnly(byteOrder), *e, static_cast<uint32_t>(index) + 1);
+  return values && static_cast<size_t>(index) < values->size() ? static_cast<long>((*values)[index]) : -1;
+}
+
+[[gnu::visibility("default")]] int getGeoTiffPixelScales(int fd, const void* ifd, int byteOrder,
+                                                         double* scales) {
+  return readDoubles(fd, ifd, byteOrder, 33550, 3, scales);
+}
+[[gnu::visibility("default")]] int getGeoTiffTiePoints(int fd, const void* ifd, int byteOrder,
+                                                       double* points) {
+  return readDoubles(fd, ifd, byteOrder, 33922, 6, points);
 }
 
 }  // extern "C"
