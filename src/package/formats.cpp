@@ -2,6 +2,7 @@
 // in this order when the library loads.
 #include "formats/own/own.h"
 #include "formats/registry.h"
+#include "mpeg/image/mpeg_image.h"
 #include "store/format.h"
 
 namespace vorn {
@@ -30,6 +31,7 @@ bool registerBuiltinFormats() {
     format.install();
     addBuiltinProbe(format.name, format.probe);
   }
+  mpeg::registerMpegFormat();  // video: the last probe of the chain
   return true;
 }
 

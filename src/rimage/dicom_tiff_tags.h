@@ -2,6 +2,8 @@
 // and finding an image or opening a file by its ID.
 #pragma once
 
+#include "rimage/handlers.h"
+
 #include <tcl.h>
 
 #include <cstdlib>
