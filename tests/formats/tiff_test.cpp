@@ -303,12 +303,36 @@ TEST(Tiff, StripOffsetsAndCountsAreReadByTheirFieldType) {
       const auto values = readTiffIntegers(file.fd(), *dir, *findTiffEntry(dir->ifds[0], tag));
       ASSERT_TRUE(values);
       std::vector<uint16_t> shorts(values->begin(), values->end());
-      ASSERT_TRUE(putTiffEntry(file.fd(), *dir, tag, kTiffShort, static_cast<uint32_t>(shorts.size()), shorts.data()));
+      ASSERT_TRUE(putTiffEntry(file.fd(), *dir, tag, kTiffShort, static_cast<uint32_t>(shorts.size()),
+                               shorts.data()));
     }
     Opened o = describe(file.fd());
     ASSERT_EQ(o.result, 1) << name;
     EXPECT_EQ(findTiffEntry(o.image.dir.ifds[0], 273)->type, kTiffShort);
     EXPECT_EQ(allRows(file.fd(), o), expected("strips")) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(Tiff, RowsPerStripBeyondTheImageIsClampedToIt) {
+  for (const char* name : {"packbits1.tif", "strips.tif"}) {
+    test::ScratchFile file(test::fileBytes(test::fixturePath(name)));
+    auto dir = readTiffDir(file.fd());
+    ASSERT_TRUE(dir);
+    const uint32_t many = 128;
+    ASSERT_TRUE(putTiffEntry(file.fd(), *dir, 278, kTiffLong, 1, &many));
+    Opened o = describe(file.fd());
+    ASSERT_EQ(o.result, 1) << name;
+    EXPECT_EQ(o.image.page.rowsPerStrip, 7);
+    int64_t first = 0, count = 0;
+    std::vector<uint8_t> block;
+    readTiffBlock(file.fd(), o.image, 6, 100, first, count, block);
+    EXPECT_LE(first + count, 7);
   }
 }
 
