@@ -183,3 +183,58 @@ extern "C" {
 }
 
 }  // extern "C"
+
+extern "C" {
+
+// The number of IFDs and their entries in all (in full, not cut to 16 bits); 0 when none.
+[[gnu::visibility("default")]] long getTiffInfo(int fd, int* ifdCount, unsigned char* header) {
+  const auto dir = readTiffDir(fd);
+  if (!dir) return 0;
+  if (header != nullptr) getTiffHead(fd, header);
+  if (ifdCount != nullptr) *ifdCount = static_cast<int>(dir->ifds.size());
+  long entries = 0;
+  for (const TiffIFD& ifd : dir->ifds) entries += static_cast<long>(ifd.entries.size());
+  return entries;
+}
+
+[[gnu::visibility("default")]] long getTiffOffsetLong(int fd, int byteOrder, long base, int index) {
+  uint8_t b[4];
+  if (base < 0 || !readExactly(fd, b, 4, base + 4 * static_cast<int64_t>(index))) return 0;
+  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).u32(0);
+}
+
+[[gnu::visibility("default")]] int getTiffOffsetUshort(int fd, int byteOrder, long base, int index) {
+  uint8_t b[2];
+  if (base < 0 || !readExactly(fd, b, 2, base + 2 * static_cast<int64_t>(index))) return 0;
+  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).u16(0);
+}
+
+[[gnu::visibility("default")]] double getTiffOffsetDouble(int fd, int byteOrder, long base, int index) {
+  uint8_t b[8];
+  if (base < 0 || !readExactly(fd, b, 8, base + 8 * static_cast<int64_t>(index))) return 0;
+  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).f64(0);
+}
+
+[[gnu::visibility("default")]] long getTiffBitsPerSample(int fd, const void* ifd, int index, int byteOrder) {
+  return getTiffArrayElement(fd, ifd, 258, index, byteOrder);
+}
+[[gnu::visibility("default")]] long getTiffSampleFormat(int fd, const void* ifd, int index, int byteOrder) {
+  return getTiffArrayElement(fd, ifd, 339, index, byteOrder);
+}
+
+// The colour map into palette (256 red-green-blue triplets); the count of values, -1 without a
+// map or for one that does not fit the palette.
+[[gnu::visibility("default")]] int getTiffColormap(int fd, const void* ifd, unsigned char* palette,
+                                                   int byteOrder) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 320) : nullptr;
+  if (e == nullptr || e->count < 3 || e->count > 768) return -1;
+  const auto values = readTiffIntegers(fd, orderOnly(byteOrder), *e);
+  if (!values) return -1;
+  const uint32_t size = e->count / 3;
+  const int shift = e->type == kTiffByte ? 0 : 8;
+  for (uint32_t p = 0; p < 3 * size; ++p)
+    palette[(p % size) * 3 + p / size] = static_cast<uint8_t>((*values)[p] >> shift);
+  return static_cast<int>(e->count);
+}
+
+}  // extern "C"

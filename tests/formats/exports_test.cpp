@@ -12,6 +12,8 @@ long getTiffSamplePerPixel(const void* ifd);
 long getTiffArrayElement(int fd, const void* ifd, int tag, int index, int byteOrder);
 int getGeoTiffTiePoints(int fd, const void* ifd, int byteOrder, double* points);
 long convertTiffOffsetLong(int type, unsigned value);
+long getTiffInfo(int fd, int* ifdCount, unsigned char* header);
+int getTiffColormap(int fd, const void* ifd, unsigned char* palette, int byteOrder);
 void* getDicomHashTable(int fd, int* dataOffset);
 void deleteDicomHashTable(void* table);
 const unsigned char* getDicomEntry(const void* table, int group, int element, unsigned* length);
@@ -34,6 +36,12 @@ TEST(Exports, TiffDirectoryThroughTheCInterface) {
   EXPECT_EQ(getGeoTiffTiePoints(fd.get(), ifd, getTiffByteOrder(dir), points), 6);
   EXPECT_DOUBLE_EQ(points[3], 300.0);
   EXPECT_EQ(getTiffIFD(dir, 1), nullptr);
+  unsigned char palette[768] = {};
+  EXPECT_EQ(getTiffColormap(fd.get(), ifd, palette, getTiffByteOrder(dir)), 768);
+  EXPECT_EQ(palette[5 * 3 + 1], 250);
+  int count = 0;
+  EXPECT_GT(getTiffInfo(fd.get(), &count, nullptr), 10);
+  EXPECT_EQ(count, 1);
   delTiffDir(dir);
   EXPECT_EQ(convertTiffOffsetLong(8, 0xffff), -1);  // SSHORT
   EXPECT_EQ(convertTiffOffsetLong(3, 0x1ffff), 0xffff);
