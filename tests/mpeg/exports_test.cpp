@@ -1,0 +1,55 @@
+// The exported C interface: a decoder made, configured, stepped and deleted by another extension.
+#include <gtest/gtest.h>
+#include <tcl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "vorn/mpeg.h"
+
+namespace {
+
+const bool kTclReady = (Tcl_FindExecutable(nullptr), true);
+const std::string kData = std::string(VORN_TEST_DATA) + "/mpeg/";
+
+TEST(MpegExports, ConfigureStepAndDelete) {
+  MpegObj* d = mpegCreate();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(isValidMpegObj(d), 0);
+  const std::string stream = kData + "m2.m2v";
+  const char* argv[] = {"test", "-b", stream.c_str(), "-q", "-o9", "none"};
+  EXPECT_EQ(mpegConfig(d, 6, argv), 0);
+  EXPECT_EQ(isValidMpegObj(d), 1);
+  EXPECT_EQ(currentFrame(d), 2);
+  EXPECT_EQ(do_video_sequence(d, 3, 0), 1);
+  EXPECT_EQ(currentFrame(d), 5);
+  mpegStopPlay(d);
+  EXPECT_EQ(mpeg2dNextFrame(d), 0);  // the stop, once
+  EXPECT_EQ(currentFrame(d), 5);
+  while (mpeg2dNextFrame(d) == 1) {
+  }
+  EXPECT_EQ(currentFrame(d), 7);
+  EXPECT_EQ(mpeg2dNextFrame(d), 0);
+  EXPECT_EQ(mpegRewind(d), 0);
+  EXPECT_EQ(currentFrame(d), 2);
+  EXPECT_EQ(mpegDelete(d), 0);
+}
+
+TEST(MpegExports, FailedConfigurationAndProbe) {
+  MpegObj* d = mpegCreate();
+  const char* argv[] = {"test", "-b", "/nonexistent.m2v", "-q", "-o0", "x"};
+  EXPECT_EQ(mpegConfig(d, 6, argv), 1);
+  EXPECT_EQ(isValidMpegObj(d), 0);
+  EXPECT_EQ(mpeg2dNextFrame(d), 0);
+  mpegDelete(d);
+  ImageHead head{};
+  FILE* f = std::fopen((kData + "m2ps.vob").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(imgMPEG(fileno(f), &head), 1);
+  EXPECT_EQ(head.columns, 64);
+  EXPECT_EQ(head.rows, 48);
+  EXPECT_EQ(lseek(fileno(f), 0, SEEK_CUR), 0);
+  std::fclose(f);
+}
+
+}  // namespace
