@@ -113,16 +113,20 @@ void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, con
     const int n = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, w.rows);
     bytes.insert(bytes.end(), header, header + n);
   }
+  size_t k = bytes.size();
+  bytes.resize(k + static_cast<size_t>(width) * w.rows * 3);
+  const bool tga = kind == RgbFile::tga;
   for (int i = 0; i < w.rows; ++i) {
     const ptrdiff_t at = w.offset + static_cast<ptrdiff_t>(i) * w.step;
-    for (int j = 0; j < width; ++j) {
+    const uint8_t* y = f.plane[0] + at;
+    const uint8_t* cb = chroma.cb + at;
+    const uint8_t* cr = chroma.cr + at;
+    for (int j = 0; j < width; ++j, k += 3) {
       uint8_t rgb[3];
-      toRgb(m, f.plane[0][at + j], chroma.cb[at + j], chroma.cr[at + j], rgb);
-      if (kind == RgbFile::tga) {
-        bytes.insert(bytes.end(), {rgb[2], rgb[1], rgb[0]});
-      } else {
-        bytes.insert(bytes.end(), {rgb[0], rgb[1], rgb[2]});
-      }
+      toRgb(m, y[j], cb[j], cr[j], rgb);
+      bytes[k] = rgb[tga ? 2 : 0];
+      bytes[k + 1] = rgb[1];
+      bytes[k + 2] = rgb[tga ? 0 : 2];
     }
   }
   writeWhole(name + (kind == RgbFile::tga ? ".tga" : ".ppm"), bytes, quiet);
