@@ -10,5 +10,7 @@ set ::vornTestData $env(VORN_TEST_DATA)
 set code [catch {uplevel #0 [list source $file]} message]
 if {$code} { puts stderr "error sourcing $file: $message\n$::errorInfo" }
 set failed $::tcltest::numTests(Failed)
+# cleanupTests ends a non-interactive Tk application itself, with code 0, unless told otherwise.
+::tcltest::testConstraint interactive 1
 ::tcltest::cleanupTests 1
 exit [expr {$code || $failed ? 1 : 0}]

@@ -1,0 +1,99 @@
+/* The expression compiler: a tokenizer and the parser interface that compiles assignments such
+   as "y = a * x + b; z = y ^ 2" once into three-address code over named double values, then runs
+   it as often as the caller likes. Set inputs and read results through the value pointers. */
+#ifndef VORN_ETRAN_H
+#define VORN_ETRAN_H
+
+#include <tcl.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Token classes (bit values; a class set is their sum). */
+enum {
+  TOKEN_OPERATOR = 1,
+  TOKEN_OPEN_PAREN = 2,
+  TOKEN_CLOSE_PAREN = 4,
+  TOKEN_NUMBER = 8,
+  TOKEN_VARIABLE = 16,
+  TOKEN_END = 32,
+  TOKEN_OPEN_BRACE = 64,
+  TOKEN_CLOSE_BRACE = 128
+};
+
+#define EXPR_NAME_SIZE 32   /* names hold at most 31 characters */
+#define EXPR_ITEM_COUNT 256 /* items (variables, numbers, temporaries) of one program */
+
+/* One named value of a program. */
+typedef struct ExprItem {
+  char name[EXPR_NAME_SIZE];
+  double value;
+} ExprItem;
+
+/* An operator procedure; answers the number of instructions to advance. */
+typedef int (*ExprProc)(ExprItem* result, ExprItem* left, ExprItem* right);
+
+typedef struct ExprInstr {
+  ExprProc proc;
+  ExprItem* result;
+  ExprItem* left;
+  ExprItem* right;
+} ExprInstr;
+
+/* One compiled program. The item table is allocated once, so value pointers stay valid until
+   parserClose. */
+typedef struct ExprParser {
+  int varCount;
+  int instrCount;
+  int itemCount;
+  int* varIndex;     /* item index of each variable, in the order found */
+  ExprItem* items;   /* EXPR_ITEM_COUNT items */
+  ExprInstr* instrs; /* instrCount instructions */
+} ExprParser;
+
+/* A new, empty program; null when out of memory. */
+ExprParser* parserOpen(void);
+/* Frees the program; answers 0. */
+int parserClose(ExprParser* parser);
+/* Compiles every ";"-separated statement of text and appends it to the program. Answers the
+   position in the variable index of the variable the last statement assigns (the variable count
+   when it assigns none), -2 when the text has no first statement, -1 on any error. Errors are
+   reported on the package console. */
+int parserExpr(ExprParser* parser, const char* text);
+/* Runs every instruction once; answers the instruction count. */
+int parserExec(ExprParser* parser);
+int parserGetVarCount(ExprParser* parser);
+/* The value and the name of variable n, null outside 0 to variable count - 1. */
+double* parserGetNthDataPtr(ExprParser* parser, int n);
+const char* parserGetNthVarName(ExprParser* parser, int n);
+
+/* The tokenizer: with a text it starts over on a copy, with null it goes on; null at the end.
+   The text answered is valid until the next text is given. */
+const char* nextToken(const char* text);
+/* Joins the following token to the current one unless it is an operator, bracket or ";". */
+const char* concatToken(void);
+/* The token read before the current one, or null. */
+const char* prevToken(void);
+/* Row of the token table: 0 for null, 1 to 32 for the operators, brackets and ";", 34 for other
+   texts that begin with a digit (numbers), else 33 (variables). */
+int tokenGetID(const char* text);
+int tokenGetType(int id);
+int tokenGetnVars(int id);
+int tokenGetPriority(int id);
+
+/* The class and priority procedures of the stack checker and the older tree builder. */
+typedef int (*TokenProc)(const char* text);
+int getTClass(const char* text);
+int getPriority(const char* text);
+TokenProc setTClassProc(TokenProc proc);
+TokenProc setPriorityProc(TokenProc proc);
+
+/* Creates the etran command; 0 on success, 1 on failure. */
+int Etran_Init(Tcl_Interp* interp);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

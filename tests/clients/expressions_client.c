@@ -1,0 +1,72 @@
+/* Uses the exported expression parser and region functions from C, as another extension would:
+   compiles a program once, runs it for several inputs, and paints a scan-converted polygon. */
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "vorn/etran.h"
+#include "vorn/region.h"
+
+static int failures = 0;
+
+static void check(int ok, const char* what) {
+  if (!ok) {
+    fprintf(stderr, "failed: %s\n", what);
+    ++failures;
+  }
+}
+
+static double* variable(ExprParser* parser, const char* name) {
+  for (int i = 0; i < parserGetVarCount(parser); ++i)
+    if (strcmp(parserGetNthVarName(parser, i), name) == 0) return parserGetNthDataPtr(parser, i);
+  return NULL;
+}
+
+static void expressions(void) {
+  ExprParser* parser = parserOpen();
+  check(parser != NULL, "parserOpen");
+  const int assigned = parserExpr(parser, "t = x * x; y = a * t + b");
+  check(assigned >= 0 && strcmp(parserGetNthVarName(parser, assigned), "y") == 0, "the assigned variable");
+  double* x = variable(parser, "x");
+  double* a = variable(parser, "a");
+  double* b = variable(parser, "b");
+  double* y = variable(parser, "y");
+  check(x && a && b && y, "the variables");
+  *a = 0.5;
+  *b = -1;
+  for (int i = 0; i < 5; ++i) {
+    *x = i;
+    check(parserExec(parser) == 5, "the instruction count");
+    check(fabs(*y - (0.5 * i * i - 1)) < 1e-12, "the computed value");
+  }
+  check(parserExpr(parser, "z = (x") == -2, "a bad text");
+  check(parserExpr(parser, "z = x; w = +") == -1, "a bad later statement");
+  check(tokenGetType(tokenGetID("xor")) == TOKEN_OPERATOR, "the token table");
+  check(parserClose(parser) == 0, "parserClose");
+}
+
+static void regions(void) {
+  Polyg* ring = polygCreate(0);
+  polygAddPt(ring, 1, 1);
+  polygAddPt(ring, 9, 1);
+  polygAddPt(ring, 9, 4);
+  polygAddPt(ring, 1, 4);
+  Polyg* runs = polygPolySeg(ring);
+  check(runs != NULL && runs->count == 6, "three runs");
+  BitMask* mask = maskCreate(12, 6, 0);
+  segMask(runs, mask);
+  int set = 0;
+  for (int r = 0; r < mask->height; ++r)
+    for (int c = 0; c < mask->width; ++c)
+      set += (mask->data[r * mask->bytesPerLine + c / 8] & bitMask[mask->bitOrder][c % 8]) != 0;
+  check(set == 24, "24 pixels painted");
+  maskDelete(mask);
+  polygDelete(runs);
+  polygDelete(ring);
+}
+
+int main(void) {
+  expressions();
+  regions();
+  return failures == 0 ? 0 : 1;
+}
