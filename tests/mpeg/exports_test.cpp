@@ -53,3 +53,34 @@ TEST(MpegExports, FailedConfigurationAndProbe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MpegExports, DisplayImagesShowEveryPictureAsAVolume) {
+  for (const char* type : {"-o4", "-o5"}) {
+    MpegObj* d = mpegCreate();
+    const std::string stream = kData + "m2il.m2v";
+    const std::string name = std::string("display") + type;
+    const char* argv[] = {"test", "-b", stream.c_str(), "-q", type, name.c_str()};
+    ASSERT_EQ(mpegConfig(d, 6, argv), 0);
+    RAMImage* image = getRAMImageByTag(name.c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(getMpegRimg(d), image);
+    EXPECT_EQ(image->imageHead.paletteSize, 240);
+    EXPECT_EQ(image->volume, 1);
+    const unsigned char first = getRAMImageLine(image, 10, 0, 1)[10];
+    EXPECT_GE(first, 16);
+    EXPECT_LT(first, 240);
+    // Each step shows what is ready: the second field of frame 0, both fields of frame 1.
+    EXPECT_EQ(mpeg2dNextFrame(d), 1);
+    EXPECT_EQ(image->volume, 4);
+    EXPECT_EQ(mpegSeek(image, 6), 6);
+    EXPECT_EQ(mpegSeek(image, -1), 14);
+    EXPECT_EQ(mpegSeek(image, 0), -2);
+    EXPECT_EQ(mpegSeek(image, 2), 2);
+    mpegDelete(d);
+    EXPECT_EQ(getRAMImageByTag(name.c_str()), nullptr);
+  }
+}
+
+}  // namespace
