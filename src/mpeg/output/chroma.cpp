@@ -81,28 +81,38 @@ void chroma422To444(const uint8_t* in, int width, int rows, bool mpeg2, uint8_t*
   for (int y = 0; y < rows; ++y) {
     const uint8_t* row = in + static_cast<size_t>(y) * width;
     uint8_t* o = out + static_cast<size_t>(y) * 2 * width;
-    auto a = [&](int i) { return static_cast<int>(row[std::clamp(i, 0, width - 1)]); };
-    // Edge samples through the clamped reader, the interior straight from the row.
-    auto one = [&](int j, auto at) {
+    auto clamped = [&](int i) { return static_cast<int>(row[std::clamp(i, 0, width - 1)]); };
+    auto edge = [&](int j) {
+      auto a = clamped;
       if (mpeg2) {
         o[2 * j] = row[j];
         o[2 * j + 1] =
-            rounded(21 * (at(j - 2) + at(j + 3)) - 52 * (at(j - 1) + at(j + 2)) + 159 * (at(j) + at(j + 1)));
+            rounded(21 * (a(j - 2) + a(j + 3)) - 52 * (a(j - 1) + a(j + 2)) + 159 * (a(j) + a(j + 1)));
       } else {
-        o[2 * j] = rounded(5 * at(j - 3) - 21 * at(j - 2) + 70 * at(j - 1) + 228 * at(j) - 37 * at(j + 1) +
-                           11 * at(j + 2));
-        o[2 * j + 1] = rounded(5 * at(j + 3) - 21 * at(j + 2) + 70 * at(j + 1) + 228 * at(j) -
-                               37 * at(j - 1) + 11 * at(j - 2));
+        o[2 * j] = rounded(5 * a(j - 3) - 21 * a(j - 2) + 70 * a(j - 1) + 228 * a(j) - 37 * a(j + 1) +
+                           11 * a(j + 2));
+        o[2 * j + 1] = rounded(5 * a(j + 3) - 21 * a(j + 2) + 70 * a(j + 1) + 228 * a(j) - 37 * a(j - 1) +
+                               11 * a(j - 2));
       }
     };
-    auto direct = [&](int i) { return static_cast<int>(row[i]); };
-    for (int j = 0; j < width; ++j) {
-      if (j >= 3 && j + 3 < width) {
-        one(j, direct);
-      } else {
-        one(j, a);
+    const int first = std::min(3, width), last = std::max(first, width - 3);
+    for (int j = 0; j < first; ++j) edge(j);
+    // The interior reads no sample outside the row: plain loops the compiler vectorises.
+    if (mpeg2) {
+      for (int j = first; j < last; ++j) {
+        o[2 * j] = row[j];
+        o[2 * j + 1] = rounded(21 * (row[j - 2] + row[j + 3]) - 52 * (row[j - 1] + row[j + 2]) +
+                               159 * (row[j] + row[j + 1]));
+      }
+    } else {
+      for (int j = first; j < last; ++j) {
+        o[2 * j] = rounded(5 * row[j - 3] - 21 * row[j - 2] + 70 * row[j - 1] + 228 * row[j] -
+                           37 * row[j + 1] + 11 * row[j + 2]);
+        o[2 * j + 1] = rounded(5 * row[j + 3] - 21 * row[j + 2] + 70 * row[j + 1] + 228 * row[j] -
+                               37 * row[j - 1] + 11 * row[j - 2]);
       }
     }
+    for (int j = last; j < width; ++j) edge(j);
   }
 }
 

@@ -115,19 +115,21 @@ void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, con
   }
   size_t k = bytes.size();
   bytes.resize(k + static_cast<size_t>(width) * w.rows * 3);
-  const bool tga = kind == RgbFile::tga;
+  // TGA stores blue, green, red; PPM red, green, blue.
+  const int first = kind == RgbFile::tga ? 2 : 0, last = 2 - first;
   for (int i = 0; i < w.rows; ++i) {
     const ptrdiff_t at = w.offset + static_cast<ptrdiff_t>(i) * w.step;
     const uint8_t* y = f.plane[0] + at;
     const uint8_t* cb = chroma.cb + at;
     const uint8_t* cr = chroma.cr + at;
-    for (int j = 0; j < width; ++j, k += 3) {
-      uint8_t rgb[3];
-      toRgb(m, y[j], cb[j], cr[j], rgb);
-      bytes[k] = rgb[tga ? 2 : 0];
-      bytes[k + 1] = rgb[1];
-      bytes[k + 2] = rgb[tga ? 0 : 2];
+    uint8_t* out = bytes.data() + k;
+    for (int j = 0; j < width; ++j) {
+      const int u = cb[j] - 128, v = cr[j] - 128, yy = 76309 * (y[j] - 16);
+      out[3 * j + first] = clip255((yy + m.crv * v + 32768) >> 16);
+      out[3 * j + 1] = clip255((yy - m.cgu * u - m.cgv * v + 32768) >> 16);
+      out[3 * j + last] = clip255((yy + m.cbu * u + 32768) >> 16);
     }
+    k += static_cast<size_t>(width) * 3;
   }
   writeWhole(name + (kind == RgbFile::tga ? ".tga" : ".ppm"), bytes, quiet);
 }
