@@ -46,27 +46,13 @@ void convertRow(const FrameView& f, const Geometry& g, int r, const RowMix& m, u
   const uint8_t* vb = f.plane[2] + static_cast<size_t>(m.c1) * CW;
   const int* d = kDither[r & 3];
   const int shift = g.chromaFormat == 3 ? 0 : 1;
+  // (a (4 - w) + b w) >> 2 is the plain sample for w 0 and the truncated mean for w 2.
+  const int yw = m.yWeight, cw = m.cWeight;
   for (int c = 0; c < W; ++c) {
     const int cc = c >> shift;
-    int y, u, v;
-    if (m.yWeight == 0) {
-      y = ya[c];
-    } else if (m.yWeight == 2) {
-      y = (ya[c] + yb[c]) >> 1;
-    } else {
-      y = (ya[c] * (4 - m.yWeight) + yb[c] * m.yWeight) >> 2;
-    }
-    const int ua1 = ua[cc] >> 1, ub1 = ub[cc] >> 1, va1 = va[cc] >> 1, vb1 = vb[cc] >> 1;
-    if (m.cWeight == 0) {
-      u = ua1;
-      v = va1;
-    } else if (m.cWeight == 2) {
-      u = (ua1 + ub1) >> 1;
-      v = (va1 + vb1) >> 1;
-    } else {
-      u = (ua1 * (4 - m.cWeight) + ub1 * m.cWeight) >> 2;
-      v = (va1 * (4 - m.cWeight) + vb1 * m.cWeight) >> 2;
-    }
+    const int y = (ya[c] * (4 - yw) + yb[c] * yw) >> 2;
+    const int u = ((ua[cc] >> 1) * (4 - cw) + (ub[cc] >> 1) * cw) >> 2;
+    const int v = ((va[cc] >> 1) * (4 - cw) + (vb[cc] >> 1) * cw) >> 2;
     out[c] = index(y, u, v, d[c & 3]);
   }
 }
