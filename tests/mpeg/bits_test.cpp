@@ -76,3 +76,67 @@ TEST(StreamKind, FromTheFirstStartCodeWhereverItLies) {
 
 }  // namespace
 }  // namespace vorn::mpeg
+
+#include "mpeg/bits/error.h"
+#include "mpeg/headers/headers.h"
+
+namespace vorn::mpeg {
+namespace {
+
+TEST(FrameNumbering, TemporalReferencesWrapWithoutAGroupHeader) {
+  FrameNumbering n;
+  n.base = 0;
+  n.groupReset = 1;
+  EXPECT_EQ(n.next(1022, kIType), 1022);
+  EXPECT_EQ(n.next(1023, kPType), 1023);
+  EXPECT_EQ(n.next(0, kPType), 1024);
+  EXPECT_EQ(n.next(1, kPType), 1025);
+  EXPECT_EQ(n.highest, 1025);
+}
+
+TEST(PacketLayer, StrayStartCodesAndBadHeadersEndTheRun) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{0, 0, 1, 0xBA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0xB3, 0, 0},
+       "Unexpected startcode 000001b3 in system layer\n"},
+      {{0, 0, 1, 0xE0, 0, 8, 0x11, 0, 0, 1, 0xB3, 0, 0, 0}, "Error in packet header\n"},
+      {{0, 0, 1, 0xE0, 0, 8, 0x44, 0x00, 0x90, 0, 0, 1, 0xB3, 0}, "Error in packet header\n"},
+  };
+  for (const Case& c : cases) {
+    const int fd = fileOf(c.bytes);
+    ASSERT_GE(fd, 0);
+    PacketSource source(fd);
+    uint8_t out[64];
+    try {
+      source.read(out, sizeof out);
+      ADD_FAILURE() << c.message;
+    } catch (const DecodeError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.status(), 1);
+    }
+    ::close(fd);
+  }
+}
+
+TEST(PacketLayer, HeadersLongerThanTheirPacketAndEmptyPayloads) {
+  // A header longer than its packet (the bytes it declares are skipped, the payload is empty),
+  // an empty payload, then a packet of video bytes.
+  const std::vector<uint8_t> bytes = {0,    0,    1,    0xE0, 0, 3,    0x80, 0,    5,    0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0,    0,    1, 0xE0, 0,    3,    0x80, 0,    0,    0,
+                                      0,    1,    0xE0, 0,    5, 0x0F, 0xAB, 0xCD, 0xEF, 0x12};
+  const int fd = fileOf(bytes);
+  ASSERT_GE(fd, 0);
+  PacketSource source(fd);
+  uint8_t out[16];
+  EXPECT_EQ(source.read(out, sizeof out), 4u);
+  EXPECT_EQ(out[0], 0xAB);
+  EXPECT_EQ(out[3], 0x12);
+  EXPECT_EQ(source.read(out, sizeof out), 0u);  // the end of the file ends the video
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace vorn::mpeg
