@@ -176,3 +176,45 @@ TEST(Hostile, HeaderValuesThatCannotBeDecoded) {
 
 }  // namespace
 }  // namespace vorn::mpeg
+
+#include "vorn/mpeg.h"
+
+namespace vorn::mpeg {
+namespace {
+
+// Damaged copies through whole decoder objects: configuration, steps, rewinds and image seeks.
+TEST(DamagedObjects, ConfigureStepRewindAndSeek) {
+  std::mt19937 rng(99);
+  for (const char* stream : {"m2ps.vob", "m2il.m2v", "m1sys.mpg"}) {
+    const std::vector<uint8_t> original = readFile(kData + stream);
+    for (int round = 0; round < 12; ++round) {
+      std::vector<uint8_t> bytes = original;
+      for (int e = 0; e < 1 + round % 5; ++e)
+        bytes[rng() % bytes.size()] ^= static_cast<uint8_t>(1u << (rng() % 8));
+      char name[] = "/tmp/vorn-object-XXXXXX";
+      const int fd = ::mkstemp(name);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      ::close(fd);
+      ::MpegObj* d = mpegCreate();
+      const std::string display = std::string("damaged") + std::to_string(round);
+      const char* argv[] = {"test", "-b", name, "-q", "-o4", display.c_str()};
+      if (mpegConfig(d, 6, argv) == 0) {
+        int steps = 0;
+        while (mpeg2dNextFrame(d) == 1 && ++steps < 1000) {
+        }
+        mpegRewind(d);
+        if (RAMImage* image = getMpegRimg(d)) {
+          mpegSeek(image, -1);
+          mpegSeek(image, 2);
+          mpegSeek(image, 0);
+        }
+      }
+      mpegDelete(d);
+      ::unlink(name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn::mpeg
