@@ -84,3 +84,27 @@ TEST(MpegExports, DisplayImagesShowEveryPictureAsAVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MpegExports, ASecondDecoderOfOneDisplayNameTakesTheImage) {
+  const std::string a = kData + "m2.m2v", b = kData + "m1.m1v";
+  const char* first[] = {"test", "-b", a.c_str(), "-q", "-o4", "sharedName"};
+  const char* second[] = {"test", "-b", b.c_str(), "-q", "-o4", "sharedName"};
+  MpegObj* d1 = mpegCreate();
+  MpegObj* d2 = mpegCreate();
+  ASSERT_EQ(mpegConfig(d1, 6, first), 0);
+  RAMImage* image = getMpegRimg(d1);
+  ASSERT_NE(image, nullptr);
+  ASSERT_EQ(mpegConfig(d2, 6, second), 0);
+  EXPECT_EQ(getMpegRimg(d1), nullptr);  // it decodes on without an image
+  EXPECT_EQ(getMpegRimg(d2), getRAMImageByTag("sharedName"));
+  EXPECT_EQ(getRAMImageByTag("sharedName")->openCount, 1);
+  EXPECT_EQ(mpeg2dNextFrame(d1), 1);
+  EXPECT_EQ(isValidMpegObj(d1), 1);
+  mpegDelete(d2);
+  EXPECT_EQ(getRAMImageByTag("sharedName"), nullptr);
+  mpegDelete(d1);
+}
+
+}  // namespace
