@@ -78,6 +78,14 @@ TEST(MpegExports, DisplayImagesShowEveryPictureAsAVolume) {
     EXPECT_EQ(mpegSeek(image, -1), 14);
     EXPECT_EQ(mpegSeek(image, 0), -2);
     EXPECT_EQ(mpegSeek(image, 2), 2);
+    // A second configuration with -q alone keeps both fields on the display.
+    const char* again[] = {"test", "-q"};
+    ASSERT_EQ(mpegConfig(d, 2, again), 0);
+    EXPECT_EQ(mpegSeek(image, -1), 14);
+    // With -f each interlaced frame shows as its first field alone.
+    const char* frames[] = {"test", "-f"};
+    ASSERT_EQ(mpegConfig(d, 2, frames), 0);
+    EXPECT_EQ(mpegSeek(image, -1), 7);
     mpegDelete(d);
     EXPECT_EQ(getRAMImageByTag(name.c_str()), nullptr);
   }
