@@ -7,6 +7,7 @@ extern "C" {
 int Calc_Init(Tcl_Interp* interp);
 int Comb_Init(Tcl_Interp* interp);
 int Etran_Init(Tcl_Interp* interp);
+void conDeleteAll(int eventFlags);
 }
 
 namespace vorn {
@@ -30,8 +31,12 @@ struct ExitStep {
   void (*run)();
 };
 
+void closeConsoles() {
+  conDeleteAll(TCL_ALL_EVENTS);
+}
+
 constexpr ExitStep kExitSteps[] = {
-    {ExitPhase::release, nullptr},  // end
+    {ExitPhase::consoles, closeConsoles}, {ExitPhase::release, nullptr},  // end
 };
 
 }  // namespace
