@@ -10,7 +10,7 @@ set ::vornTestData $env(VORN_TEST_DATA)
 set code [catch {uplevel #0 [list source $file]} message]
 if {$code} { puts stderr "error sourcing $file: $message\n$::errorInfo" }
 set failed $::tcltest::numTests(Failed)
-# Under Tk, the summary exits with 0 unless it thinks the shell is interactive.
+# cleanupTests ends a non-interactive Tk application itself, with code 0, unless told otherwise.
 ::tcltest::testConstraint interactive 1
 ::tcltest::cleanupTests 1
 exit [expr {$code || $failed ? 1 : 0}]

@@ -11,9 +11,11 @@ namespace vorn {
 
 namespace {
 
+// Copies a name cut to the field, terminated; the field is kNameSize bytes.
 void copyName(char* to, const char* from) {
-  std::strncpy(to, from, kNameSize - 1);
-  to[kNameSize - 1] = '\0';
+  const size_t n = strnlen(from, kNameSize - 1);
+  std::memcpy(to, from, n);
+  to[n] = '\0';
 }
 
 const char* operandName(const ExprNode* child) {

@@ -1,13 +1,20 @@
 #include "package/modules.h"
 
+#include "store/store.h"
+#include "vorn/formats.h"
+
 // Each module init answers 0 (or TCL_OK) on success and creates the commands of its module.
 // Add a module by declaring its init here and adding it to kModules in start-up order:
 // rimage, calc, the GUI builder, grass, etran, mpeg, dicom, tiff.
 extern "C" {
+int Rimg_Init(Tcl_Interp* interp);
 int Calc_Init(Tcl_Interp* interp);
 int Comb_Init(Tcl_Interp* interp);
 int Etran_Init(Tcl_Interp* interp);
 void conDeleteAll(int eventFlags);
+int Mpeg_Init(Tcl_Interp* interp);
+int Dicom_Init(Tcl_Interp* interp);
+int Tiff_Init(Tcl_Interp* interp);
 }
 
 namespace vorn {
@@ -19,8 +26,16 @@ struct Module {
   int (*init)(Tcl_Interp*);
 };
 
+// One module a line, in start-up order.
 constexpr Module kModules[] = {
-    {"calc", Calc_Init}, {"comb", Comb_Init}, {"etran", Etran_Init}, {nullptr, nullptr},  // end
+    {"rimage", Rimg_Init},
+    {"calc", Calc_Init},
+    {"comb", Comb_Init},
+    {"etran", Etran_Init},
+    {"mpeg", Mpeg_Init},
+    {"dicom", Dicom_Init},
+    {"tiff", Tiff_Init},
+    {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every
@@ -36,7 +51,10 @@ void closeConsoles() {
 }
 
 constexpr ExitStep kExitSteps[] = {
-    {ExitPhase::consoles, closeConsoles}, {ExitPhase::release, nullptr},  // end
+    {ExitPhase::flush, [] { flushAllImages(); }},
+    {ExitPhase::consoles, closeConsoles},
+    {ExitPhase::release, imgTypeFree},
+    {ExitPhase::release, nullptr},  // end
 };
 
 }  // namespace

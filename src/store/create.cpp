@@ -1,5 +1,6 @@
 // New image files: the header by the format's record, zeroed pixel data, palette rewrites.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,9 +28,9 @@ bool zeroRange(int fd, int64_t from, int64_t n) {
   if (overlap > 0) {
     const std::vector<char> zeros(static_cast<size_t>(std::min(overlap, kZeroChunk)), 0);
     for (int64_t done = 0; done < overlap;) {
-      const int64_t piece = std::min<int64_t>(overlap - done, static_cast<int64_t>(zeros.size()));
-      if (!writeAll(fd, zeros.data(), static_cast<size_t>(piece), from + done)) return false;
-      done += piece;
+      const int64_t chunk = std::min<int64_t>(overlap - done, static_cast<int64_t>(zeros.size()));
+      if (!writeAll(fd, zeros.data(), static_cast<size_t>(chunk), from + done)) return false;
+      done += chunk;
     }
   }
   if (n == overlap) return true;
@@ -55,8 +56,11 @@ int createFile(ImageHead* head) {
   int result = initImageHead(fd, 1, head);
   if (result != -1) result = initImageData(fd, head);
   if (result < 0) {
+    // A failed creation leaves no half-made file behind (devices and pipes are left alone).
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     owner.reset();
-    ::unlink(path.c_str());  // a failed creation leaves no half-made file behind
+    if (regular) ::unlink(path.c_str());
     return -1;
   }
   return result;

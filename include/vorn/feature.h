@@ -1,0 +1,56 @@
+/* The feature container: one memory block whose bytes are those of its file ("STATFTUR" training
+   statistics, "EIGENID" eigen pairs, "ISOFEATU" cluster centres): the head below, nBands band
+   numbers, a private area and itemCount items of itemSize bytes. Host byte order throughout. */
+#ifndef VORN_FEATURE_H
+#define VORN_FEATURE_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define VORN_FEATURE_API __attribute__((visibility("default")))
+
+typedef struct Feature {
+  char kind[8];       /* "STATFTUR", "EIGENID" and a zero byte, or "ISOFEATU" */
+  int32_t totalSize;  /* bytes of the block and of the file */
+  int32_t itemOffset; /* 28 + 4·nBands + the private area's size */
+  int32_t itemSize;
+  int32_t itemCount;
+  int32_t nBands; /* followed by the 0-based band numbers */
+} Feature;
+
+/* Blocks come from malloc and are released with freeFeature. The functions that change the item
+   count return the block's new address (the old one is gone), or null with the old one kept. */
+VORN_FEATURE_API Feature* newFeature(const char* kind, const int* bands, int nb, int itemSize, int itemCount,
+                                     const void* privateData, int privateSize);
+VORN_FEATURE_API void freeFeature(Feature* f);
+/* Reads a file of the kind given (any of the three known ones when kind is null); null when the
+   file cannot be read, is of another kind, or its head does not describe the file. */
+VORN_FEATURE_API Feature* getFeatures(const char* path, const char* kind);
+/* Writes the block to path (created or truncated, mode 0600); 1 only when every byte was written. */
+VORN_FEATURE_API int putFeatures(const char* path, const Feature* f);
+/* Selector 0 totalSize, 1 itemCount, 2 itemSize, 3 itemOffset, 4 nBands, 5 the kind code
+   (1 "STATFTUR", 2 "EIGENID", 3 "ISOFEATU"). */
+VORN_FEATURE_API int getFeatureInfo(const Feature* f, int what);
+VORN_FEATURE_API int getFeatureBand(const Feature* f, int i);
+VORN_FEATURE_API void* getFeaturePrivate(Feature* f);
+VORN_FEATURE_API void setFeaturePrivate(Feature* f, const void* data, int length);
+VORN_FEATURE_API void* getFeatureItem(Feature* f, int i);
+VORN_FEATURE_API Feature* addFeature(Feature* f, const void* item);
+VORN_FEATURE_API Feature* cutFeature(Feature* f, int n);
+VORN_FEATURE_API Feature* delFeatureItem(Feature* f, int i);
+VORN_FEATURE_API void printFeatureBands(const Feature* f);
+
+/* Whole transfers in pieces of 32768 bytes at offset (the current position when negative); the
+   bytes of the complete pieces are returned. exitOnError is accepted and ignored: a failure is
+   reported and returned, never ends the process. */
+VORN_FEATURE_API long getFileData(int fd, void* buffer, long size, long offset, int exitOnError);
+VORN_FEATURE_API long putFileData(int fd, const void* data, long size, long offset, int quiet);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

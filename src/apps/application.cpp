@@ -1,0 +1,71 @@
+#include "apps/application.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+#include "core/console.h"
+#include "vorn/image.h"
+
+namespace vorn {
+
+void appFail(const std::string& message, int storeError) {
+  throw AppFailure(message, storeError);
+}
+
+std::string format(const char* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, pattern, args);
+  va_end(args);
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, pattern, again);
+  va_end(again);
+  return out;
+}
+
+namespace {
+
+void printUsage(const char* prog, const char* usage) {
+  // The usage names the program once, at "%s"; the rest is printed as it stands.
+  const std::string_view text(usage);
+  const size_t at = text.find("%s");
+  if (at == std::string_view::npos) {
+    consoleWrite(TCL_STDOUT, text);
+    return;
+  }
+  consoleWrite(TCL_STDOUT, text.substr(0, at));
+  consoleWrite(TCL_STDOUT, prog);
+  consoleWrite(TCL_STDOUT, text.substr(at + 2));
+}
+
+}  // namespace
+
+int runApplication(const char* prog, int argc, const char** argv, const char* usage,
+                   std::initializer_list<const char*> optionNames,
+                   const std::function<void(Options&)>& body) {
+  if (argc <= 0) {
+    printUsage(prog, usage);
+    return 2;
+  }
+  try {
+    Options options(optionNames);
+    if (const int unknown = options.parse(std::span<const char* const>(argv, static_cast<size_t>(argc)))) {
+      appFail(format("Error: %d unknown param(s).\n", unknown));
+    }
+    body(options);
+    return 1;
+  } catch (const AppFailure& failure) {
+    consoleWrite(TCL_STDERR, failure.what());
+    ramimgErrorReport(failure.storeError());
+  } catch (const Failure& failure) {
+    consoleWrite(TCL_STDERR, failure.what());
+  } catch (const std::bad_alloc&) {
+    consoleWrite(TCL_STDERR, "Memory allocation error\n");
+  }
+  return 0;
+}
+
+}  // namespace vorn

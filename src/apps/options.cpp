@@ -1,0 +1,53 @@
+#include "apps/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "apps/application.h"
+#include "core/options.h"
+
+namespace vorn {
+
+Options::Options(std::initializer_list<const char*> names) {
+  entries_.reserve(names.size() + 1);
+  for (const char* name : names) entries_.push_back({name, nullptr});
+  entries_.push_back({nullptr, nullptr});
+}
+
+int Options::parse(std::span<const char* const> words) {
+  return parseOptions(table(), words);
+}
+
+const char* Options::get(std::string_view name) const {
+  return optionValue(std::span<const OptionEntry>(entries_.data(), entries_.size() - 1), name);
+}
+
+int Options::integer(std::string_view name, int fallback) const {
+  const char* value = get(name);
+  return value == nullptr ? fallback : std::atoi(value);
+}
+
+double Options::real(std::string_view name, double fallback) const {
+  const char* value = get(name);
+  return value == nullptr ? fallback : std::atof(value);
+}
+
+bool Options::yesNo(std::string_view name, bool fallback, const char* message) const {
+  const int answer = keyword(name, {"no", "yes"}, fallback ? 1 : 0);
+  if (answer < 0) appFail(message);
+  return answer == 1;
+}
+
+int Options::keyword(std::string_view name, std::initializer_list<const char*> words, int fallback,
+                     bool exact) const {
+  const char* value = get(name);
+  if (value == nullptr) return fallback;
+  int index = 0;
+  for (const char* word : words) {
+    if ((exact ? std::strcmp(value, word) : stricmp(value, word)) == 0) return index;
+    ++index;
+  }
+  return -1;
+}
+
+}  // namespace vorn

@@ -1,0 +1,41 @@
+// The option pairs of one application run, kept in a local table (applications may be
+// re-entered from scripts the meter or console run), read leniently as the applications do.
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "vorn/core.h"
+
+namespace vorn {
+
+class Options {
+ public:
+  explicit Options(std::initializer_list<const char*> names);
+
+  // Gives the words to the table; answers the count of pairs that found no entry.
+  int parse(std::span<const char* const> words);
+
+  // The value of an option, or null when it was not given.
+  const char* get(std::string_view name) const;
+  bool has(std::string_view name) const { return get(name) != nullptr; }
+  // Numbers read with the system's decimal conversion: a word that is not a number counts as 0.
+  int integer(std::string_view name, int fallback) const;
+  double real(std::string_view name, double fallback) const;
+  // "yes" or "no" in any case; fallback when the option was not given; throws AppFailure(message)
+  // for any other word.
+  bool yesNo(std::string_view name, bool fallback, const char* message) const;
+  // The index of the value among words (compared without regard to case unless exact), fallback
+  // when not given, -1 when it matches none.
+  int keyword(std::string_view name, std::initializer_list<const char*> words, int fallback,
+              bool exact = false) const;
+
+  std::span<OptionEntry> table() { return {entries_.data(), entries_.size() - 1}; }
+
+ private:
+  std::vector<OptionEntry> entries_;  // ends with a null name for the C functions
+};
+
+}  // namespace vorn

@@ -1,0 +1,125 @@
+// The rimage command: its defaults record, the subcommand table and the dispatch.
+#include <tcl.h>
+
+#include <span>
+#include <string>
+
+#include "core/command.h"
+#include "rimage/application.h"
+#include "rimage/config.h"
+#include "rimage/handlers.h"
+#include "transform/entries.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr const char* kVersion = "3.4";
+
+// The list names tiff and leaves out bind, as scripts have always seen it.
+constexpr const char* kCommandList =
+    "Commands: cache calc canvas cget classify clipboard close configure copy create crop data dist draw egv "
+    "gconv gdem georef getIndices gisoc gfftrans gstat gtop hist isvalid list lock open pcalc ptable "
+    "resident "
+    "rform rotate section setIndices smetric statinfo trans tiff unlock update version volume window";
+
+int rimgIsValid(const RimgCall& call) {
+  if (call.argc != 3) {
+    setResult(call.interp, usageOf(call, " imgid"));
+    return TCL_ERROR;
+  }
+  const char* id = call.argv[2];
+  if (findImage(id) != nullptr) {
+    setResult(call.interp, "1");
+    return TCL_OK;
+  }
+  int error = 0;
+  RAMImage* image = openRAMImage(id, id, nullptr, nullptr, &error);
+  if (image != nullptr) {
+    closeRAMImage(image, nullptr);
+    setResult(call.interp, "1");
+  } else {
+    setResultWithStoreError(call.interp, "0", error);
+  }
+  return TCL_OK;
+}
+
+int rimgVersion(const RimgCall& call) {
+  setResult(call.interp, kVersion);
+  return TCL_OK;
+}
+
+// In matching order: the first row whose name the word abbreviates to at least its length wins.
+// The application subcommands join as rows {"name", length, application<entryAp>}.
+constexpr Subcommand<RimgHandler> kSubcommands[] = {
+    {"cache", 4, rimgCache},
+    {"cget", 4, rimgCGet},
+    {"create", 4, rimgCreate},
+    {"configure", 4, rimgConfig},
+    {"close", 4, rimgClose},
+    {"gconv", 3, application<gconvAp>},
+    {"getIndices", 3, rimgGetIndices},
+    {"hist", 2, rimgHist},
+    {"isvalid", 2, rimgIsValid},
+    {"list", 2, rimgList},
+    {"lock", 2, rimgLock},
+    {"open", 3, rimgOpen},
+    {"bind", 2, rimgBind},
+    {"resident", 2, rimgResident},
+    {"rotate", 2, application<gRotateAp>},
+    {"setIndices", 1, rimgSetIndices},
+    {"unlock", 2, rimgUnlock},
+    {"update", 2, rimgUpdate},
+    {"version", 1, rimgVersion},
+    {"volume", 1, rimgVolume},
+};
+
+int rimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc < 2) {
+    setResult(interp, kCommandList);
+    return TCL_OK;
+  }
+  const auto* row = findSubcommand(std::span<const Subcommand<RimgHandler>>(kSubcommands), argv[1]);
+  if (row == nullptr) {
+    setResult(interp, "Unknown command");
+    return TCL_ERROR;
+  }
+  Tcl_ResetResult(interp);
+  return row->handler(RimgCall{static_cast<ImageHead*>(data), interp, argc, argv, row->name});
+}
+
+void rimgDeleteProc(ClientData data) {
+  delete static_cast<ImageHead*>(data);
+}
+
+}  // namespace
+
+int applicationResult(Tcl_Interp* interp, int answer, const char* command, const char* subcommand) {
+  if (answer == 0) {
+    setResult(interp, std::string("Exec error from ") + command + " " + subcommand);
+    return TCL_ERROR;
+  }
+  if (answer == -1) {
+    setResult(interp, "Unknown command");
+    return TCL_ERROR;
+  }
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
+}  // namespace vorn
+
+// Creates the rimage command with its defaults record; 0 on success, 1 when it cannot.
+extern "C" [[gnu::visibility("default")]] int Rimg_Init(Tcl_Interp* interp) {
+  try {
+    auto* defaults = new ImageHead(vorn::rimgDefaultHead());
+    if (Tcl_CreateCommand(interp, "rimage", vorn::guardedProc<vorn::rimgCmd>, defaults,
+                          vorn::rimgDeleteProc) == nullptr) {
+      delete defaults;
+      return 1;
+    }
+    return 0;
+  } catch (...) {
+    return 1;
+  }
+}

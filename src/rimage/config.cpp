@@ -1,0 +1,266 @@
+#include "rimage/config.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "core/command.h"
+#include "options/option_types.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kMaxPaletteEntries = 256;
+
+Tk_ConfigSpec intRow(const char* option, const char* value, size_t offset) {
+  return {TK_CONFIG_INT, option, nullptr, nullptr, value, static_cast<int>(offset), 0, nullptr};
+}
+Tk_ConfigSpec doubleRow(const char* option, const char* value, size_t offset) {
+  return {TK_CONFIG_DOUBLE, option, nullptr, nullptr, value, static_cast<int>(offset), 0, nullptr};
+}
+Tk_ConfigSpec customRow(const char* option, const char* value, size_t offset, Tk_CustomOption* type) {
+  return {TK_CONFIG_CUSTOM, option, nullptr, nullptr, value, static_cast<int>(offset), 0, type};
+}
+
+// Palette entries allowed for one band of a pixel type; none for types without a palette.
+std::optional<int> paletteLimit(int pixelType) {
+  switch (pixelType) {
+    case PIXEL_1BIT:
+      return 2;
+    case PIXEL_4BITS:
+      return 16;
+    case PIXEL_BYTE:
+      return 256;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Fixes the palette size for the pixel type and bands; a message when it cannot hold.
+const char* checkPaletteSize(ImageHead& h) {
+  if (h.bands != 1) {
+    h.paletteSize = 0;
+    return nullptr;
+  }
+  const auto limit = paletteLimit(h.pixelType);
+  if (!limit) {
+    h.paletteSize = 0;
+  } else if (h.paletteSize < 0 || h.paletteSize > *limit) {
+    return "Invalid index number.";
+  }
+  return nullptr;
+}
+
+void setLayout(ImageHead& h, int bands, int pixelType, int paletteSize) {
+  h.bands = bands;
+  h.pixelType = pixelType;
+  h.paletteSize = paletteSize;
+}
+
+// The rule each image type imposes on the description, or its message.
+const char* applyImageTypeRule(ImageHead& h) {
+  switch (h.imageType) {
+    case IMG_BSQ:
+    case IMG_BIL:
+    case IMG_BIP:
+    case IMG_MBSQ:
+    case IMG_MBIL:
+    case IMG_MBIP:
+      if (h.pixelType == PIXEL_1BIT) h.paletteSize = 2;
+      return nullptr;
+    case IMG_DIB:
+      if (h.bands == 1) {
+        const auto limit = paletteLimit(h.pixelType);
+        if (!limit) return "Illegal pixel for a DIB image.";
+        h.paletteSize = *limit;
+      } else if (h.bands == 3) {
+        if (h.pixelType != PIXEL_BYTE) return "Illegal pixel for a 24-BIT DIB image.";
+        h.paletteSize = 0;
+      } else {
+        return "Illegal bands for a DIB image.";
+      }
+      return nullptr;
+    case IMG_TIFF:
+      h.paletteSize = h.bands == 1 ? paletteLimit(h.pixelType).value_or(0) : 0;
+      return nullptr;
+    case IMG_FFT:
+      h.pixelType = PIXEL_FLOAT;
+      h.bands = 2;
+      h.imageType = IMG_BIP;
+      return nullptr;
+    case IMG_PPM:
+    case IMG_JPEG:
+      if (h.bands != 1 && h.bands != 3) {
+        return h.imageType == IMG_PPM ? "Illegal bands for a PPM image." : "Illegal bands for a JPEG image.";
+      }
+      h.pixelType = PIXEL_BYTE;
+      h.paletteSize = 0;
+      h.dataOffset = 0;
+      return nullptr;
+    case IMG_MRGB32:
+      setLayout(h, 4, PIXEL_BYTE, 0);
+      return nullptr;
+    case IMG_MRGB24:
+      setLayout(h, 3, PIXEL_BYTE, 0);
+      return nullptr;
+    case IMG_MRGB565:
+      setLayout(h, 1, PIXEL_USHORT, 0);
+      return nullptr;
+    case IMG_MRGB555:
+      setLayout(h, 1, PIXEL_SHORT, 0);
+      return nullptr;
+    case IMG_MRGB8:
+      setLayout(h, 1, PIXEL_BYTE, 256);
+      return nullptr;
+    case IMG_MRGB4:
+      setLayout(h, 1, PIXEL_4BITS, 16);
+      return nullptr;
+    case IMG_MRGB1:
+      setLayout(h, 1, PIXEL_1BIT, 2);
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+bool isPixelRowType(int imageType) {
+  return imageType == IMG_BIP || imageType == IMG_DIB || imageType == IMG_MBIP ||
+         (imageType >= IMG_MRGB32 && imageType <= IMG_MRGB1);
+}
+
+// Bytes of one record as the image type lays it out, in 64 bits so huge sizes show.
+int64_t rowBytes(const ImageHead& h) {
+  const int64_t columns = h.columns;
+  if (isPixelRowType(h.imageType)) return 4 * ((columns * h.bits * h.bands + 31) / 32);
+  if (h.imageType == IMG_TIFF || h.imageType == IMG_PPM) return (columns * h.bits * h.bands + 7) / 8;
+  return (columns * h.bits + 7) / 8;
+}
+
+bool isPackedRgb16(int imageType) {
+  return imageType == IMG_MRGB565 || imageType == IMG_MRGB555;
+}
+
+void writeGreyRamp(ImageHead& h) {
+  for (int i = 0; i < h.paletteSize && i < kMaxPaletteEntries; ++i) {
+    const double level = h.paletteSize > 1 ? std::round(i * 255.0 / (h.paletteSize - 1)) : 0.0;
+    const auto grey = static_cast<unsigned char>(level);
+    h.palette[i][0] = h.palette[i][1] = h.palette[i][2] = grey;
+  }
+}
+
+// The checks and completions that follow the option words, in their fixed order.
+const char* completeHead(ImageHead& h, const ImageHead& before, ConfigTarget target) {
+  // An open MRGB565 or MRGB555 image stays three byte bands over two bytes a pixel.
+  const bool keepPackedForm = target == ConfigTarget::openImage && isPackedRgb16(h.imageType);
+  if (const char* message = checkPaletteSize(h)) return message;
+  if (keepPackedForm) {
+    setLayout(h, 3, PIXEL_BYTE, 0);
+  } else if (const char* message = applyImageTypeRule(h)) {
+    return message;
+  }
+  h.bits = pixelBits(h.pixelType);
+  if (keepPackedForm) {
+    const int64_t packed = 4 * ((static_cast<int64_t>(h.columns) + 1) / 2);
+    if (packed > INT32_MAX) return "Image size too large.";
+    h.recordBytes = static_cast<int>(packed);
+  } else if (h.imageType != IMG_JPEG) {  // a JPEG image's record length is its quality
+    const int64_t bytes = rowBytes(h);
+    if (bytes > INT32_MAX) return "Image size too large.";
+    if (h.recordBytes < bytes) h.recordBytes = static_cast<int>(bytes);
+  }
+  if (target == ConfigTarget::defaults || h.paletteSize != before.paletteSize) writeGreyRamp(h);
+  return nullptr;
+}
+
+}  // namespace
+
+std::array<Tk_ConfigSpec, kRimgOptionCount + 1> rimgConfigSpecs() {
+  return {{
+      customRow("-file", "rimage.lan", offsetof(ImageHead, path), &FILEPARSE),
+      customRow("-mapid", "GRID", offsetof(ImageHead, mapType), &MAPID),
+      customRow("-imgid", "E74", offsetof(ImageHead, imageType), &IMGID),
+      customRow("-pixel", "BYTE", offsetof(ImageHead, pixelType), &PIXELID),
+      intRow("-nbands", "1", offsetof(ImageHead, bands)),
+      intRow("-msbf", "0", offsetof(ImageHead, swap)),
+      intRow("-rows", "512", offsetof(ImageHead, rows)),
+      intRow("-columns", "512", offsetof(ImageHead, columns)),
+      intRow("-top", "0", offsetof(ImageHead, top)),
+      intRow("-left", "0", offsetof(ImageHead, left)),
+      doubleRow("-x0", "0.0", offsetof(ImageHead, x0)),
+      doubleRow("-y0", "0.0", offsetof(ImageHead, y0)),
+      doubleRow("-dx", "1.0", offsetof(ImageHead, dx)),
+      doubleRow("-dy", "1.0", offsetof(ImageHead, dy)),
+      intRow("-offset", "128", offsetof(ImageHead, dataOffset)),
+      intRow("-block", "512", offsetof(ImageHead, recordBytes)),
+      intRow("-nindices", "0", offsetof(ImageHead, paletteSize)),
+      {TK_CONFIG_END, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr},
+  }};
+}
+
+ImageHead rimgDefaultHead() {
+  ImageHead h;
+  std::memset(&h, 0, sizeof h);
+  std::strcpy(h.path, "rimage.lan");
+  h.mapType = MAP_GRID;
+  h.imageType = IMG_E74;
+  h.pixelType = PIXEL_BYTE;
+  h.bands = 1;
+  h.swap = 0;
+  h.rows = 512;
+  h.columns = 512;
+  h.dx = 1.0;
+  h.dy = 1.0;
+  h.dataOffset = 128;
+  h.recordBytes = 512;
+  h.paletteSize = 0;
+  h.bits = 8;
+  h.background = -1;
+  h.dataFd = -1;
+  h.volumes = 0;
+  return h;
+}
+
+// Without a main window Tk's information and value calls crash, so they are never reached.
+Tk_Window optionWindow(Tcl_Interp* interp) {
+  Tk_Window window = Tk_MainWindow(interp);
+  if (window == nullptr) setResult(interp, "NULL main window");
+  return window;
+}
+
+int rimgConfigParams(ImageHead* head, Tcl_Interp* interp, int argc, const char** argv, ConfigTarget target) {
+  Tk_Window window = optionWindow(interp);
+  if (window == nullptr) return TCL_ERROR;
+  auto specs = rimgConfigSpecs();
+  if (argc < 2) {
+    Tcl_ResetResult(interp);
+    return Tk_ConfigureInfo(interp, window, specs.data(), reinterpret_cast<char*>(head),
+                            argc == 1 ? argv[0] : nullptr, 0);
+  }
+  ImageHead copy = *head;
+  if (Tk_ConfigureWidget(interp, window, specs.data(), argc, argv, reinterpret_cast<char*>(&copy),
+                         TK_CONFIG_ARGV_ONLY) != TCL_OK) {
+    return TCL_ERROR;
+  }
+  if (const char* message = completeHead(copy, *head, target)) {
+    setResult(interp, message);
+    return TCL_ERROR;
+  }
+  *head = copy;
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
+int rimgConfigValue(const ImageHead& head, Tcl_Interp* interp, const char* option) {
+  Tk_Window window = optionWindow(interp);
+  if (window == nullptr) return TCL_ERROR;
+  auto specs = rimgConfigSpecs();
+  ImageHead copy = head;
+  Tcl_ResetResult(interp);
+  return Tk_ConfigureValue(interp, window, specs.data(), reinterpret_cast<char*>(&copy), option, 0);
+}
+
+}  // namespace vorn

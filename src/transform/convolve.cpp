@@ -1,0 +1,77 @@
+#include "transform/convolve.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn {
+
+[[gnu::target_clones("avx2", "default")]] void correlateRow(const float* const* rows, const float* w, int nx,
+                                                            int ny, int columns, float* out) {
+  std::fill(out, out + columns, 0.0f);
+  for (int m = 0; m < ny; ++m) {
+    const float* row = rows[m];
+    for (int d = 0; d < nx; ++d) {
+      const float weight = w[m * nx + d];
+      const float* source = row + d;
+      for (int k = 0; k < columns; ++k) out[k] += weight * source[k];
+    }
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void rowKernel(const float* row, const float* rw, int nx,
+                                                         int columns, double* acc, float* rr) {
+  std::fill(acc, acc + columns, 0.0);
+  for (int j = 0; j < nx; ++j) {
+    const double weight = rw[j];
+    const float* source = row + j;
+    for (int k = 0; k < columns; ++k) acc[k] += weight * static_cast<double>(source[k]);
+  }
+  for (int k = 0; k < columns; ++k) rr[k] = static_cast<float>(acc[k]);
+}
+
+[[gnu::target_clones("avx2", "default")]] void columnKernel(const float* const* rr, const float* cw, int ny,
+                                                            int columns, float* out) {
+  std::fill(out, out + columns, 0.0f);
+  for (int m = 0; m < ny; ++m) {
+    const float weight = cw[m];
+    const float* source = rr[m];
+    for (int k = 0; k < columns; ++k) out[k] += weight * source[k];
+  }
+}
+
+void dynamicRow(const float* const* rows, int nx, int ny, int columns, float* out) {
+  const float n = static_cast<float>(nx) * static_cast<float>(ny);
+  const float* centre = rows[ny / 2] + nx / 2;
+  for (int k = 0; k < columns; ++k) {
+    float sum = 0.0f, squares = 0.0f;
+    for (int m = 0; m < ny; ++m) {
+      for (int d = 0; d < nx; ++d) {
+        const float v = rows[m][k + d];
+        sum += v;
+        squares += v * v;
+      }
+    }
+    const float mean = sum / n;
+    const float variance = squares / n - mean * mean;
+    const float c = centre[k];
+    out[k] = variance > 0.0f ? c + 2.5f * (c - mean) / std::sqrt(variance) : c;
+  }
+}
+
+void medianRow(const float* const* rows, int nx, int ny, int columns, float* scratch, float* out) {
+  const int n = nx * ny;
+  for (int k = 0; k < columns; ++k) {
+    float* end = scratch;
+    for (int m = 0; m < ny; ++m) end = std::copy(rows[m] + k, rows[m] + k + nx, end);
+    float* middle = scratch + n / 2;
+    std::nth_element(scratch, middle, end);
+    if (n % 2 == 1) {
+      out[k] = *middle;
+    } else {
+      const float below = *std::max_element(scratch, middle);
+      out[k] = (below + *middle) / 2.0f;
+    }
+  }
+}
+
+}  // namespace vorn

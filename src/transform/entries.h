@@ -1,0 +1,8 @@
+// The entries of the transform applications, as the rimage and calc commands call them:
+// fn(prog, argc, argv) answers 2 after printing the usage, 1 when done, 0 on failure.
+#pragma once
+
+extern "C" {
+int gconvAp(const char* prog, int argc, const char** argv);
+int gRotateAp(const char* prog, int argc, const char** argv);
+}

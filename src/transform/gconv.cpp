@@ -1,0 +1,237 @@
+// rimage gconv: convolves a window of selected bands of one image with a small kernel into a
+// window of another, which is created as a byte DIB when it does not exist.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "apps/application.h"
+#include "apps/hold.h"
+#include "core/bands.h"
+#include "core/file.h"
+#include "transform/convolve.h"
+#include "transform/kernel.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr const char* kUsage =
+    "%s -in IN -out OUT -ir IR -ic IC -r R -c C -or OR -oc OC -b B -kn KN -norm NORM -fb FB\n"
+    "     IN: input image ID (tag or file name)\n"
+    "     OUT: output image ID (tag or file name)\n"
+    "     IR: first input row (def:0)\n"
+    "     IC: first input column (def:0)\n"
+    "     R: rows to process (def:input rows)\n"
+    "     C: columns to process (def:input columns)\n"
+    "     OR: first output row (def:IR)\n"
+    "     OC: first output column (def:IC)\n"
+    "     B: band pairs, input:output separated by ; (def:1:1;2:2...)\n"
+    "     KN: file name of weight list, or @ followed by the kernel itself\n"
+    "     NORM: normalise the weights (yes or no, def:no)\n"
+    "     FB: add the input value to the result (yes or no, def:no)\n";
+
+struct GconvRun {
+  ImageHold input;
+  ImageHold output;
+  ImageHold snapshot;  // the input's samples when input and output are one image
+  RAMImage* source = nullptr;
+  int inRow = 0, inColumn = 0, outRow = 0, outColumn = 0, rows = 0, columns = 0;
+  std::vector<BandPair> pairs;
+  Kernel kernel;
+};
+
+ImageHold openOutput(const char* id, const ImageHead& input) {
+  int err = 0;
+  ImageHold output = tryOpenImage(id, &err);
+  if (output) return output;
+  const int bands = input.bands == 1 ? 1 : 3;
+  ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, bands);
+  head.paletteSize = 0;
+  if (bands == 1) setGreyPalette(head);
+  return createImageFile(head, false, "Error in open output image: %s\n");
+}
+
+std::string readKernelText(const char* value) {
+  if (value[0] == '@') return value + 1;
+  UniqueFd fd(::open(nativePath(value).c_str(), O_RDONLY));
+  if (!fd) appFail(format("Error in open kernel file: %s.\n", value));
+  const int64_t size = fileSize(fd.get());
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  if (size <= 0 || !readExactly(fd.get(), text.data(), text.size(), 0)) appFail("");
+  return text;
+}
+
+GconvRun parseGconv(Options& options) {
+  GconvRun run;
+  const char* in = options.get("-in");
+  if (in == nullptr) appFail("missing input image file.\n");
+  run.input = openImage(in, "Error in open input image: %s\n");
+  const char* out = options.get("-out");
+  if (out == nullptr) appFail("missing output image file.\n");
+  run.output = openOutput(out, run.input.head());
+
+  const ImageHead& ih = run.input.head();
+  const ImageHead& oh = run.output.head();
+  run.inRow = options.integer("-ir", 0);
+  run.inColumn = options.integer("-ic", 0);
+  if (run.inRow < 0 || run.inRow >= ih.rows) appFail("Start input row out of range.\n");
+  if (run.inColumn < 0 || run.inColumn >= ih.columns) appFail("Start input column out of range.\n");
+  run.outRow = options.integer("-or", run.inRow);
+  run.outColumn = options.integer("-oc", run.inColumn);
+  if (run.outRow < 0 || run.outRow >= oh.rows) appFail("Start output row out of range.\n");
+  if (run.outColumn < 0 || run.outColumn >= oh.columns) appFail("Start output column out of range.\n");
+  run.rows = std::min({options.integer("-r", ih.rows), ih.rows - run.inRow, oh.rows - run.outRow});
+  run.columns =
+      std::min({options.integer("-c", ih.columns), ih.columns - run.inColumn, oh.columns - run.outColumn});
+
+  const bool normalise = options.yesNo("-norm", false, "-norm flag must be yes or no.\n");
+  const bool feedback = options.yesNo("-fb", false, "-fb flag must be yes or no.\n");
+  const int nIn = ih.paletteSize > 0 ? 3 : ih.bands;
+  auto pairs = parseBandPairs(nIn, oh.bands, options.get("-b"));
+  if (!pairs || pairs->empty()) appFail("");
+  run.pairs = std::move(*pairs);
+
+  const char* kn = options.get("-kn");
+  if (kn == nullptr) appFail("missing kernel.\n");
+  run.kernel = parseKernel(readKernelText(kn));
+  prepareKernel(run.kernel, normalise, feedback);
+  return run;
+}
+
+// The last ny padded input rows of one band, found by their (unclamped) row number; a row
+// outside the image is its nearest edge row, a column outside it the row's edge pixel.
+class RowRing {
+ public:
+  RowRing(RAMImage* image, int band, int nx, int ny)
+      : image_(image),
+        band_(band),
+        left_(nx / 2),
+        width_(image->imageHead.columns + nx),
+        ny_(ny),
+        held_(static_cast<size_t>(ny), kEmpty),
+        rows_(static_cast<size_t>(ny) * width_) {}
+
+  // Row pointers of the window rows first .. first + ny − 1, each at input column 0 minus the
+  // kernel's left half.
+  const float* const* window(int first) {
+    for (int m = 0; m < ny_; ++m) pointers_[static_cast<size_t>(m)] = row(first + m);
+    return pointers_.data();
+  }
+
+ private:
+  static constexpr long long kEmpty = -(1LL << 40);
+
+  const float* row(int t) {
+    const size_t slot = static_cast<size_t>(((t % ny_) + ny_) % ny_);
+    float* data = rows_.data() + slot * width_;
+    if (held_[slot] != t) {
+      const ImageHead& head = image_->imageHead;
+      const int line = std::clamp(t, 0, head.rows - 1);
+      readFloatBILData(image_, line, 0, head.columns, band_, data + left_);
+      std::fill(data, data + left_, data[left_]);
+      std::fill(data + left_ + head.columns, data + width_, data[left_ + head.columns - 1]);
+      held_[slot] = t;
+    }
+    return data;
+  }
+
+  RAMImage* image_;
+  int band_, left_;
+  size_t width_;
+  int ny_;
+  std::vector<long long> held_;
+  std::vector<float> rows_;
+  std::vector<const float*> pointers_ = std::vector<const float*>(static_cast<size_t>(ny_));
+};
+
+// Window rows begin ny/2 above the centre for the 2-D kernels; the separable path's newest row
+// lies ny/2 below it, which for even ny is one row lower.
+int windowTop(const Kernel& kernel) {
+  const bool separable = kernel.type == KernelType::separable || kernel.type == KernelType::median;
+  return separable ? kernel.ny / 2 - (kernel.ny - 1) : -(kernel.ny / 2);
+}
+
+void convolve(GconvRun& run) {
+  const Kernel& kernel = run.kernel;
+  const int nx = kernel.nx, ny = kernel.ny;
+  const int columns = run.columns;
+  std::vector<RowRing> rings;
+  rings.reserve(run.pairs.size());
+  for (const BandPair& pair : run.pairs) rings.emplace_back(run.source, pair.in, nx, ny);
+
+  // The separable path weights each input row once: a ring of row results per pair.
+  const bool separable = kernel.type == KernelType::separable;
+  const size_t rrWidth = static_cast<size_t>(columns);
+  std::vector<float> results(separable ? run.pairs.size() * ny * rrWidth : 0);
+  std::vector<long long> resultRow(separable ? run.pairs.size() * ny : 0, -(1LL << 40));
+  std::vector<double> acc(rrWidth);
+  std::vector<float> out(rrWidth), scratch(static_cast<size_t>(nx) * ny);
+  std::vector<const float*> window(static_cast<size_t>(ny)), rowResults(static_cast<size_t>(ny));
+  const int top = windowTop(kernel);
+
+  for (int i = 0; i < run.rows; ++i) {
+    const int first = run.inRow + i + top;
+    for (size_t p = 0; p < run.pairs.size(); ++p) {
+      const float* const* rows = rings[p].window(first);
+      for (int m = 0; m < ny; ++m) window[static_cast<size_t>(m)] = rows[m] + run.inColumn;
+      switch (kernel.type) {
+        case KernelType::full2D:
+          correlateRow(window.data(), kernel.weights.data(), nx, ny, columns, out.data());
+          break;
+        case KernelType::dynamic:
+          dynamicRow(window.data(), nx, ny, columns, out.data());
+          break;
+        case KernelType::median:
+          medianRow(window.data(), nx, ny, columns, scratch.data(), out.data());
+          break;
+        case KernelType::separable:
+          for (int m = 0; m < ny; ++m) {
+            const int t = first + m;
+            const size_t slot = p * ny + static_cast<size_t>(((t % ny) + ny) % ny);
+            float* rr = results.data() + slot * rrWidth;
+            if (resultRow[slot] != t) {
+              const float* row = window[static_cast<size_t>(m)];
+              if (nx == 1) {
+                std::copy(row, row + columns, rr);  // a single row weight is not applied
+              } else {
+                rowKernel(row, kernel.weights.data(), nx, columns, acc.data(), rr);
+              }
+              resultRow[slot] = t;
+            }
+            rowResults[static_cast<size_t>(m)] = rr;
+          }
+          columnKernel(rowResults.data(), kernel.weights.data() + nx, ny, columns, out.data());
+          break;
+      }
+      putFloatBILData(run.output.get(), run.outRow + i, run.outColumn, columns, run.pairs[p].out, out.data());
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" [[gnu::visibility("default")]] int gconvAp(const char* prog, int argc, const char** argv) {
+  return runApplication(prog, argc, argv, kUsage,
+                        {"-in", "-out", "-ir", "-ic", "-r", "-c", "-or", "-oc", "-b", "-kn", "-norm", "-fb"},
+                        [](Options& options) {
+                          GconvRun run = parseGconv(options);
+                          std::vector<int> outBands;
+                          for (const BandPair& pair : run.pairs) outBands.push_back(pair.out);
+                          resetHistograms(run.output.get(), outBands);
+                          run.source = run.input.get();
+                          if (run.input.get() == run.output.get()) {
+                            run.snapshot = snapshotImage(run.input.get());
+                            run.source = run.snapshot.get();
+                          }
+                          if (run.rows > 0 && run.columns > 0) convolve(run);
+                          finishOutput(run.output.get(), 2);
+                        });
+}

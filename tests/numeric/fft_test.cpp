@@ -1,0 +1,222 @@
+#include "numeric/fft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+#include "core/failure.h"
+
+namespace vorn {
+namespace {
+
+// The transform as a plain loop: bit-reversal swaps, then butterflies with the twiddle advanced
+// by one complex multiplication per position. The fast kernels must match it bit for bit.
+void plainTransform(std::vector<float>& d, int n, int dir, const FftTables& t) {
+  for (int i = 0, j = 0; i < n; ++i) {
+    if (i < j) {
+      std::swap(d[2 * i], d[2 * j]);
+      std::swap(d[2 * i + 1], d[2 * j + 1]);
+    }
+    int bit = n >> 1;
+    for (; bit > 0 && (j & bit); bit >>= 1) j ^= bit;
+    j |= bit;
+  }
+  for (int h = 1; h < n; h *= 2) {
+    const double c = t.cosines[2 * h - 1], s = t.sines[2 * h - 1];
+    double wr = 1, wi = 0;
+    for (int m = 0; m < h; ++m) {
+      for (int a = m; a < n; a += 2 * h) {
+        const int b = a + h;
+        const float tr = static_cast<float>(wr * d[2 * b] - wi * d[2 * b + 1]);
+        const float ti = static_cast<float>(wi * d[2 * b] + wr * d[2 * b + 1]);
+        d[2 * b] = d[2 * a] - tr;
+        d[2 * b + 1] = d[2 * a + 1] - ti;
+        d[2 * a] += tr;
+        d[2 * a + 1] += ti;
+      }
+      const double next = wr * c - wi * s;
+      wi = wi * c + wr * s;
+      wr = next;
+    }
+  }
+  if (dir <= 0)
+    for (int i = 0; i < 2 * n; ++i) d[i] /= static_cast<float>(n);
+}
+
+// The defining sum, in double precision.
+std::vector<std::complex<double>> naiveDft(const std::vector<float>& d, int n, int dir) {
+  std::vector<std::complex<double>> out(n);
+  for (int k = 0; k < n; ++k) {
+    std::complex<double> sum = 0;
+    for (int t = 0; t < n; ++t)
+      sum += std::complex<double>(d[2 * t], d[2 * t + 1]) *
+             std::polar(1.0, (dir > 0 ? 2 : -2) * 3.141592653589793 * t * k / n);
+    out[k] = dir > 0 ? sum : sum / static_cast<double>(n);
+  }
+  return out;
+}
+
+std::vector<float> randomSamples(size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> value(-100, 100);
+  std::vector<float> d(count);
+  for (float& x : d) x = value(random);
+  return d;
+}
+
+TEST(Fft, TablesHoldTheStepAngles) {
+  const FftTables t = makeFftTables(8, -1);
+  EXPECT_EQ(t.cosines[0], std::cos(-2 * 3.141592653589793));
+  EXPECT_EQ(t.sines[3], std::sin(-2 * 3.141592653589793 / 4));
+  double c[5], s[5];
+  EXPECT_EQ(buildFftTables(5, 1, c, s), 6);
+}
+
+TEST(Fft, MatchesThePlainLoopAndTheDefiningSum) {
+  for (int n : {1, 2, 4, 8, 64, 1024}) {
+    for (int dir : {1, -1}) {
+      const FftTables t = makeFftTables(n, dir);
+      const std::vector<float> input = randomSamples(2 * n, n);
+      std::vector<float> fast = input, plain = input;
+      fftTransform(fast, n, dir, t.cosines, t.sines);
+      plainTransform(plain, n, dir, t);
+      EXPECT_EQ(fast, plain) << "n " << n << " dir " << dir;
+      const auto exact = naiveDft(input, n, dir);
+      double worst = 0, scale = 0;
+      for (int k = 0; k < n; ++k) {
+        worst = std::max(worst, std::abs(std::complex<double>(fast[2 * k], fast[2 * k + 1]) - exact[k]));
+        scale = std::max(scale, std::abs(exact[k]));
+      }
+      EXPECT_LE(worst, 1e-5 * scale + 1e-6) << "n " << n << " dir " << dir;
+    }
+  }
+}
+
+TEST(Fft, SignConventionAndRoundTrip) {
+  const int n = 16;
+  std::vector<float> d(2 * n);
+  for (int t = 0; t < n; ++t) {
+    d[2 * t] = static_cast<float>(std::cos(2 * 3.141592653589793 * t / n));
+    d[2 * t + 1] = static_cast<float>(std::sin(2 * 3.141592653589793 * t / n));
+  }
+  const std::vector<float> input = d;
+  const FftTables forward = makeFftTables(n, 1), inverse = makeFftTables(n, -1);
+  fftTransform(d, n, 1, forward.cosines, forward.sines);
+  for (int k = 0; k < n; ++k) EXPECT_NEAR(std::hypot(d[2 * k], d[2 * k + 1]), k == n - 1 ? n : 0, 1e-4) << k;
+  fftTransform(d, n, -1, inverse.cosines, inverse.sines);
+  for (int i = 0; i < 2 * n; ++i) EXPECT_NEAR(d[i], input[i], 1e-5);
+}
+
+TEST(Fft, RefusesLengthsThatAreNotPowersOfTwo) {
+  const FftTables t = makeFftTables(12, 1);
+  std::vector<float> d(24);
+  EXPECT_THROW(fftTransform(d, 12, 1, t.cosines, t.sines), Failure);
+  EXPECT_THROW(fftRows(d, 1, 12, 1, t), Failure);
+  EXPECT_THROW(fftColumns(d, 3, 4, 1, t), Failure);
+}
+
+// Rows: each row is the plain transform rotated by half a row; odd row counts exercise the
+// partial group of lanes.
+TEST(Fft, RowDriverCentresEveryRow) {
+  for (int rows : {1, 3, 8, 13}) {
+    const int n = 32;
+    const FftTables forward = makeFftTables(n, 1), inverse = makeFftTables(n, -1);
+    const std::vector<float> input = randomSamples(2 * static_cast<size_t>(rows) * n, rows);
+    std::vector<float> block = input;
+    fftRows(block, rows, n, 1, forward);
+    for (int r = 0; r < rows; ++r) {
+      std::vector<float> row(input.begin() + 2 * r * n, input.begin() + 2 * (r + 1) * n);
+      plainTransform(row, n, 1, forward);
+      for (int p = 0; p < n; ++p) {
+        const int k = (p + n / 2) % n;
+        ASSERT_EQ(block[2 * (r * n + p)], row[2 * k]) << rows << " " << r << " " << p;
+        ASSERT_EQ(block[2 * (r * n + p) + 1], row[2 * k + 1]);
+      }
+    }
+    const std::vector<float> spectrum = block;
+    fftRows(block, rows, n, -1, inverse);
+    for (int r = 0; r < rows; ++r) {
+      // The inverse takes the zero frequency from the middle back to 0 before transforming.
+      std::vector<float> row(2 * n);
+      for (int t = 0; t < n; ++t) {
+        row[2 * ((t + n / 2) % n)] = spectrum[2 * (r * n + t)];
+        row[2 * ((t + n / 2) % n) + 1] = spectrum[2 * (r * n + t) + 1];
+      }
+      plainTransform(row, n, -1, inverse);
+      for (int t = 0; t < 2 * n; ++t) ASSERT_EQ(block[2 * r * n + t], row[t]) << rows << " " << r << " " << t;
+    }
+    for (size_t i = 0; i < block.size(); ++i) ASSERT_NEAR(block[i], input[i], 1e-3);
+  }
+}
+
+TEST(Fft, ConstantRowPeaksInTheMiddle) {
+  const int n = 8;
+  std::vector<float> row(2 * n);
+  for (int t = 0; t < n; ++t) row[2 * t] = 2.5f;
+  fftRows(row, 1, n, 1, makeFftTables(n, 1));
+  for (int p = 0; p < n; ++p) {
+    EXPECT_NEAR(row[2 * p], p == n / 2 ? n * 2.5 : 0, 1e-5);
+    EXPECT_NEAR(row[2 * p + 1], 0, 1e-5);
+  }
+  fftRows(row, 1, n, -1, makeFftTables(n, -1));
+  for (int t = 0; t < n; ++t) EXPECT_NEAR(row[2 * t], 2.5, 1e-6);
+}
+
+// Columns: read from the bottom up, centred top-down; odd widths leave a partial lane group.
+TEST(Fft, ColumnDriverReadsUpwardsAndCentres) {
+  for (int columns : {1, 5, 8, 11}) {
+    const int rows = 16;
+    const FftTables forward = makeFftTables(rows, 1), inverse = makeFftTables(rows, -1);
+    const std::vector<float> input = randomSamples(2 * static_cast<size_t>(rows) * columns, columns);
+    std::vector<float> strip = input;
+    fftColumns(strip, rows, columns, 1, forward);
+    for (int c = 0; c < columns; ++c) {
+      std::vector<float> column(2 * rows);
+      for (int t = 0; t < rows; ++t) {
+        column[2 * t] = input[2 * ((rows - 1 - t) * columns + c)];
+        column[2 * t + 1] = input[2 * ((rows - 1 - t) * columns + c) + 1];
+      }
+      plainTransform(column, rows, 1, forward);
+      for (int r = 0; r < rows; ++r) {
+        const int k = (r + rows / 2) % rows;
+        ASSERT_EQ(strip[2 * (r * columns + c)], column[2 * k]) << columns << " " << c << " " << r;
+        ASSERT_EQ(strip[2 * (r * columns + c) + 1], column[2 * k + 1]);
+      }
+    }
+    fftColumns(strip, rows, columns, -1, inverse);
+    for (size_t i = 0; i < strip.size(); ++i) ASSERT_NEAR(strip[i], input[i], 1e-3);
+  }
+}
+
+TEST(Fft, RealRowPairsAgreeWithComplexRows) {
+  for (int rows : {1, 2, 5, 33, 40}) {
+    const int n = 64;
+    const FftTables forward = makeFftTables(n, 1);
+    std::vector<float> real = randomSamples(static_cast<size_t>(rows) * n, 40 + rows);
+    std::vector<float> complex(2 * static_cast<size_t>(rows) * n), viaPairs(complex.size());
+    for (size_t i = 0; i < real.size(); ++i) complex[2 * i] = real[i];
+    fftRows(complex, rows, n, 1, forward);
+    fftRealRows(real, viaPairs, rows, n, forward);
+    float scale = 0;
+    for (float v : complex) scale = std::max(scale, std::fabs(v));
+    for (size_t i = 0; i < complex.size(); ++i)
+      ASSERT_NEAR(viaPairs[i], complex[i], 1e-5 * scale) << rows << " " << i;
+  }
+}
+
+TEST(Fft, BottomImpulseIsFlat) {
+  const int rows = 8;
+  std::vector<float> strip(2 * rows);
+  strip[2 * (rows - 1)] = 1;
+  fftColumns(strip, rows, 1, 1, makeFftTables(rows, 1));
+  for (int r = 0; r < rows; ++r) {
+    EXPECT_FLOAT_EQ(strip[2 * r], 1);
+    EXPECT_FLOAT_EQ(strip[2 * r + 1], 0);
+  }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+
+#include "support/app_fixture.h"
+
+extern "C" int gRotateAp(const char* prog, int argc, const char** argv);
+
+namespace vorn {
+namespace {
+
+using testing::band;
+using testing::ConsoleCapture;
+using testing::memoryImage;
+using testing::run;
+
+class Rotate : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const char* tag : {"rin", "rout"}) {
+      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
+    }
+  }
+  ConsoleCapture console;
+};
+
+TEST_F(Rotate, QuarterTurnsAndFlipsOfASmallImage) {
+  const struct {
+    const char* dir;
+    int rows, columns;
+    std::vector<float> expected;
+  } cases[] = {
+      {"RIGHT", 3, 2, {4, 1, 5, 2, 6, 3}},  {"LEFT", 3, 2, {3, 6, 2, 5, 1, 4}},
+      {"XFLIP", 2, 3, {3, 2, 1, 6, 5, 4}},  {"YFLIP", 2, 3, {4, 5, 6, 1, 2, 3}},
+      {"XYFLIP", 2, 3, {6, 5, 4, 3, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    memoryImage("rin", 2, 3, 1, PIXEL_BYTE, {1, 2, 3, 4, 5, 6});
+    memoryImage("rout", c.rows, c.columns, 1, PIXEL_BYTE);
+    ASSERT_EQ(run(gRotateAp, "rimage rotate", {"-in", "rin", "-out", "rout", "-dir", c.dir}), 1)
+        << console.text();
+    EXPECT_EQ(band(getRAMImageByTag("rout"), 0), c.expected) << c.dir;
+    TearDown();
+  }
+}
+
+TEST_F(Rotate, AnImageFlippedOntoItselfKeepsBothHalves) {
+  memoryImage("rin", 3, 2, 1, PIXEL_BYTE, {1, 2, 3, 4, 5, 6});
+  ASSERT_EQ(run(gRotateAp, "rimage rotate", {"-in", "rin", "-out", "rin", "-dir", "YFLIP"}), 1);
+  EXPECT_EQ(band(getRAMImageByTag("rin"), 0), (std::vector<float>{5, 6, 3, 4, 1, 2}));
+}
+
+TEST_F(Rotate, WideSamplesMoveUnchangedAcrossSeveralStrips) {
+  // 2100 rows × 4 bands of 4 bytes make strips of 124 columns: 300 columns take three.
+  const int rows = 2100, columns = 300, bands = 4;
+  RAMImage* in = memoryImage("rin", rows, columns, bands, PIXEL_LONG);
+  std::vector<int32_t> line(columns);
+  for (int b = 0; b < bands; ++b) {
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) line[c] = 16777217 + ((b * rows + r) * columns + c) * 3;
+      std::memcpy(in->getLine(in, r, b, 1), line.data(), line.size() * 4);
+      updateRAMImageLine(in, r, 0, columns, b);
+    }
+  }
+  RAMImage* out = memoryImage("rout", columns, rows, bands, PIXEL_LONG);
+  ASSERT_EQ(run(gRotateAp, "rimage rotate", {"-in", "rin", "-out", "rout", "-dir", "RIGHT"}), 1);
+  EXPECT_NE(console.text().find("StartColumns: 248 Total columns: 300\n100 percent done\n"),
+            std::string::npos);
+  for (int b = 0; b < bands; b += 3) {
+    for (int r = 0; r < columns; r += 37) {
+      const auto* turned = reinterpret_cast<const int32_t*>(out->getLine(out, r, b, 1));
+      for (int c = 0; c < rows; c += 101) {
+        EXPECT_EQ(turned[c], 16777217 + ((b * rows + (rows - 1 - c)) * columns + r) * 3);
+      }
+    }
+  }
+}
+
+TEST_F(Rotate, ErrorsAndTheSmallerOutput) {
+  memoryImage("rin", 2, 3, 1, PIXEL_BYTE, {1, 2, 3, 4, 5, 6});
+  EXPECT_EQ(run(gRotateAp, "rimage rotate", {"-in", "rin", "-out", "rout", "-dir", "left"}), 0);
+  EXPECT_EQ(console.text(), "Unknown rotate direction.\n");
+  console.clear();
+  EXPECT_EQ(run(gRotateAp, "rimage rotate", {"-out", "rout"}), 0);
+  EXPECT_EQ(console.text(), "Input image is missing!\n");
+  memoryImage("rout", 1, 2, 1, PIXEL_BYTE);
+  ASSERT_EQ(run(gRotateAp, "rimage rotate", {"-in", "rin", "-out", "rout", "-dir", "XYFLIP"}), 1);
+  EXPECT_EQ(band(getRAMImageByTag("rout"), 0), (std::vector<float>{2, 1}));
+}
+
+TEST_F(Rotate, ANewOutputFileGetsTheTurnedSize) {
+  char dir[] = "/tmp/vorn-rotate-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string input = std::string(dir) + "/in.bil", output = std::string(dir) + "/out.bil";
+  ImageHead head{};
+  std::strcpy(head.path, input.c_str());
+  head.pixelType = PIXEL_SHORT;
+  head.imageType = IMG_BIL;
+  head.mapType = MAP_GRID;
+  head.rows = 2;
+  head.columns = 3;
+  head.bands = 2;
+  head.bits = 16;
+  head.recordBytes = 6;
+  head.dataOffset = 860;
+  head.background = -1;
+  int err = 0;
+  RAMImage* in = openRAMImageNew(&head, nullptr, 0, &err);
+  ASSERT_NE(in, nullptr);
+  const float values[] = {-1, -2, -3, -4, -5, -6};
+  for (int b = 0; b < 2; ++b) {
+    putFloatBILData(in, 0, 0, 3, b, values);
+    putFloatBILData(in, 1, 0, 3, b, values + 3);
+  }
+  ASSERT_EQ(run(gRotateAp, "rimage rotate", {"-in", input.c_str(), "-out", output.c_str(), "-dir", "RIGHT"}),
+            1)
+      << console.text();
+  closeRAMImage(in, nullptr);
+  EXPECT_EQ(getRAMImageByName(output.c_str()), nullptr);  // the run's hold was the only one
+  RAMImage* reopened = openRAMImage(nullptr, output.c_str(), nullptr, nullptr, &err);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->imageHead.rows, 3);
+  EXPECT_EQ(reopened->imageHead.columns, 2);
+  EXPECT_EQ(reopened->imageHead.imageType, IMG_BIL);
+  EXPECT_EQ(band(reopened, 1), (std::vector<float>{-4, -1, -5, -2, -6, -3}));
+  closeRAMImage(reopened, nullptr);
+  std::remove(input.c_str());
+  std::remove(output.c_str());
+  rmdir(dir);
+}
+
+}  // namespace
+}  // namespace vorn
