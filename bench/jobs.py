@@ -124,7 +124,7 @@ def difference(work):
 
     ours = measure(ours_once)
     mine = np.fromfile(a_path, dtype=np.float32, offset=OWN_HEADER).reshape(a.shape)
-    agree = np.array_equal(mine, (a[0] - b[0]))
+    agree = np.array_equal(mine[0], a[0] - b[0])
 
     def numpy_once():
         restore()

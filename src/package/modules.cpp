@@ -28,14 +28,8 @@ struct Module {
 
 // One module a line, in start-up order.
 constexpr Module kModules[] = {
-    {"rimage", Rimg_Init},
-    {"calc", Calc_Init},
-    {"comb", Comb_Init},
-    {"etran", Etran_Init},
-    {"mpeg", Mpeg_Init},
-    {"dicom", Dicom_Init},
-    {"tiff", Tiff_Init},
-    {nullptr, nullptr},  // end
+    {"rimage", Rimg_Init}, {"calc", Calc_Init},   {"comb", Comb_Init}, {"etran", Etran_Init},
+    {"mpeg", Mpeg_Init},   {"dicom", Dicom_Init}, {"tiff", Tiff_Init}, {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every

@@ -2,6 +2,8 @@
 // and finding an image or opening a file by its ID.
 #pragma once
 
+#include "rimage/handlers.h"
+
 #include <tcl.h>
 
 #include <cstdlib>
@@ -52,8 +54,6 @@ class TclList {
   const char** items_ = nullptr;
 };
 
-// The open image of an ID: first as a tag, then as a path; null when none.
-RAMImage* findImage(const char* id);
 // The file of an ID opened read-only; throws "Error in open:" and the ID on failure.
 UniqueFd openReadOnly(const char* id);
 
