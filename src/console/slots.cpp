@@ -97,6 +97,8 @@ void deleteInterp(Tcl_Interp* interp) {
 }
 
 void deleteSlot(int slot) {
+  // A main window destroyed before its first idle pass makes Tk report a theme error.
+  tclUpdate(nullptr, TCL_IDLE_EVENTS);
   ConsoleSlot& s = slots()[slot];
   Tcl_Interp* app = s.app;
   s.app = nullptr;
