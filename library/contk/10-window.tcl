@@ -36,7 +36,8 @@ proc ::con::build {} {
     bind .t <KeyPress> {+::con::guard %A}
     bind .t <Up> {::con::recall -1; break}
     bind .t <Down> {::con::recall 1; break}
-    bind . <FocusIn> {if {"%W" eq "."} setConStdIO}
+    # Whichever console has the focus shows the output.
+    bind . <FocusIn> setConStdIO
     bind . <Destroy> {if {"%W" eq "."} {set ::con::reading 0; set ::con::line ""}}
     wm protocol . WM_DELETE_WINDOW {vorn delete .}
     .t mark set out end-1c
