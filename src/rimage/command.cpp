@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "analysis/entries.h"
 #include "core/command.h"
 #include "rimage/application.h"
 #include "rimage/config.h"
@@ -54,11 +55,13 @@ int rimgVersion(const RimgCall& call) {
 constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"cache", 4, rimgCache},
     {"cget", 4, rimgCGet},
+    {"classify", 4, application<classifyAp>},
     {"create", 4, rimgCreate},
     {"configure", 4, rimgConfig},
     {"close", 4, rimgClose},
     {"gconv", 3, application<gconvAp>},
     {"getIndices", 3, rimgGetIndices},
+    {"gstat", 3, application<statRimgAp>},
     {"hist", 2, rimgHist},
     {"isvalid", 2, rimgIsValid},
     {"list", 2, rimgList},
