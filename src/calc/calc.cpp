@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "analysis/entries.h"
 #include "core/command.h"
 
 namespace vorn {
@@ -14,16 +15,26 @@ constexpr const char* kCommands =
     "Commands: bands chars clrscr correl comptest compsave egv decompload d2r fgets fplane ftime "
     "freeDisk geocalc makefft malloc memid meter panic test rand refImgCoord rrand r2d scramble xyzRotate";
 
+// calc egv runs the eigen-vector application; its answer is not the command's.
+int calcEgv(Tcl_Interp*, int argc, const char** argv) {
+  egvAp("calc egv", argc - 2, argv + 2);
+  return TCL_OK;
+}
+
 // Rows are matched in this order; the minimum length is that of the first letter. The rows of
 // egv (e, 3), d2r (before decompload), fplane (after ftime), geocalc (g, 5), makefft (first of
 // m), r2d and refImgCoord (first of r) and xyzRotate (x, 3) belong to the modules that serve them.
 constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
-    {"bands", 4, calcBands},           {"chars", 5, calcChars},       {"correl", 5, calcCorrel},
-    {"comptest", 5, calcCompressTest}, {"compsave", 5, calcCompSave}, {"clrscr", 5, calcClrscr},
-    {"decompload", 3, calcDeCompLoad}, {"ftime", 3, calcFtime},       {"freeDisk", 3, calcFreeDisk},
-    {"fgets", 3, calcFgets},           {"malloc", 4, calcMalloc},     {"memid", 4, calcMemid},
-    {"meter", 4, calcMeter},           {"panic", 3, calcPanic},       {"rand", 3, calcRand},
-    {"rrand", 3, calcRealRand},        {"scramble", 4, calcScramble}, {"test", 4, calcTest},
+    {"bands", 4, calcBands},       {"chars", 5, calcChars},
+    {"correl", 5, calcCorrel},     {"comptest", 5, calcCompressTest},
+    {"compsave", 5, calcCompSave}, {"clrscr", 5, calcClrscr},
+    {"egv", 3, calcEgv},           {"decompload", 3, calcDeCompLoad},
+    {"ftime", 3, calcFtime},       {"freeDisk", 3, calcFreeDisk},
+    {"fgets", 3, calcFgets},       {"malloc", 4, calcMalloc},
+    {"memid", 4, calcMemid},       {"meter", 4, calcMeter},
+    {"panic", 3, calcPanic},       {"rand", 3, calcRand},
+    {"rrand", 3, calcRealRand},    {"scramble", 4, calcScramble},
+    {"test", 4, calcTest},
 };
 
 int calcCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
