@@ -9,4 +9,5 @@ int statInfoAp(const char* prog, int argc, const char** argv);
 int gptableApp(const char* prog, int argc, const char** argv);
 int classifyAp(const char* prog, int argc, const char** argv);
 int gisoAp(const char* prog, int argc, const char** argv);
+int rimgCalcAp(const char* prog, int argc, const char** argv);
 }

@@ -54,6 +54,7 @@ int rimgVersion(const RimgCall& call) {
 // The application subcommands join as rows {"name", length, application<entryAp>}.
 constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"cache", 4, rimgCache},
+    {"calc", 4, application<rimgCalcAp>},
     {"cget", 4, rimgCGet},
     {"classify", 4, application<classifyAp>},
     {"create", 4, rimgCreate},
