@@ -10,4 +10,5 @@ int gptableApp(const char* prog, int argc, const char** argv);
 int classifyAp(const char* prog, int argc, const char** argv);
 int gisoAp(const char* prog, int argc, const char** argv);
 int rimgCalcAp(const char* prog, int argc, const char** argv);
+int pcalcAp(const char* prog, int argc, const char** argv);
 }

@@ -70,6 +70,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"list", 2, rimgList},
     {"lock", 2, rimgLock},
     {"open", 3, rimgOpen},
+    {"pcalc", 1, application<pcalcAp>},
     {"ptable", 1, application<gptableApp>},
     {"bind", 2, rimgBind},
     {"resident", 2, rimgResident},
