@@ -11,4 +11,5 @@ int classifyAp(const char* prog, int argc, const char** argv);
 int gisoAp(const char* prog, int argc, const char** argv);
 int rimgCalcAp(const char* prog, int argc, const char** argv);
 int pcalcAp(const char* prog, int argc, const char** argv);
+int gdistAp(const char* prog, int argc, const char** argv);
 }

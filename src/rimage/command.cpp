@@ -60,6 +60,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"create", 4, rimgCreate},
     {"configure", 4, rimgConfig},
     {"close", 4, rimgClose},
+    {"dist", 3, application<gdistAp>},
     {"egv", 3, application<egvAp>},
     {"gconv", 3, application<gconvAp>},
     {"gisoc", 3, application<gisoAp>},
