@@ -12,4 +12,5 @@ int gisoAp(const char* prog, int argc, const char** argv);
 int rimgCalcAp(const char* prog, int argc, const char** argv);
 int pcalcAp(const char* prog, int argc, const char** argv);
 int gdistAp(const char* prog, int argc, const char** argv);
+int gdemAp(const char* prog, int argc, const char** argv);
 }

@@ -66,6 +66,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"gisoc", 3, application<gisoAp>},
     {"getIndices", 3, rimgGetIndices},
     {"gstat", 3, application<statRimgAp>},
+    {"gdem", 3, application<gdemAp>},
     {"hist", 2, rimgHist},
     {"isvalid", 2, rimgIsValid},
     {"list", 2, rimgList},
