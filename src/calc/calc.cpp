@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "analysis/entries.h"
 #include "core/command.h"
 #include "geometry/commands.h"
 #include "geometry/gcp.h"
@@ -16,8 +17,19 @@ constexpr const char* kCommands =
     "Commands: bands chars clrscr correl comptest compsave egv decompload d2r fgets fplane ftime "
     "freeDisk geocalc makefft malloc memid meter panic test rand refImgCoord rrand r2d scramble xyzRotate";
 
+// calc egv runs the eigen-vector application: a failure is the command's error, as in rimage;
+// the usage is a normal answer.
+int calcEgv(Tcl_Interp* interp, int argc, const char** argv) {
+  if (egvAp("calc egv", argc - 2, argv + 2) == 0) {
+    setResult(interp, "Exec error from calc egv");
+    return TCL_ERROR;
+  }
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
 // Rows are matched in this order, one a line; the minimum length is that of the first letter.
-// Still to join: egv (e, 3), makefft (first of m).
+// Still to join: makefft (first of m).
 constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
     {"bands", 4, calcBands},
     {"chars", 5, calcChars},
@@ -25,6 +37,7 @@ constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
     {"comptest", 5, calcCompressTest},
     {"compsave", 5, calcCompSave},
     {"clrscr", 5, calcClrscr},
+    {"egv", 3, calcEgv},
     {"d2r", 3, calcDegree2Rad},
     {"decompload", 3, calcDeCompLoad},
     {"ftime", 3, calcFtime},
