@@ -390,14 +390,18 @@ Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image,
     printError("Error in %s: None pixmap...\n", builder);
     return 0;
   }
+  return renderInto(source, widget, image, drawable, x0, y0, columnPort, rowPort, road) ? drawable : 0;
+}
+
+bool renderInto(GimgMaster* source, GimgMaster* widget, RAMImage* image, Drawable drawable, int x0, int y0,
+                DisplayPort* columnPort, DisplayPort* rowPort, RenderRoad road) {
   Renderer renderer(source, widget, image, columnPort, rowPort, road);
   try {
-    if (!renderer.run(drawable, x0, y0)) return 0;
+    return renderer.run(drawable, x0, y0);
   } catch (...) {
     if (widget->scratch != nullptr) widget->scratch->data = nullptr;
-    return 0;
+    return false;
   }
-  return drawable;
 }
 
 }  // namespace vorn
