@@ -244,10 +244,13 @@ void Renderer::storeFused(const unsigned char* const* lines, unsigned char* out)
     const unsigned char* a = l0 + map[first_];
     const unsigned char* b = l1 + map[first_];
     const unsigned char* c = l2 + map[first_];
-    for (int i = 0; i < end_ - first_; ++i) put(first_ + i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
+    // Locals, so that the stores cannot be taken to alias the bounds.
+    const int first = first_, n = end_ - first_;
+    for (int i = 0; i < n; ++i) put(first + i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
     return;
   }
-  for (int i = first_; i < end_; ++i) {
+  const int first = first_, end = end_;
+  for (int i = first; i < end; ++i) {
     const int x = map[i];
     put(i, p[0][l0[x * m0]] | p[1][l1[x * m1]] | p[2][l2[x * m2]]);
   }
