@@ -60,6 +60,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"crop", 4, application<cropRimgAp>},
     {"close", 4, rimgClose},
     {"gconv", 3, application<gconvAp>},
+    {"georef", 3, application<georefRimgAp>},
     {"getIndices", 3, rimgGetIndices},
     {"hist", 2, rimgHist},
     {"isvalid", 2, rimgIsValid},
