@@ -1,4 +1,5 @@
 # Joins the Tcl files PARTS, in order, into the script library OUT.
+string(REPLACE "|" ";" PARTS "${PARTS}")
 file(WRITE ${OUT} "")
 foreach(part ${PARTS})
   file(READ ${part} text)

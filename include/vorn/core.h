@@ -70,6 +70,13 @@ int getNextBand(const char** cursor, int* value);
 int passFloats(const char* text, float* values, int max);
 int passLongs(const char* text, int* values, int max);
 
+/* Tokens separated by blanks and newlines (tabs belong to a token); the text is not written.
+   getNextStr leaves the cursor at the token's start and answers its length, 0 at the end; the
+   number readers convert it as atoi and strtof do and move the cursor past it. */
+int getNextStr(const char** cursor);
+int getNextInt(const char** cursor, int* value);
+int getNextFloat(const char** cursor, float* value);
+
 /* Small utilities. */
 int confirm(const char* message);
 int fileExist(const char* path);

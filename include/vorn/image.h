@@ -107,7 +107,7 @@ typedef struct Hist {
   double max;
   int valid;
   int binCount;
-  int* bins;
+  long long* bins; /* binCount sample counts, 64-bit so that bands beyond 2^31 pixels count right */
 } Hist;
 
 struct RAMImage;

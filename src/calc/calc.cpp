@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/command.h"
+#include "geometry/commands.h"
 
 namespace vorn {
 
@@ -14,16 +15,21 @@ constexpr const char* kCommands =
     "Commands: bands chars clrscr correl comptest compsave egv decompload d2r fgets fplane ftime "
     "freeDisk geocalc makefft malloc memid meter panic test rand refImgCoord rrand r2d scramble xyzRotate";
 
-// Rows are matched in this order; the minimum length is that of the first letter. The rows of
-// egv (e, 3), d2r (before decompload), fplane (after ftime), geocalc (g, 5), makefft (first of
-// m), r2d and refImgCoord (first of r) and xyzRotate (x, 3) belong to the modules that serve them.
+// Rows are matched in this order, one a line; the minimum length is that of the first letter.
+// Still to join: egv (e, 3), geocalc (g, 5), makefft (first of m).
 constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
-    {"bands", 4, calcBands},           {"chars", 5, calcChars},       {"correl", 5, calcCorrel},
-    {"comptest", 5, calcCompressTest}, {"compsave", 5, calcCompSave}, {"clrscr", 5, calcClrscr},
-    {"decompload", 3, calcDeCompLoad}, {"ftime", 3, calcFtime},       {"freeDisk", 3, calcFreeDisk},
-    {"fgets", 3, calcFgets},           {"malloc", 4, calcMalloc},     {"memid", 4, calcMemid},
-    {"meter", 4, calcMeter},           {"panic", 3, calcPanic},       {"rand", 3, calcRand},
-    {"rrand", 3, calcRealRand},        {"scramble", 4, calcScramble}, {"test", 4, calcTest},
+    {"bands", 4, calcBands},         {"chars", 5, calcChars},
+    {"correl", 5, calcCorrel},       {"comptest", 5, calcCompressTest},
+    {"compsave", 5, calcCompSave},   {"clrscr", 5, calcClrscr},
+    {"d2r", 3, calcDegree2Rad},      {"decompload", 3, calcDeCompLoad},
+    {"ftime", 3, calcFtime},         {"fplane", 3, calcFplane},
+    {"freeDisk", 3, calcFreeDisk},   {"fgets", 3, calcFgets},
+    {"malloc", 4, calcMalloc},       {"memid", 4, calcMemid},
+    {"meter", 4, calcMeter},         {"panic", 3, calcPanic},
+    {"r2d", 3, calcRad2Degree},      {"refImgCoord", 3, calcRefImgCoord},
+    {"rand", 3, calcRand},           {"rrand", 3, calcRealRand},
+    {"scramble", 4, calcScramble},   {"test", 4, calcTest},
+    {"xyzRotate", 3, calcXyzRotate},
 };
 
 int calcCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {

@@ -75,7 +75,10 @@ void putLengthField(unsigned char* field, uint64_t value) {
 // The file name translated for the system, or empty after the translation's message.
 std::string translatedPath(Tcl_Interp* interp, const char* name) {
   char out[kPathBuffer];
-  if (translateFileName(interp, out, name) == nullptr) return {};
+  if (translateFileName(interp, out, name) == nullptr) {
+    setResult(interp, "Fail to translate file name.");  // the text is in errorInfo already
+    return {};
+  }
   return nativePath(out);
 }
 

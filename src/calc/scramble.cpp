@@ -1,7 +1,9 @@
 // Random shuffles: calc scramble of a count or a list, and the shuffled byte table.
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,13 @@ int calcScramble(Tcl_Interp* interp, int argc, const char** argv) {
   const bool isCount = count == 1;
   const long n = isCount ? std::atol(items[0]) : count;
   if (n < 1) return failWithInfo(interp, "Invalid scramble param.\n");
-  if (n > (1 << 28)) return failWithInfo(interp, "Error in malloc.\n");
-  std::vector<int> order(static_cast<size_t>(n));
+  std::vector<int> order;
+  if (n > INT_MAX) return failWithInfo(interp, "Error in malloc.\n");
+  try {
+    order.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return failWithInfo(interp, "Error in malloc.\n");
+  }
   for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
   scramble(order.data(), static_cast<int>(n));
   std::string out;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "vorn/core.h"
 
@@ -135,62 +136,80 @@ using namespace vorn;
 extern "C" {
 
 [[gnu::visibility("default")]] int getNextBand(const char** cursor, int* value) {
-  const std::string_view text(*cursor);
-  size_t at = 0;
-  const int separator = nextBand(text, at, *value);
-  *cursor += at;
-  return separator;
+  return cBoundary(0, [&]() -> int {
+    const std::string_view text(*cursor);
+    size_t at = 0;
+    const int separator = nextBand(text, at, *value);
+    *cursor += at;
+    return separator;
+  });
 }
 
 [[gnu::visibility("default")]] int parseBandDef(const char* text, int* bands, int max) {
-  const auto list = parseRangeList(text != nullptr ? text : "", max);
-  if (!list) return -1;
-  std::copy(list->begin(), list->end(), bands);
-  return static_cast<int>(list->size());
+  return cBoundary(-1, [&]() -> int {
+    const auto list = parseRangeList(text != nullptr ? text : "", max);
+    if (!list) return -1;
+    std::copy(list->begin(), list->end(), bands);
+    return static_cast<int>(list->size());
+  });
 }
 
 [[gnu::visibility("default")]] int parseBandsDef(int* inBands, int* outBands, int max, const char* text) {
-  const auto pairs = parseBandItem(text != nullptr ? text : "", max);
-  if (!pairs) return 0;
-  for (size_t i = 0; i < pairs->size(); ++i) {
-    inBands[i] = (*pairs)[i].in;
-    outBands[i] = (*pairs)[i].out;
-  }
-  return static_cast<int>(pairs->size());
+  return cBoundary(0, [&]() -> int {
+    const auto pairs = parseBandItem(text != nullptr ? text : "", max);
+    if (!pairs) return 0;
+    for (size_t i = 0; i < pairs->size(); ++i) {
+      inBands[i] = (*pairs)[i].in;
+      outBands[i] = (*pairs)[i].out;
+    }
+    return static_cast<int>(pairs->size());
+  });
 }
 
 [[gnu::visibility("default")]] int parseBands(int nIn, int nOut, int* inBands, int* outBands,
                                               const char* text) {
-  const auto pairs = parseBandPairs(nIn, nOut, text);
-  if (!pairs) return 0;
-  for (size_t i = 0; i < pairs->size(); ++i) {
-    inBands[i] = (*pairs)[i].in;
-    outBands[i] = (*pairs)[i].out;
-  }
-  return static_cast<int>(pairs->size());
+  return cBoundary(0, [&]() -> int {
+    const auto pairs = parseBandPairs(nIn, nOut, text);
+    if (!pairs) return 0;
+    for (size_t i = 0; i < pairs->size(); ++i) {
+      inBands[i] = (*pairs)[i].in;
+      outBands[i] = (*pairs)[i].out;
+    }
+    return static_cast<int>(pairs->size());
+  });
 }
 
 [[gnu::visibility("default")]] int passFloats(const char* text, float* values, int max) {
-  if (text == nullptr) return 0;
-  const std::vector<double> numbers = parseNumberList(text);
-  for (size_t i = 0; i < numbers.size() && static_cast<int>(i) < max; ++i)
-    values[i] = static_cast<float>(numbers[i]);
-  return static_cast<int>(numbers.size());
+  try {
+    if (text == nullptr) return 0;
+    const std::vector<double> numbers = parseNumberList(text);
+    for (size_t i = 0; i < numbers.size() && static_cast<int>(i) < max; ++i)
+      values[i] = static_cast<float>(numbers[i]);
+    return static_cast<int>(numbers.size());
+  } catch (...) {
+    printError("Error in passFloats: malloc\n");
+    return -1;
+  }
 }
 
 [[gnu::visibility("default")]] int passLongs(const char* text, int* values, int max) {
-  if (text == nullptr) return 0;
-  const std::string_view all(text);
-  int count = 0;
-  size_t at = 0;
-  while ((at = all.find_first_not_of(',', at)) != std::string_view::npos) {
-    const size_t end = std::min(all.find(',', at), all.size());
-    if (count < max)
-      values[count] = static_cast<int>(std::atol(std::string(all.substr(at, end - at)).c_str()));
-    ++count;
-    at = end;
+  try {
+    if (text == nullptr) return 0;
+    const std::string_view all(text);
+    int count = 0;
+    size_t at = 0;
+    while ((at = all.find_first_not_of(',', at)) != std::string_view::npos) {
+      const size_t end = std::min(all.find(',', at), all.size());
+      if (count < max)
+        values[count] = static_cast<int>(std::atol(std::string(all.substr(at, end - at)).c_str()));
+      ++count;
+      at = end;
+    }
+    return count;
+  } catch (...) {
+    printError("Error in passLongs: malloc.\n");
+    return -1;
   }
-  return count;
 }
 
 }  // extern "C"

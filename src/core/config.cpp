@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "core/options.h"
@@ -62,15 +63,17 @@ using namespace vorn;
 extern "C" {
 
 [[gnu::visibility("default")]] int openConfig(const char* path) {
-  std::string name;
-  if (path != nullptr && *path != '\0') {
-    name = path;
-  } else {
-    const char* prefix = std::getenv("PARAMS");
-    name = std::string(prefix != nullptr ? prefix : "") + "CONFIG.MOD";
-  }
-  if (name.size() > kMaxPath) return -1;
-  return ::open(nativePath(name.c_str()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  return cBoundary(-1, [&]() -> int {
+    std::string name;
+    if (path != nullptr && *path != '\0') {
+      name = path;
+    } else {
+      const char* prefix = std::getenv("PARAMS");
+      name = std::string(prefix != nullptr ? prefix : "") + "CONFIG.MOD";
+    }
+    if (name.size() > kMaxPath) return -1;
+    return ::open(nativePath(name.c_str()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  });
 }
 
 [[gnu::visibility("default")]] int readConfig(int fd, const char* module, char* record) {
@@ -89,82 +92,90 @@ extern "C" {
 
 // Rebuilds the option text of record from table; -1 (record unchanged) when it would not fit.
 [[gnu::visibility("default")]] int updateConfig(char* record, OptionEntry* table) {
-  const auto rows = optionRows(table);
-  char old[kTextBytes];
-  std::memcpy(old, record + kKeyBytes, kTextBytes);
-  old[kTextBytes - 1] = '\0';
-  const std::vector<char*> words = splitWords(old);
-  std::string text;
-  for (size_t i = 0; i + 1 < words.size(); i += 2) {
-    if (!inTable(rows, words[i])) text += std::string(words[i]) + ' ' + words[i + 1] + ' ';
-  }
-  for (const OptionEntry& entry : rows) {
-    if (entry.value != nullptr) text += std::string(entry.name) + ' ' + entry.value + ' ';
-  }
-  if (text.size() > kTextBytes - 1) return -1;
-  std::memset(record + kKeyBytes, 0, kTextBytes);
-  std::memcpy(record + kKeyBytes, text.data(), text.size());
-  return static_cast<int>(text.size());
+  return cBoundary(-1, [&]() -> int {
+    const auto rows = optionRows(table);
+    char old[kTextBytes];
+    std::memcpy(old, record + kKeyBytes, kTextBytes);
+    old[kTextBytes - 1] = '\0';
+    const std::vector<char*> words = splitWords(old);
+    std::string text;
+    for (size_t i = 0; i + 1 < words.size(); i += 2) {
+      if (!inTable(rows, words[i])) text += std::string(words[i]) + ' ' + words[i + 1] + ' ';
+    }
+    for (const OptionEntry& entry : rows) {
+      if (entry.value != nullptr) text += std::string(entry.name) + ' ' + entry.value + ' ';
+    }
+    if (text.size() > kTextBytes - 1) return -1;
+    std::memset(record + kKeyBytes, 0, kTextBytes);
+    std::memcpy(record + kKeyBytes, text.data(), text.size());
+    return static_cast<int>(text.size());
+  });
 }
 
 [[gnu::visibility("default")]] int getConfig(const char* path, const char* module, OptionEntry* table) {
-  UniqueFd fd(openConfig(path));
-  if (!fd) return openFailed(path);
-  std::memset(sharedRecord, 0, sizeof sharedRecord);
-  const int index = readConfig(fd.get(), module, sharedRecord);
-  fd.reset();
-  if (index < 0) return 0;
-  const auto rows = optionRows(table);
-  const std::vector<char*> words = splitWords(sharedRecord + kKeyBytes);
-  for (size_t i = 0; i + 1 < words.size(); i += 2) {
-    OptionEntry* target = nullptr;
-    for (OptionEntry& entry : rows) {
-      if (std::strcmp(entry.name, words[i]) == 0) {
-        target = &entry;
-        break;
+  return cBoundary(-1, [&]() -> int {
+    UniqueFd fd(openConfig(path));
+    if (!fd) return openFailed(path);
+    std::memset(sharedRecord, 0, sizeof sharedRecord);
+    const int index = readConfig(fd.get(), module, sharedRecord);
+    fd.reset();
+    if (index < 0) return 0;
+    const auto rows = optionRows(table);
+    const std::vector<char*> words = splitWords(sharedRecord + kKeyBytes);
+    for (size_t i = 0; i + 1 < words.size(); i += 2) {
+      OptionEntry* target = nullptr;
+      for (OptionEntry& entry : rows) {
+        if (std::strcmp(entry.name, words[i]) == 0) {
+          target = &entry;
+          break;
+        }
       }
+      if (target == nullptr) return -1;
+      if (target->value == nullptr) target->value = words[i + 1];
     }
-    if (target == nullptr) return -1;
-    if (target->value == nullptr) target->value = words[i + 1];
-  }
-  return 1;
+    return 1;
+  });
 }
 
 [[gnu::visibility("default")]] int putConfig(const char* path, const char* module, OptionEntry* table) {
-  UniqueFd fd(openConfig(path));
-  if (!fd) return openFailed(path);
-  char record[kRecordBytes] = {};
-  const int index = readConfig(fd.get(), module, record);
-  if (updateConfig(record, table) < 0) return -1;
-  int64_t at = static_cast<int64_t>(index) * kRecordBytes;
-  if (index < 0) {
-    const int64_t size = fileSize(fd.get());
-    at = size - size % kRecordBytes;  // after the last whole record
-  }
-  if (!writeAll(fd.get(), record, kRecordBytes, at)) return -1;
-  return index < 0 ? 1 : 0;
+  return cBoundary(-1, [&]() -> int {
+    UniqueFd fd(openConfig(path));
+    if (!fd) return openFailed(path);
+    char record[kRecordBytes] = {};
+    const int index = readConfig(fd.get(), module, record);
+    if (updateConfig(record, table) < 0) return -1;
+    int64_t at = static_cast<int64_t>(index) * kRecordBytes;
+    if (index < 0) {
+      const int64_t size = fileSize(fd.get());
+      at = size - size % kRecordBytes;  // after the last whole record
+    }
+    if (!writeAll(fd.get(), record, kRecordBytes, at)) return -1;
+    return index < 0 ? 1 : 0;
+  });
 }
 
 [[gnu::visibility("default")]] int getNameID(char* out, int argc, const char** argv) {
-  constexpr size_t kMaxName = 255;
-  std::string name;
-  if (argc > 0 && argv[0] != nullptr) {
-    const std::string_view word(argv[0], std::min(std::strlen(argv[0]), kMaxName));
-    size_t end = word.find_last_not_of("/\\ ");
-    if (end != std::string_view::npos) {
-      const size_t begin = word.find_last_of("/\\ ", end);
-      name = word.substr(begin == std::string_view::npos ? 0 : begin + 1,
-                         end + 1 - (begin == std::string_view::npos ? 0 : begin + 1));
+  return cBoundary(1, [&]() -> int {
+    constexpr size_t kMaxName = 255;
+    std::string name;
+    if (argc > 0 && argv[0] != nullptr) {
+      const std::string_view word(argv[0], std::min(std::strlen(argv[0]), kMaxName));
+      size_t end = word.find_last_not_of("/\\ ");
+      if (end != std::string_view::npos) {
+        const size_t begin = word.find_last_of("/\\ ", end);
+        name = word.substr(begin == std::string_view::npos ? 0 : begin + 1,
+                           end + 1 - (begin == std::string_view::npos ? 0 : begin + 1));
+      }
     }
-  }
-  int result = 1;
-  if (argc >= 2 && argv[1] != nullptr && argv[1][0] != '-') {
-    name += ' ';
-    name += std::string_view(argv[1], std::min(std::strlen(argv[1]), kMaxName));
-    result = 2;
-  }
-  std::memcpy(out, name.c_str(), name.size() + 1);
-  return result;
+    int result = 1;
+    if (argc >= 2 && argv[1] != nullptr && argv[1][0] != '-') {
+      name += ' ';
+      name += std::string_view(argv[1], std::min(std::strlen(argv[1]), kMaxName));
+      result = 2;
+    }
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    return result;
+  });
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/boundary.h"
 #include "core/globals.h"
 #include "vorn/core.h"
 
@@ -29,8 +30,10 @@ void forgetDeletedInterp(ClientData, Tcl_Interp* interp) {
 
 void watch(Tcl_Interp* interp) {
   if (interp == nullptr || watched.contains(interp)) return;
-  watched.insert(interp);
-  Tcl_CallWhenDeleted(interp, forgetDeletedInterp, nullptr);
+  cBoundary([&] {
+    watched.insert(interp);
+    Tcl_CallWhenDeleted(interp, forgetDeletedInterp, nullptr);
+  });
 }
 
 }  // namespace
@@ -46,18 +49,20 @@ StdIOScope::~StdIOScope() {
 }
 
 int evalQuietly(Tcl_Interp* interp, std::initializer_list<std::string_view> words) {
-  std::vector<Tcl_Obj*> objs;
+  constexpr size_t kMaxWords = 8;  // the package's console and meter commands have at most 4
+  Tcl_Obj* objs[kMaxWords];
+  int count = 0;
   for (const std::string_view word : words) {
-    Tcl_Obj* obj = Tcl_NewStringObj(word.data(), static_cast<int>(word.size()));
-    Tcl_IncrRefCount(obj);
-    objs.push_back(obj);
+    if (count == static_cast<int>(kMaxWords)) break;
+    objs[count] = Tcl_NewStringObj(word.data(), static_cast<int>(word.size()));
+    Tcl_IncrRefCount(objs[count++]);
   }
   Tcl_Preserve(interp);
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
-  const int code = Tcl_EvalObjv(interp, static_cast<int>(objs.size()), objs.data(), TCL_EVAL_GLOBAL);
+  const int code = Tcl_EvalObjv(interp, count, objs, TCL_EVAL_GLOBAL);
   Tcl_RestoreInterpState(interp, saved);
   Tcl_Release(interp);
-  for (Tcl_Obj* obj : objs) Tcl_DecrRefCount(obj);
+  for (int i = 0; i < count; ++i) Tcl_DecrRefCount(objs[i]);
   return code;
 }
 

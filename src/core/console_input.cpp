@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/globals.h"
 
@@ -14,12 +15,22 @@ namespace {
 constexpr size_t kLineBound = 1023;  // characters the bufferless readers copy at most
 constexpr size_t kFgetcBound = 511;  // the line buffer of fgetc on stdin
 
+std::optional<std::string> readLineFrom(Tcl_Interp* interp);
+
 // The raw text of one console line as the input script gives it.
 std::optional<std::string> readConsoleText() {
   Tcl_Interp* interp = globals().tclInterp;
   if (interp == nullptr) return std::nullopt;
   Tcl_Preserve(interp);
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
+  std::optional<std::string> line =
+      cBoundary(std::optional<std::string>(), [&] { return readLineFrom(interp); });
+  Tcl_RestoreInterpState(interp, saved);
+  Tcl_Release(interp);
+  return line;
+}
+
+std::optional<std::string> readLineFrom(Tcl_Interp* interp) {
   std::optional<std::string> line;
   if (globals().consoleApp) {
     if (Tcl_EvalEx(interp, "tkConsoleInput", -1, TCL_EVAL_GLOBAL) == TCL_OK) {
@@ -34,8 +45,6 @@ std::optional<std::string> readConsoleText() {
       line.reset();
     }
   }
-  Tcl_RestoreInterpState(interp, saved);
-  Tcl_Release(interp);
   return line;
 }
 

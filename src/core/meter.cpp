@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/globals.h"
 #include "vorn/core.h"
@@ -50,14 +51,16 @@ extern "C" {
 
 // The label goes to the script as one word, with its trailing blank, never as script text.
 [[gnu::visibility("default")]] int meterSet(const char* label, float fraction) {
-  Tcl_Interp* interp = globals().tclInterp;
-  if (interp == nullptr || globals().meter == 0) return 0;
-  Tcl_SetErrno(0);
-  globals().meterPct = fraction;
-  char number[64];
-  std::snprintf(number, sizeof number, "%f", static_cast<double>(fraction));
-  const std::string word = std::string(label != nullptr ? label : "") + ' ';
-  return evalQuietly(interp, {"meter.set", kMeterPath, number, word});
+  return cBoundary(TCL_ERROR, [&]() -> int {
+    Tcl_Interp* interp = globals().tclInterp;
+    if (interp == nullptr || globals().meter == 0) return 0;
+    Tcl_SetErrno(0);
+    globals().meterPct = fraction;
+    char number[64];
+    std::snprintf(number, sizeof number, "%f", static_cast<double>(fraction));
+    const std::string word = std::string(label != nullptr ? label : "") + ' ';
+    return evalQuietly(interp, {"meter.set", kMeterPath, number, word});
+  });
 }
 
 [[gnu::visibility("default")]] float meterInc(void) {

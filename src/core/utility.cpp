@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "vorn/core.h"
@@ -40,34 +41,40 @@ using namespace vorn;
 extern "C" {
 
 [[gnu::visibility("default")]] int confirm(const char* message) {
-  print("\n%s (Y/N) ", message != nullptr ? message : "");
-  // Characters come from the console's lines; the first is compared as typed, later ones
-  // upper-cased. End of input answers no.
-  bool first = true;
-  for (;;) {
-    const std::optional<std::string> line = readConsoleLine();
-    if (!line) return 0;
-    const std::string text = *line + '\n';
-    for (const char c : text) {
-      if (c == '\0') continue;
-      const int answer = first ? c : std::toupper(static_cast<unsigned char>(c));
-      if (answer == 'Y') return 1;
-      if (answer == 'N') return 0;
-      first = false;
-      print("\a");
+  return cBoundary(0, [&]() -> int {
+    print("\n%s (Y/N) ", message != nullptr ? message : "");
+    // Characters come from the console's lines; the first is compared as typed, later ones
+    // upper-cased. End of input answers no.
+    bool first = true;
+    for (;;) {
+      const std::optional<std::string> line = readConsoleLine();
+      if (!line) return 0;
+      const std::string text = *line + '\n';
+      for (const char c : text) {
+        if (c == '\0') continue;
+        const int answer = first ? c : std::toupper(static_cast<unsigned char>(c));
+        if (answer == 'Y') return 1;
+        if (answer == 'N') return 0;
+        first = false;
+        print("\a");
+      }
     }
-  }
+  });
 }
 
 [[gnu::visibility("default")]] int fileExist(const char* path) {
-  if (path == nullptr) return -1;
-  return ::access(nativePath(path).c_str(), F_OK) == 0 ? 0 : -1;
+  return cBoundary(-1, [&]() -> int {
+    if (path == nullptr) return -1;
+    return ::access(nativePath(path).c_str(), F_OK) == 0 ? 0 : -1;
+  });
 }
 
 [[gnu::visibility("default")]] double freeDiskSpace(const char* path) {
-  struct statvfs info {};
-  if (path == nullptr || ::statvfs(nativePath(path).c_str(), &info) != 0) return -1;
-  return static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
+  return cBoundary(-1.0, [&]() -> double {
+    struct statvfs info {};
+    if (path == nullptr || ::statvfs(nativePath(path).c_str(), &info) != 0) return -1;
+    return static_cast<double>(info.f_bavail) * static_cast<double>(info.f_frsize);
+  });
 }
 
 [[gnu::visibility("default")]] int isValidInteger(const char* text) {

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -66,8 +67,9 @@ void allocateCells(const char* keyword, int argc, const char** argv) {
 }
 
 std::string cellText(const XColor& cell) {
-  return "{" + std::to_string(cell.pixel) + ' ' + std::to_string(cell.red) + ' ' +
-         std::to_string(cell.green) + ' ' + std::to_string(cell.blue) + "} ";
+  char text[80];
+  std::snprintf(text, sizeof text, "{%lu %u %u %u} ", cell.pixel, cell.red, cell.green, cell.blue);
+  return text;
 }
 
 void listCells(Tcl_Interp* interp) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/command.h"
-#include "rimage/option_types.h"
+#include "options/option_types.h"
 
 namespace vorn {
 

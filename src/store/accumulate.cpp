@@ -12,8 +12,6 @@ namespace vorn {
 
 namespace {
 
-constexpr int kLanes = 8;
-
 template <class T>
 T sampleAt(const uint8_t* samples, int p) {
   T v;
@@ -32,26 +30,38 @@ void addCounts(Hist* hist, const uint64_t* counts, int bins) {
     squares += c * v * v;
     hist->min = std::min(hist->min, static_cast<double>(v));
     hist->max = std::max(hist->max, static_cast<double>(v));
-    if (v < hist->binCount) hist->bins[v] += static_cast<int>(counts[v]);
+    if (v < hist->binCount) hist->bins[v] += static_cast<long long>(counts[v]);
   }
   hist->sum += sum;
   hist->sumSquares += squares;
 }
 
+constexpr int kCountedLine = 2048;  // shorter lines are added sample by sample
+
 void bytes(Hist* hist, int n, int step, const uint8_t* samples) {
-  std::array<std::array<uint32_t, 256>, kLanes> tables{};
-  int p = 0;
-  if (step == 1) {
-    for (; p + kLanes <= n; p += kLanes) {
-      for (int lane = 0; lane < kLanes; ++lane) ++tables[lane][samples[p + lane]];
-    }
+  if (n / step >= kCountedLine) {
+    ByteCounter counter;
+    counter.add(samples, n, step);
+    counter.addTo(hist);
+    return;
   }
-  for (; p < n; p += step) ++tables[0][samples[p]];
-  std::array<uint64_t, 256> counts{};
-  for (int v = 0; v < 256; ++v) {
-    for (int lane = 0; lane < kLanes; ++lane) counts[v] += tables[lane][v];
+  int64_t sum = 0;
+  int64_t squares = 0;
+  int low = 255;
+  int high = 0;
+  for (int p = 0; p < n; p += step) {
+    const int v = samples[p];
+    sum += v;
+    squares += v * v;
+    low = std::min(low, v);
+    high = std::max(high, v);
+    if (v < hist->binCount) ++hist->bins[v];
   }
-  addCounts(hist, counts.data(), 256);
+  hist->sum += static_cast<double>(sum);
+  hist->sumSquares += static_cast<double>(squares);
+  hist->min = std::min(hist->min, static_cast<double>(low));
+  hist->max = std::max(hist->max, static_cast<double>(high));
+  hist->count += (n - 1) / step + 1;
 }
 
 void bits(Hist* hist, int swap, int n, int step, const uint8_t* samples) {
@@ -93,30 +103,82 @@ void smallIntegers(Hist* hist, int n, int step, const uint8_t* samples) {
   hist->max = std::max(hist->max, static_cast<double>(high));
 }
 
-// 32-bit integers and floats: sums in several double lanes.
+// 32-bit integers and floats: sums in several double lanes. NaN takes no part in the minimum
+// and maximum.
 template <class T>
 void wide(Hist* hist, int n, int step, const uint8_t* samples) {
   constexpr int kSumLanes = 4;
   double sum[kSumLanes] = {};
   double squares[kSumLanes] = {};
-  double low = hist->min;
-  double high = hist->max;
+  double low[kSumLanes] = {hist->min, hist->min, hist->min, hist->min};
+  double high[kSumLanes] = {hist->max, hist->max, hist->max, hist->max};
   int p = 0;
-  int lane = 0;
-  for (; p < n; p += step, lane = (lane + 1) % kSumLanes) {
+  if (step == 1) {
+    for (; p + kSumLanes <= n; p += kSumLanes) {
+      for (int lane = 0; lane < kSumLanes; ++lane) {
+        const double v = static_cast<double>(sampleAt<T>(samples, p + lane));
+        sum[lane] += v;
+        squares[lane] += v * v;
+        low[lane] = v < low[lane] ? v : low[lane];
+        high[lane] = v > high[lane] ? v : high[lane];
+      }
+    }
+  }
+  for (; p < n; p += step) {
     const double v = static_cast<double>(sampleAt<T>(samples, p));
-    low = v < low ? v : low;
-    high = v > high ? v : high;
-    sum[lane] += v;
-    squares[lane] += v * v;
+    sum[0] += v;
+    squares[0] += v * v;
+    low[0] = v < low[0] ? v : low[0];
+    high[0] = v > high[0] ? v : high[0];
   }
   hist->sum += (sum[0] + sum[1]) + (sum[2] + sum[3]);
   hist->sumSquares += (squares[0] + squares[1]) + (squares[2] + squares[3]);
-  hist->min = low;
-  hist->max = high;
+  hist->min = std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
+  hist->max = std::max(std::max(high[0], high[1]), std::max(high[2], high[3]));
 }
 
 }  // namespace
+
+void ByteCounter::add(const uint8_t* samples, int n, int step) {
+  if (n <= 0) return;
+  if (step < 1) step = 1;
+  const uint64_t samplesAdded = static_cast<uint64_t>(n - 1) / step + 1;
+  if (pending_ + samplesAdded > kLaneLimit) merge();
+  pending_ += samplesAdded;
+  count_ += samplesAdded;
+  int p = 0;
+  if (step == 1) {
+    for (; p + kLanes <= n; p += kLanes) {
+      uint64_t word;
+      std::memcpy(&word, samples + p, sizeof word);
+      ++tables_[0][word & 0xFF];
+      ++tables_[1][(word >> 8) & 0xFF];
+      ++tables_[2][(word >> 16) & 0xFF];
+      ++tables_[3][(word >> 24) & 0xFF];
+      ++tables_[4][(word >> 32) & 0xFF];
+      ++tables_[5][(word >> 40) & 0xFF];
+      ++tables_[6][(word >> 48) & 0xFF];
+      ++tables_[7][word >> 56];
+    }
+  }
+  for (; p < n; p += step) ++tables_[0][samples[p]];
+}
+
+void ByteCounter::merge() {
+  for (int v = 0; v < 256; ++v) {
+    for (int lane = 0; lane < kLanes; ++lane) totals_[v] += tables_[lane][v];
+  }
+  for (auto& table : tables_) table.fill(0);
+  pending_ = 0;
+}
+
+void ByteCounter::addTo(Hist* hist) {
+  merge();
+  addCounts(hist, totals_.data(), 256);
+  hist->count += static_cast<double>(count_);
+  totals_.fill(0);
+  count_ = 0;
+}
 
 int binCountOf(int pixelType) {
   switch (pixelType) {
@@ -143,7 +205,7 @@ void accumulate(Hist* hist, int pixelType, int swap, int n, int step, const uint
       break;
     case PIXEL_BYTE:
       bytes(hist, n, step, samples);
-      break;
+      return;  // the counter added the count
     case PIXEL_SBYTE:
       smallIntegers<int8_t>(hist, n, step, samples);
       break;

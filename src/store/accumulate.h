@@ -2,6 +2,7 @@
 // to a Hist record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "vorn/image.h"
@@ -13,5 +14,27 @@ int binCountOf(int pixelType);
 // Adds samples p = 0, step, 2 step, ... below n. `swap` gives the bit and nibble order of 1-bit
 // and 4-bit data as the image stores it (non-zero: first pixel in the high bit or nibble).
 void accumulate(Hist* hist, int pixelType, int swap, int n, int step, const uint8_t* samples);
+
+// Counts byte samples into interleaved tables across many lines; the sums, minimum and maximum
+// follow exactly from the bins when the counts are added to a record.
+class ByteCounter {
+ public:
+  void add(const uint8_t* samples, int n, int step);
+  void addTo(Hist* hist);  // adds everything counted so far and starts again
+
+ private:
+  static constexpr int kLanes = 8;
+  // Tables padded so that the lanes' counters never lie 4 KiB apart, which the processor
+  // would take for a dependency between them.
+  static constexpr int kTableStride = 256 + 16;
+  static constexpr uint64_t kLaneLimit = uint64_t{1} << 31;  // a 32-bit lane never overflows
+
+  void merge();
+
+  std::array<std::array<uint32_t, kTableStride>, kLanes> tables_{};
+  std::array<uint64_t, 256> totals_{};
+  uint64_t pending_ = 0;
+  uint64_t count_ = 0;
+};
 
 }  // namespace vorn

@@ -1,5 +1,6 @@
 // The line cache: allocation, the slot rule, hits and misses, changed bits and write-back.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -178,9 +179,15 @@ extern "C" {
   const int t = tagOf(image, line, band);
   const int s = slotOf(image, line, band);
   if (image->slotTags[s] == t) return slotAddress(image, s);
-  evictSlot(image, s);
-  image->slotTags[s] = t;
-  fillSlots(image, line, band, s, read != 0);
+  try {
+    evictSlot(image, s);
+    image->slotTags[s] = t;
+    fillSlots(image, line, band, s, read != 0);
+  } catch (...) {
+    // A fill that could not finish leaves the band-line blank rather than another line's pixels.
+    image->slotTags[s] = t;
+    std::memset(slotAddress(image, s), 0, static_cast<size_t>(image->lineBytes));
+  }
   return slotAddress(image, s);
 }
 
@@ -188,7 +195,11 @@ extern "C" {
   if (slot < 0 || slot >= image->slots) return;
   clearDirty(image, slot);
   if (memoryResident(image) || image->slotTags[slot] < 0) return;
-  writeSlots(image, slot);
+  try {
+    writeSlots(image, slot);
+  } catch (...) {
+    reportWriteFailure(image, ENOMEM);
+  }
 }
 
 [[gnu::visibility("default")]] void flushRAMImage(RAMImage* image) {

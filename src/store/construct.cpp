@@ -118,6 +118,11 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
   FormatData data;
   if (given != nullptr) {
     desc = *given;
+    if (formatOps(desc.imageType).needsProbe) {
+      ::close(fd);
+      *err = RAMERR_HANDLE;
+      return nullptr;
+    }
   } else {
     const int type = runProbes(fd, path, &desc, &data);
     if (type <= 0) {
@@ -175,7 +180,13 @@ RAMImage* createFile(const char* path, ImageHead* given, RAMImage* image, int* e
     target = image;
   }
   const FormatOps& ops = formatOf(target);
-  if (ops.opened != nullptr && !ops.opened(target)) {
+  bool opened = true;
+  try {
+    opened = ops.opened == nullptr || ops.opened(target);
+  } catch (...) {
+    opened = false;
+  }
+  if (!opened) {
     if (image == nullptr) destroyRecord(target);
     *err = RAMERR_OPEN;
     return nullptr;

@@ -7,6 +7,10 @@ namespace {
 
 template <class T, class Out, class F>
 void readLoop(const uint8_t* line, int from, int to, Out* out, int stride, F convert) {
+  if (stride == 1) {  // the common case, kept apart so that it vectorises
+    for (int p = from; p < to; ++p) out[p - from] = convert(loadSample<T>(line, p));
+    return;
+  }
   for (int p = from, q = 0; p < to; ++p, q += stride) out[q] = convert(loadSample<T>(line, p));
 }
 
@@ -52,7 +56,11 @@ void samplesToFloat(int pixelType, int swap, const uint8_t* line, int from, int 
       readLoop<uint32_t>(line, from, to, out, stride, same);
       break;
     case PIXEL_FLOAT:
-      readLoop<float>(line, from, to, out, stride, same);
+      if (stride == 1) {
+        std::memcpy(out, line + static_cast<size_t>(from) * 4, static_cast<size_t>(to - from) * 4);
+      } else {
+        readLoop<float>(line, from, to, out, stride, same);
+      }
       break;
     default:
       for (int p = from, q = 0; p < to; ++p, q += stride) out[q] = 0.0f;
@@ -126,7 +134,7 @@ void floatsToSamples(int pixelType, int swap, const float* in, int from, int cou
       writeLoop<uint32_t>(in, from, count, line, [](float x) { return roundSaturate<uint32_t>(x); });
       break;
     case PIXEL_FLOAT:
-      writeLoop<float>(in, from, count, line, [](float x) { return x; });
+      std::memcpy(line + static_cast<size_t>(from) * 4, in, static_cast<size_t>(count) * 4);
       break;
     default:
       break;

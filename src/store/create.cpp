@@ -28,9 +28,9 @@ bool zeroRange(int fd, int64_t from, int64_t n) {
   if (overlap > 0) {
     const std::vector<char> zeros(static_cast<size_t>(std::min(overlap, kZeroChunk)), 0);
     for (int64_t done = 0; done < overlap;) {
-      const int64_t piece = std::min<int64_t>(overlap - done, static_cast<int64_t>(zeros.size()));
-      if (!writeAll(fd, zeros.data(), static_cast<size_t>(piece), from + done)) return false;
-      done += piece;
+      const int64_t chunk = std::min<int64_t>(overlap - done, static_cast<int64_t>(zeros.size()));
+      if (!writeAll(fd, zeros.data(), static_cast<size_t>(chunk), from + done)) return false;
+      done += chunk;
     }
   }
   if (n == overlap) return true;

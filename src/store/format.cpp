@@ -44,12 +44,18 @@ bool checkHead(ImageHead& head) {
   if (head.rows < 1 || head.columns < 1 || head.bands < 1) return false;
   if (head.pixelType < 1 || head.pixelType > kMaxPixelType) return false;
   if (head.dataOffset < 0 || head.recordBytes < 0) return false;
-  // Pixel data of every band must fit in 63-bit positions with room for any offset.
+  // A row of every band must fit a record length, and the pixel data 63-bit positions.
   const int64_t bits = pixelBits(head.pixelType);
   const int64_t rowBytes = (static_cast<int64_t>(head.columns) * bits + 7) / 8;
-  const int64_t bandBytes = rowBytes * head.bands;
+  const int64_t allBands = rowBytes * head.bands;
   if (static_cast<int64_t>(head.rows) * head.bands > INT32_MAX) return false;  // band-line tags are int
-  if (bandBytes > (int64_t{1} << 40) || bandBytes * head.rows > (int64_t{1} << 60)) return false;
+  if ((static_cast<int64_t>(head.columns) * bits * head.bands + 31) / 32 * 4 > INT32_MAX) return false;
+  if (allBands * head.rows > (int64_t{1} << 60)) return false;
+  // Rows that interleave several bands by pixel need whole-byte samples to be split into bands.
+  const Layout layout = formatOps(head.imageType).layout;
+  const bool interleaved =
+      layout == Layout::pixelRows || layout == Layout::bottomUpRows || layout == Layout::rowBlocks;
+  if (interleaved && head.bands > 1 && bits < 8) return false;
   if (head.paletteSize < 0) head.paletteSize = 0;
   if (head.paletteSize > kMaxPalette) head.paletteSize = kMaxPalette;
   head.bits = static_cast<int>(bits);

@@ -20,7 +20,8 @@
 // - A failed or short write is reported with reportWriteFailure() (errno set), never silently; a
 //   short read leaves the rest of the slot zero, and a real read error is reported with
 //   reportReadFailure(). The store prints each once and records it in the image.
-// - Nothing here throws into the store except the probe (see Probe).
+// - A procedure may throw (Failure, bad_alloc): the store catches it at its C boundary. A throwing
+//   writer counts as a failed write, a throwing reader leaves the requested band-line zero.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +73,7 @@ struct FormatOps {
   Layout layout = Layout::none;
   Record record = Record::bandLine;
   bool swapSamples = false;  // reverse multi-byte samples when `swap` is set (raw layouts)
+  bool needsProbe = false;   // refuse a caller's description: the probe makes state the image needs
 
   // New files (createImage). writeHeader writes the header at byte 0 and answers a non-negative
   // value (normally the data offset) or -1; it may adjust head (offset, record length). Null: no
@@ -122,7 +124,8 @@ void setLastProbe(Probe probe);
 
 // The shared check of a description after a probe and before any constructor uses it: rows,
 // columns and bands at least 1, pixel type 1 to 9, a non-negative offset, sizes that fit 64-bit
-// positions; paletteSize held to 0..256 and bits set from the pixel type. False when refused.
+// positions, whole-byte samples where several bands interleave by pixel; paletteSize held to
+// 0..256 and bits set from the pixel type. False when refused (the open fails with error 8).
 bool checkHead(ImageHead& head);
 
 // Reports a failed write of an image (errno tells why): printed once with the path on the

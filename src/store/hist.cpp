@@ -39,7 +39,7 @@ extern "C" {
     resetSums(&hists[i]);
     hists[i].binCount = binCount > 0 ? binCount : 0;
     if (binCount <= 0) continue;
-    hists[i].bins = static_cast<int*>(std::calloc(static_cast<size_t>(binCount), sizeof(int)));
+    hists[i].bins = static_cast<long long*>(std::calloc(static_cast<size_t>(binCount), sizeof(long long)));
     if (hists[i].bins == nullptr) {
       deleteHist(hists, i);
       return nullptr;
@@ -56,7 +56,8 @@ extern "C" {
 
 [[gnu::visibility("default")]] void initHist(Hist* hist) {
   resetSums(hist);
-  if (hist->bins != nullptr) std::memset(hist->bins, 0, static_cast<size_t>(hist->binCount) * sizeof(int));
+  if (hist->bins != nullptr)
+    std::memset(hist->bins, 0, static_cast<size_t>(hist->binCount) * sizeof(long long));
 }
 
 [[gnu::visibility("default")]] void invalidateHist(Hist* hist) {

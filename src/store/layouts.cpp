@@ -22,6 +22,10 @@ class FillGuard {
   ImageRecord& record_;
 };
 
+void clearAllChanges(RAMImage* image) {
+  std::memset(image->dirtyBits, 0, static_cast<size_t>(image->slots) / 8 + 1);
+}
+
 }  // namespace
 
 bool swapsSamples(const RAMImage* image) {
@@ -51,10 +55,12 @@ void fillSlots(RAMImage* image, int line, int band, int slot, bool read) {
         FillGuard guard(image);
         ops.readImage(image);
       }
+      clearAllChanges(image);  // what was just read is the file's own content
       return;
     case Layout::volumes: {
       FillGuard guard(image);
       getRAMImageVolume(image, 1);
+      clearAllChanges(image);
       return;
     }
   }
@@ -78,7 +84,7 @@ void writeSlots(RAMImage* image, int slot) {
     case Layout::wholeImage:
       if (recordOf(image).filling) return;
       // One write covers every line: clear every changed bit, or a flush writes once per line.
-      std::memset(image->dirtyBits, 0, static_cast<size_t>(image->slots) / 8 + 1);
+      clearAllChanges(image);
       if (ops.writeImage != nullptr) {
         FillGuard guard(image);
         errno = 0;

@@ -127,7 +127,7 @@ extern "C" {
   unlinkClient(client);
   client->next = image->clients;
   image->clients = client;
-  --image->openCount;
+  if (image->openCount > 0) --image->openCount;
   return 1;
 }
 

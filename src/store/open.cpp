@@ -99,16 +99,21 @@ extern "C" {
       *err = RAMERR_CREATE;
       return nullptr;
     }
+    // The new file is described by the caller's head when it has no header, else probed.
     ImageHead* given = desc->dataOffset == 0 ? desc : nullptr;
-    if (open != nullptr && open->fd >= 0) {
-      if (createRAMImage(desc->path, given, open, err) == nullptr) return nullptr;
-      ++open->openCount;
-      linkRAMImageClient(client, open);
-      updateClient(open, nullptr, 3);
-      *err = 0;
-      return open;
+    RAMImage* image = open != nullptr && open->fd >= 0 ? open : nullptr;
+    if (image != nullptr) {
+      if (createRAMImage(desc->path, given, image, err) == nullptr) return nullptr;
+    } else {
+      image = createRAMImage(desc->path, given, nullptr, err);
+      if (image == nullptr) return nullptr;
+      linkRAMImage(nullptr, image);
     }
-    return openLocked(nullptr, desc->path, given, client, err);
+    ++image->openCount;
+    linkRAMImageClient(client, image);
+    if (image == open) updateClient(image, nullptr, 3);
+    *err = 0;
+    return image;
   } catch (...) {
     *err = RAMERR_MEMORY;
     return nullptr;

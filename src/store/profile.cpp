@@ -65,6 +65,9 @@ int bandAt(const int* bandList, int j) {
   return bandList != nullptr ? bandList[j] : j;
 }
 
+int writeSection(RAMImage* image, float x0, float y0, float x1, float y1, int nb, const int* bandList,
+                 const float* data, int n, int mode);
+
 }  // namespace
 
 extern "C" {
@@ -115,6 +118,19 @@ extern "C" {
                                                      int nb, int* bandList, const float* data, int n,
                                                      int mode) {
   if (data == nullptr || n <= 0 || nb <= 0) return 0;
+  try {
+    return writeSection(image, x0, y0, x1, y1, nb, bandList, data, n, mode);
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // extern "C"
+
+namespace {
+
+int writeSection(RAMImage* image, float x0, float y0, float x1, float y1, int nb, const int* bandList,
+                 const float* data, int n, int mode) {
   const double ddx = static_cast<double>(x1) - x0;
   const double ddy = static_cast<double>(y1) - y0;
   const double length = std::hypot(ddx, ddy);
@@ -149,4 +165,4 @@ extern "C" {
   return steps > 0 ? n : 1;
 }
 
-}  // extern "C"
+}  // namespace

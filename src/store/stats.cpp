@@ -1,4 +1,5 @@
 // The statistics an image keeps per band, and statistics over a mask image.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "store/accumulate.h"
 #include "store/cache.h"
 #include "vorn/formats.h"
+#include "vorn/region.h"
 
 using namespace vorn;
 
@@ -19,30 +21,47 @@ bool allValid(const RAMImage* image) {
   return true;
 }
 
-void accumulateBand(RAMImage* image, int band, int line, int pixelStep) {
-  Hist* hist = &image->hists[band];
-  if (hist->valid) return;
-  const unsigned char* samples = image->getLine(image, line, band, 1);
-  if (samples == nullptr) return;
-  const ImageHead& desc = image->imageHead;
-  accumulate(hist, desc.pixelType, desc.swap, desc.columns, pixelStep, samples);
+const unsigned char* bandLine(RAMImage* image, int band, int line) {
+  return image->hists[band].valid ? nullptr : image->getLine(image, line, band, 1);
 }
 
+constexpr int kMaxCounters = 16;           // byte counters kept at once (about 11 KiB each)
+constexpr int64_t kCountedBand = 1 << 16;  // smaller bands are added line by line
+
 // Accumulates the invalid records in file order: band by band for band-sequential files.
+// Byte images count into a counter per band, added to the record when the band is done; with
+// more bands than counters in line order, each line is added on its own.
 void accumulateImage(RAMImage* image, int pixelStep, int lineStep) {
   const ImageHead& desc = image->imageHead;
   for (int band = 0; band < desc.bands; ++band) {
     if (!image->hists[band].valid) initHist(&image->hists[band]);  // never on top of old sums
   }
-  if (formatOf(image).layout == Layout::bandSequential) {
+  const bool bandOrder = formatOf(image).layout == Layout::bandSequential;
+  const int64_t perBand = (static_cast<int64_t>(desc.rows) / lineStep + 1) * (desc.columns / pixelStep + 1);
+  const bool count =
+      desc.pixelType == PIXEL_BYTE && perBand >= kCountedBand && (bandOrder || desc.bands <= kMaxCounters);
+  std::vector<ByteCounter> counters(count ? (bandOrder ? 1 : desc.bands) : 0);
+  auto add = [&](int band, int line) {
+    const unsigned char* samples = bandLine(image, band, line);
+    if (samples == nullptr) return;
+    if (count) {
+      counters[bandOrder ? 0 : band].add(samples, desc.columns, pixelStep);
+    } else {
+      accumulate(&image->hists[band], desc.pixelType, desc.swap, desc.columns, pixelStep, samples);
+    }
+  };
+  if (bandOrder) {
     for (int band = 0; band < desc.bands; ++band) {
-      for (int line = 0; line < desc.rows; line += lineStep) accumulateBand(image, band, line, pixelStep);
+      for (int line = 0; line < desc.rows; line += lineStep) add(band, line);
+      if (count) counters[0].addTo(&image->hists[band]);
     }
-  } else {
-    for (int line = 0; line < desc.rows; line += lineStep) {
-      for (int band = 0; band < desc.bands; ++band) accumulateBand(image, band, line, pixelStep);
-    }
+    return;
   }
+  for (int line = 0; line < desc.rows; line += lineStep) {
+    for (int band = 0; band < desc.bands; ++band) add(band, line);
+  }
+  for (int band = 0; band < static_cast<int>(counters.size()); ++band)
+    counters[band].addTo(&image->hists[band]);
 }
 
 // Weighted statistics of one palette component over the index histogram of band 0.
@@ -81,8 +100,12 @@ extern "C" {
   }
   if (image->hists == nullptr) image->hists = createHist(desc.bands, binCountOf(desc.pixelType));
   if (image->hists == nullptr) return nullptr;
-  if (!imgHist(image->fd, &image->imageHead, image->hists)) {
-    accumulateImage(image, pixelStep < 1 ? 1 : pixelStep, lineStep < 1 ? 1 : lineStep);
+  try {
+    if (!imgHist(image->fd, &image->imageHead, image->hists)) {
+      accumulateImage(image, pixelStep < 1 ? 1 : pixelStep, lineStep < 1 ? 1 : lineStep);
+    }
+  } catch (...) {
+    return nullptr;  // the records stay invalid and are recomputed next time
   }
   for (int band = 0; band < desc.bands; ++band) image->hists[band].valid = 1;
   return image->hists;
@@ -161,3 +184,69 @@ extern "C" {
 }
 
 }  // extern "C"
+
+namespace {
+
+// Adds the run [from, to) of row `line` of every band; floats for samples wider than a byte.
+void accumulateRun(RAMImage* image, Hist* hists, int line, int from, int to, std::vector<float>& floats,
+                   std::vector<unsigned char>& bytes) {
+  const ImageHead& desc = image->imageHead;
+  const int n = to - from;
+  for (int band = 0; band < desc.bands; ++band) {
+    if (desc.bits > 8) {
+      getFloatBILData(image, line, from, n, band, floats.data());
+      accumulate(&hists[band], PIXEL_FLOAT, 0, n, 1, reinterpret_cast<const uint8_t*>(floats.data()));
+    } else {
+      getByteBILData(image, line, from, n, band, bytes.data());
+      accumulate(&hists[band], PIXEL_BYTE, 0, n, 1, bytes.data());
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" [[gnu::visibility("default")]] Hist* ramImageHistWithROI(RAMImage* image, Polyg* segments,
+                                                                    int keep) {
+  const ImageHead& desc = image->imageHead;
+  Hist* hists = createHist(desc.bands, binCountOf(desc.pixelType));
+  if (hists == nullptr) {
+    printError("Error in createHist.\n");
+    return nullptr;
+  }
+  std::vector<float> floats;
+  std::vector<unsigned char> bytes;
+  try {
+    if (desc.bits > 8) {
+      floats.resize(desc.columns);
+    } else {
+      bytes.resize(desc.columns);
+    }
+  } catch (...) {
+    printError(desc.bits > 8 ? "Error in ramImageHistWithMask - malloc...\n"
+                             : "Error in ramImageHistWithROI - malloc...\n");
+    deleteHist(hists, desc.bands);
+    return nullptr;
+  }
+  int64_t total = 0;
+  const int pairs = segments != nullptr && segments->points != nullptr ? segments->count / 2 : 0;
+  for (int i = 0; i < pairs; ++i) {
+    const PolygPoint& start = segments->points[2 * i];
+    const PolygPoint& end = segments->points[2 * i + 1];
+    if (start.y < 0 || start.y >= desc.rows || start.x >= desc.columns || end.x <= 0) continue;
+    const int from = std::max<int>(start.x, 0);
+    const int to = std::min<int>(end.x, desc.columns);
+    if (to <= from) continue;
+    accumulateRun(image, hists, start.y, from, to, floats, bytes);
+    total += to - from;
+  }
+  for (int band = 0; band < desc.bands; ++band) hists[band].valid = 1;
+  if (total == 0) {
+    deleteHist(hists, desc.bands);
+    return nullptr;
+  }
+  if (keep) {
+    deleteHist(image->hists, desc.bands);
+    image->hists = hists;
+  }
+  return hists;
+}

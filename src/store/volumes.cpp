@@ -59,7 +59,12 @@ extern "C" {
   const ImageHead& desc = image->imageHead;
   if (image->seekVolume != nullptr) {
     flushRAMImage(image);  // the format is about to replace the cache's lines
-    const int result = image->seekVolume(image, n);
+    int result = -1;
+    try {
+      result = image->seekVolume(image, n);
+    } catch (...) {
+      result = -1;
+    }
     if (result == -1) printError("Error in seek image: %s\n", desc.path);
     if (result == 0) printError("Can't seek image %s\n", desc.path);
     return result;

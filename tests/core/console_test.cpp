@@ -9,6 +9,7 @@
 
 #include "core/console.h"
 #include "core/globals.h"
+#include "core/meter.h"
 #include "vorn/core.h"
 
 namespace vorn {
@@ -117,6 +118,15 @@ TEST_F(Console, FileStreamsAreWrittenDirectly) {
   EXPECT_STREQ(back, "to file");
   std::fclose(file);
   EXPECT_EQ(var("written"), "");
+
+  std::FILE* lines = std::tmpfile();
+  std::fputs("abcdefghijklmnopqrst\n", lines);
+  std::rewind(lines);
+  char eight[8];
+  ASSERT_NE(__wrap_fgets(eight, 8, lines), nullptr);
+  EXPECT_STREQ(eight, "abcdefg");
+  EXPECT_EQ(__wrap_fgetc(lines), 'h');  // the 8th byte is left to the next read
+  std::fclose(lines);
 }
 
 TEST_F(Console, LineReadersCutAndTellEmptyLinesFromTheEnd) {
@@ -215,6 +225,57 @@ TEST_F(Console, UpdateProcessesIdleCallbacksWithoutBlocking) {
   EXPECT_EQ(var("idle"), "1");
   EXPECT_EQ(var("timer"), "1");
   EXPECT_STREQ(Tcl_GetStringResult(interp_), "");
+}
+
+TEST_F(Console, UnblockedOutputProcessesEventsAndKeepsTheResult) {
+  Tcl_Eval(interp_, "after idle {set ::idle 1}");
+  Tcl_SetObjResult(interp_, Tcl_NewStringObj("kept", -1));
+  globals().unblockConsolePrint = 1;
+  print("x");
+  globals().unblockConsolePrint = 0;
+  EXPECT_EQ(var("idle"), "1");
+  EXPECT_STREQ(Tcl_GetStringResult(interp_), "kept");
+}
+
+TEST_F(Console, UpdatingRunsForItsDelay) {
+  Tcl_Eval(interp_, "after 5 {set ::early 1}");
+  Tcl_Time before, after;
+  Tcl_GetTime(&before);
+  tclUpdating(nullptr, 0, 30);
+  Tcl_GetTime(&after);
+  const long elapsed = (after.sec - before.sec) * 1000 + (after.usec - before.usec) / 1000;
+  EXPECT_GE(elapsed, 29);
+  EXPECT_EQ(var("early"), "1");
+}
+
+TEST_F(Console, MeterShowsEachStepOnceAndEndsAtOne) {
+  globals().meter = 0.25f;
+  {
+    Meter meter("job", 100);
+    for (int done = 1; done <= 100; ++done) meter.advance(done);
+    meter.finish();
+  }
+  Tcl_Eval(interp_, "set out {}; foreach {kind words} $::meter { lappend out [lindex $words 1] }; set out");
+  EXPECT_STREQ(Tcl_GetStringResult(interp_), "0.250000 0.500000 0.750000 1.000000 1.000000 {}");
+}
+
+TEST_F(Console, TimesArePrintedInTheirForms) {
+  timeStart();
+  timeReport();
+  timeUsed();
+  Tcl_Eval(interp_,
+           "list [regexp {^Turnaround time: \\d+\n$} [lindex $::written 0 2]] "
+           "[regexp {^User CPU time used: \\d+\\.\\d\\d   System CPU time used: \\d+\\.\\d\\d\n$} "
+           "[lindex $::written 1 2]] [lindex $::written 1 1]");
+  EXPECT_STREQ(Tcl_GetStringResult(interp_), "1 1 stderr");
+}
+
+TEST_F(Console, CursorAndClearRequestsEvaluateTheirProcedures) {
+  Tcl_Eval(interp_, "proc tkConsoleXY {x y} { set ::xy $x,$y }; proc clear {} { set ::cleared 1 }");
+  gotoxy(3, 4);
+  clearConsole();
+  EXPECT_EQ(var("xy"), "3,4");
+  EXPECT_EQ(var("cleared"), "1");
 }
 
 TEST_F(Console, TranslatesTildesAndRefusesLongNames) {

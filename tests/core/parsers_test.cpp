@@ -99,6 +99,24 @@ TEST(GetNextBand, StopsAtSeparators) {
   EXPECT_EQ(value, 7);
 }
 
+TEST(Tokens, BlanksAndNewlinesSeparateTabsDoNot) {
+  const std::string text = "  BIL\n 12 \t3.5 x";
+  const char* cursor = text.c_str();
+  EXPECT_EQ(getNextStr(&cursor), 3);
+  EXPECT_EQ(std::string(cursor, 3), "BIL");
+  cursor += 3;
+  int number = 0;
+  EXPECT_EQ(getNextInt(&cursor, &number), 2);
+  EXPECT_EQ(number, 12);
+  float real = 0;
+  EXPECT_EQ(getNextFloat(&cursor, &real), 4);  // the tab belongs to the token
+  EXPECT_FLOAT_EQ(real, 3.5f);
+  EXPECT_EQ(getNextInt(&cursor, &number), 1);
+  EXPECT_EQ(number, 0);  // no digits
+  EXPECT_EQ(getNextInt(&cursor, &number), 0);
+  EXPECT_EQ(text, "  BIL\n 12 \t3.5 x");
+}
+
 TEST(PassNumbers, CountsEveryItemAndStoresUpToMax) {
   float values[2] = {};
   EXPECT_EQ(passFloats("1.5,-2,3e2", values, 2), 3);

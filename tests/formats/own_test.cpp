@@ -150,6 +150,53 @@ TEST_F(OwnFormat, ARawFileIsDescribedByItsCallersHead) {
   for (const uint8_t v : all) ASSERT_EQ(v, 0);  // the header was overwritten by the samples
 }
 
+TEST_F(OwnFormat, PixelInterleavedFilesNeedWholeByteSamplesForSeveralBands) {
+  ImageHead several = describe(dir.file("bits.img"), IMG_BIP, PIXEL_4BITS, 4, 4, 2);
+  EXPECT_EQ(createImage(&several), -1);
+  ImageHead one = describe(dir.file("bit.img"), IMG_BIP, PIXEL_1BIT, 4, 4, 1);
+  EXPECT_EQ(createImage(&one), 860);
+  int err = -1;
+  several.imageType = IMG_BIL;
+  ASSERT_EQ(createImage(&several), 860);
+  several.imageType = IMG_BIP;
+  EXPECT_EQ(createRAMImage(several.path, &several, nullptr, &err), nullptr);
+  EXPECT_EQ(err, RAMERR_HANDLE);
+}
+
+// Files written by NumPy (tests/data/own/make.py) for a little-endian reader.
+TEST_F(OwnFormat, FilesWrittenElsewhereReadInEveryLayout) {
+  if (std::endian::native != std::endian::little)
+    GTEST_SKIP() << "the fixtures are made for little-endian hosts";
+  struct Case {
+    const char* name;
+    int type, pixel;
+  } cases[] = {{"bil_short_msbf.img", IMG_BIL, PIXEL_SHORT},
+               {"bsq_float_msbl.img", IMG_BSQ, PIXEL_FLOAT},
+               {"bip_byte_msbf.img", IMG_BIP, PIXEL_BYTE},
+               {"bip_short_msbl_swapped.img", IMG_BIP, PIXEL_SHORT}};
+  for (const Case& c : cases) {
+    const std::string path = std::string(VORN_TEST_DATA) + "/own/" + c.name;
+    int err = -1;
+    RAMImage* image = openRAMImage(nullptr, path.c_str(), nullptr, nullptr, &err);
+    ASSERT_NE(image, nullptr) << c.name << ": " << ramimgError(err);
+    EXPECT_EQ(image->imageHead.imageType, c.type);
+    EXPECT_EQ(image->imageHead.pixelType, c.pixel);
+    EXPECT_EQ(image->imageHead.x0, 10.0);
+    for (int band = 0; band < 3; ++band) {
+      for (int line = 0; line < 5; ++line) {
+        for (int column = 0; column < 4; ++column) {
+          const double v = 100 * band + 10 * line + column;
+          const double expected = c.pixel == PIXEL_SHORT   ? v * 7 - 1000
+                                  : c.pixel == PIXEL_FLOAT ? v * 0.5 - 60.25
+                                                           : v;
+          EXPECT_EQ(getFloatPixelValue(image, column, line, band), expected) << c.name;
+        }
+      }
+    }
+    closeRAMImage(image, nullptr);
+  }
+}
+
 // Registered probes run around the built-in ones.
 std::vector<std::string> probeCalls;
 int firstProbe(int, const char*, ImageHead*, void**) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support.h"
+#include "vorn/region.h"
 
 namespace vorn::test {
 namespace {
@@ -174,6 +175,23 @@ TEST_F(Stats, MaskStatisticsCoverMaskedPixelsOnly) {
   deleteHist(hists, 1);
   Hist* kept = ramImageHistWithMask(image, mask, 1, 1, 1);
   EXPECT_EQ(image->hists, kept);
+}
+
+TEST_F(Stats, RegionStatisticsCoverTheSegmentsClippedToTheImage) {
+  RAMImage* image = memory(PIXEL_BYTE, 3, 4, 1);
+  const unsigned char row[4] = {1, 2, 3, 4};
+  for (int line = 0; line < 3; ++line) putByteBILData(image, line, 0, 4, 0, row);
+  PolygPoint points[] = {{-2, 0}, {2, 0}, {3, 1}, {9, 1}, {0, 5}, {4, 5}, {4, 2}, {6, 2}};
+  Polyg segments{8, 8, points, nullptr};
+  Hist* hists = ramImageHistWithROI(image, &segments, 1);
+  ASSERT_NE(hists, nullptr);
+  EXPECT_EQ(hists->count, 3);  // columns 0 and 1 of row 0, column 3 of row 1
+  EXPECT_EQ(hists->sum, 7);
+  EXPECT_EQ(image->hists, hists);
+  PolygPoint outside[] = {{0, -1}, {4, -1}, {-5, 1}, {0, 1}};
+  Polyg none{4, 4, outside, nullptr};
+  EXPECT_EQ(ramImageHistWithROI(image, &none, 1), nullptr);
+  EXPECT_EQ(image->hists, hists);  // a failed call keeps the image's records
 }
 
 }  // namespace

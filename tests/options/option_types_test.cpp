@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "rimage/option_types.h"
+#include "options/option_types.h"
 #include "vorn/image.h"
 
 namespace vorn {

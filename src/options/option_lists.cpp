@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rimage/option_types.h"
+#include "options/option_types.h"
 
 namespace vorn {
 

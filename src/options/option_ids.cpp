@@ -1,7 +1,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "rimage/option_types.h"
+#include "options/option_types.h"
 #include "vorn/image.h"
 
 namespace vorn {

@@ -1,0 +1,127 @@
+"""Benchmark jobs: each makes picture-like input files, runs our command and its peers on them,
+checks that the results agree and prints the medians and our time as a share of the fastest
+peer's. Every run is a fresh process; its time is measured inside it, from the first read of the
+input to the last write of the output."""
+
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPEAT = int(os.environ.get("BENCH_REPEAT", "5"))
+OWN_HEADER = 860
+
+
+def picture(rows, cols, bands=1, dtype=np.uint8, seed=1):
+    """Smooth structure, edges and a little noise, like an aerial scene."""
+    rng = np.random.default_rng(seed)
+    y, x = np.mgrid[0:rows, 0:cols].astype(np.float32)
+    out = []
+    for b in range(bands):
+        v = (np.sin(x / (37 + 11 * b)) + np.cos(y / (53 + 7 * b))) * 40
+        v += ((x // 97 + y // 131 + b) % 3) * 30
+        v += rng.normal(0, 6, (rows, cols))
+        out.append(v + 100)
+    data = np.stack(out)
+    if np.issubdtype(dtype, np.integer):
+        info = np.iinfo(dtype)
+        data = np.clip(np.rint(data), info.min, info.max)
+    return data.astype(dtype)
+
+
+def write_own(path, data, pixel):
+    """Our own band-sequential file (860-byte header) and an ENVI header, so GDAL reads it too."""
+    bands, rows, cols = data.shape
+    env = dict(os.environ)
+    script = (
+        f"rimage create overwrite -file {{{path}}} -imgid BSQ -pixel {pixel} -rows {rows} "
+        f"-columns {cols} -nbands {bands} -offset {OWN_HEADER}\nexit\n"
+    )
+    run_tcl(script)
+    with open(path, "r+b") as f:
+        f.seek(OWN_HEADER)
+        f.write(np.ascontiguousarray(data).tobytes())
+    types = {np.uint8: 1, np.int16: 2, np.float32: 4, np.uint16: 12}
+    with open(os.path.splitext(path)[0] + ".hdr", "w") as f:
+        f.write(
+            "ENVI\nsamples = %d\nlines = %d\nbands = %d\nheader offset = %d\nfile type = ENVI Standard\n"
+            "data type = %d\ninterleave = bsq\nbyte order = 0\n"
+            % (cols, rows, bands, OWN_HEADER, types[data.dtype.type])
+        )
+
+
+def run_tcl(script, timing=False):
+    """Runs a Tcl script in wish with the package under Xvfb; with timing, the script prints
+    microseconds on its last line."""
+    with tempfile.NamedTemporaryFile("w", suffix=".tcl", delete=False) as f:
+        f.write("lappend auto_path $env(VORN_PKG_DIR)\npackage require Vorn\n" + script)
+        name = f.name
+    try:
+        out = subprocess.run(
+            ["xvfb-run", "-a", "wish8.6", name], capture_output=True, text=True, check=True
+        ).stdout
+    finally:
+        os.unlink(name)
+    if timing:
+        return int(out.strip().splitlines()[-1]) / 1000.0
+    return out
+
+
+def run_python(code):
+    """Runs peer code in a fresh Python; the code sets `elapsed` in milliseconds."""
+    prelude = "import time, numpy as np\n"
+    out = subprocess.run(
+        ["/usr/bin/python3", "-c", prelude + code + "\nprint(elapsed)"],
+        capture_output=True, text=True, check=True,
+    ).stdout
+    return float(out.strip().splitlines()[-1])
+
+
+def median(times):
+    return statistics.median(times)
+
+
+def measure(fn):
+    fn()  # warm the cache
+    return median([fn() for _ in range(REPEAT)])
+
+
+def report(job, ours, peers, agree):
+    fastest = min(peers.values())
+    line = "%-34s ours %8.1f ms" % (job, ours)
+    for name, t in peers.items():
+        line += "  %s %8.1f" % (name, t)
+    line += "  ratio %.2f%s" % (ours / fastest, "" if agree else "  RESULTS DIFFER")
+    print(line, flush=True)
+
+
+sys.path.insert(0, HERE)
+import jobs  # noqa: E402
+
+
+def main(argv):
+    names = [n for n, _ in jobs.JOBS]
+    if argv and argv[0] == "list":
+        print("\n".join(names))
+        return 0
+    wanted = argv or names
+    work = tempfile.mkdtemp(prefix="vorn-bench-")
+    try:
+        for name, job in jobs.JOBS:
+            if name in wanted:
+                ours, peers, agree = job(work)
+                report(name, ours, peers, agree)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

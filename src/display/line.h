@@ -1,0 +1,52 @@
+// The row-level machinery of every rendering: one band-line sampled through a column map into a
+// display line (with or without a lookup table), the display filters, error diffusion, and the
+// quarter turns of finished strips.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "vorn/image.h"
+
+extern "C" {
+
+[[gnu::visibility("default")]] unsigned char* getDataForDisp(RAMImage* image, int row, int band,
+                                                             const int* map, int first, int end, int count,
+                                                             float low, float high,
+                                                             const unsigned char* lookup, unsigned char* out);
+[[gnu::visibility("default")]] unsigned char* getDataForDisplay(RAMImage* image, int row, int band,
+                                                                const int* map, int first, int end, int count,
+                                                                float low, float high, unsigned char* out);
+[[gnu::visibility("default")]] unsigned char* filter4(int len, unsigned char* line, unsigned char* previous,
+                                                      float strength, int background, int first,
+                                                      int direction);
+[[gnu::visibility("default")]] unsigned char* dithering3(int len, unsigned char* out, const unsigned char* in,
+                                                         const unsigned char* lookup,
+                                                         const unsigned char* indexTable,
+                                                         const signed char* errorTable,
+                                                         signed char* errorLine, int mode, int oddRow);
+[[gnu::visibility("default")]] unsigned char* dithering(int len, unsigned char* line,
+                                                        const unsigned char* lookup,
+                                                        const signed char* errorTable, signed char* errorLine,
+                                                        int mode);
+[[gnu::visibility("default")]] void rotateByteLeft(const unsigned char* src, int count, int n,
+                                                   unsigned char* dst, int step);
+[[gnu::visibility("default")]] void rotateByteRight(const unsigned char* src, int count, int n,
+                                                    unsigned char* dst, int step);
+[[gnu::visibility("default")]] void rotateShortLeft(const unsigned char* src, int count, int n,
+                                                    unsigned char* dst, int step);
+[[gnu::visibility("default")]] void rotateShortRight(const unsigned char* src, int count, int n,
+                                                     unsigned char* dst, int step);
+[[gnu::visibility("default")]] void rotateRGBLeft(const unsigned char* src, int count, int n,
+                                                  unsigned char* dst, int step);
+[[gnu::visibility("default")]] void rotateRGBRight(const unsigned char* src, int count, int n,
+                                                   unsigned char* dst, int step);
+}
+
+namespace vorn {
+
+// Turns a strip of n lines of count pixels of pixelBytes each a quarter left (left true) or right
+// into dst, whose lines are step bytes apart.
+void turnStrip(const unsigned char* src, int count, int n, int pixelBytes, bool left, unsigned char* dst,
+               int step);
+
+}  // namespace vorn

@@ -1,0 +1,355 @@
+// GIF87a and GIF89a files: read-only one-band palette images whose logical screen is the line
+// cache; the image blocks of a GIF89a file are its volumes, drawn in turn onto the same canvas.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "core/console.h"
+#include "formats/gif.h"
+#include "formats/gif_stream.h"
+#include "formats/head.h"
+#include "formats/registry.h"
+#include "store/record.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kExtension = 0x21, kImage = 0x2c, kTrailer = 0x3b;
+constexpr int kGraphicControl = 0xf9;
+constexpr int kDefaultDelay = 33;  // milliseconds, for a delay of 0
+
+// The global colour table, restored for frames without a local one.
+struct GifState {
+  int paletteSize = 0;
+  uint8_t palette[256][3] = {};
+};
+
+struct Screen {
+  int signature = 0;  // 10 or 11
+  int width = 0, height = 0;
+  int paletteSize = 0;
+  uint8_t palette[256][3] = {};
+  int64_t dataOffset = 0;
+  int transparent = -1;        // of the graphic controls before the first image
+  bool firstHasLocal = false;  // the first image brings its own colour table
+};
+
+bool readTable(GifStream& s, int entries, uint8_t palette[256][3]) {
+  uint8_t bytes[768];
+  if (!s.read(bytes, 3 * static_cast<size_t>(entries))) return false;
+  std::memcpy(palette, bytes, 3 * static_cast<size_t>(entries));
+  return true;
+}
+
+// Scans from the first block to the first image descriptor for its transparent index.
+void scanToFirstImage(GifStream& s, Screen& screen) {
+  uint8_t block[255];
+  for (;;) {
+    const int b = s.byte();
+    if (b == kImage) {
+      uint8_t descriptor[9];
+      if (s.read(descriptor, 9)) screen.firstHasLocal = (descriptor[8] & 0x80) != 0;
+      return;
+    }
+    if (b != kExtension) return;
+    const int label = s.byte();
+    if (label == kGraphicControl) {
+      const int n = s.subBlock(block);
+      if (n >= 4 && (block[0] & 1)) screen.transparent = block[3];
+      if (n < 0) return;
+      if (n == 0) continue;
+    } else if (label < 0) {
+      return;
+    }
+    if (!s.skipSubBlocks()) return;
+  }
+}
+
+bool readScreen(int fd, Screen& screen) {
+  GifStream s(fd, 0);
+  uint8_t signature[6];
+  if (!s.read(signature, 6)) return false;
+  if (std::memcmp(signature, "GIF87a", 6) == 0) screen.signature = IMG_GIF87A;
+  if (std::memcmp(signature, "GIF89a", 6) == 0) screen.signature = IMG_GIF89A;
+  if (screen.signature == 0) return false;
+  screen.width = s.u16();
+  screen.height = s.u16();
+  const int packed = s.byte();
+  if (s.byte() < 0 || s.byte() < 0 || packed < 0 || screen.height < 0) return false;
+  if (packed & 0x80) {
+    screen.paletteSize = 2 << (packed & 7);
+    if (!readTable(s, screen.paletteSize, screen.palette)) return false;
+  }
+  screen.dataOffset = s.position();
+  scanToFirstImage(s, screen);
+  return true;
+}
+
+void fillHead(const Screen& screen, ImageHead& head) {
+  setPlainHead(head, screen.signature, PIXEL_BYTE, 1);
+  head.columns = screen.width;
+  head.rows = screen.height;
+  head.paletteSize = screen.paletteSize;
+  std::memcpy(head.palette, screen.palette, sizeof screen.palette);
+  head.dataOffset = static_cast<int>(screen.dataOffset);
+  head.background = screen.transparent;
+  head.recordBytes = 0;
+  head.swap = hostMsbFirst();
+}
+
+GifState& stateOf(RAMImage* image) {
+  return *static_cast<GifState*>(image->formatData);
+}
+
+uint8_t* canvasRow(RAMImage* image, int row) {
+  return image->cache + static_cast<int64_t>(row) * image->lineBytes;
+}
+
+void fillCanvas(RAMImage* image, int value) {
+  std::memset(image->cache, value & 0xff, static_cast<size_t>(image->lineBytes) * image->imageHead.rows);
+}
+
+void tagCanvas(RAMImage* image) {
+  for (int line = 0; line < image->imageHead.rows && line < image->slots; ++line)
+    image->slotTags[line] = line;
+}
+
+// The rows of an image rectangle in the order they are stored (four passes when interlaced).
+template <class Fn>
+void forEachRow(int top, int height, bool interlaced, Fn&& fn) {
+  if (!interlaced) {
+    for (int r = 0; r < height; ++r) fn(top + r);
+    return;
+  }
+  static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass) {
+    for (int r = kStart[pass]; r < height; r += kStep[pass]) fn(top + r);
+  }
+}
+
+// Decodes one image block (after its separator) onto the canvas; false on a damaged descriptor.
+bool drawImage(RAMImage* image, GifStream& s, bool transparent) {
+  ImageHead& head = image->imageHead;
+  const int left = s.u16(), top = s.u16(), width = s.u16(), height = s.u16(), packed = s.byte();
+  if (left < 0 || top < 0 || width < 0 || height < 0 || packed < 0) return false;
+  if (packed & 0x80) {
+    head.paletteSize = 2 << (packed & 7);
+    if (!readTable(s, head.paletteSize, head.palette)) return false;
+  } else if (image->formatData != nullptr) {
+    head.paletteSize = stateOf(image).paletteSize;
+    std::memcpy(head.palette, stateOf(image).palette, sizeof head.palette);
+  }
+  const int minCodeSize = s.byte();
+  if (minCodeSize < 0) return false;
+  auto lzw = std::make_unique<GifLzw>(s, minCodeSize);
+  std::vector<uint8_t> row(static_cast<size_t>(width));
+  const int key = head.background;
+  // Rows and columns outside the logical screen are decoded and dropped.
+  const int x0 = std::min(left, head.columns), x1 = std::min(left + width, head.columns);
+  forEachRow(top, height, (packed & 0x40) != 0, [&](int y) {
+    if (lzw->ended()) return;  // missing pixels stay undrawn
+    const size_t got = lzw->decode(row);
+    if (y >= head.rows) return;
+    uint8_t* out = canvasRow(image, y);
+    const int end = std::min(x1, left + static_cast<int>(got));
+    for (int x = x0; x < end; ++x) {
+      const uint8_t v = row[static_cast<size_t>(x - left)];
+      if (!transparent || v != key) out[x] = v;
+    }
+  });
+  lzw->finish();
+  return true;
+}
+
+void graphicControl(RAMImage* image, GifStream& s, bool& transparent, int& previous) {
+  uint8_t block[255];
+  const int n = s.subBlock(block);
+  if (n > 0) {
+    ImageHead& head = image->imageHead;
+    const int disposal = (block[0] >> 2) & 7;
+    const int delay = n >= 3 ? (block[1] | block[2] << 8) * 10 : 0;
+    image->frameDelay = delay > 0 ? delay : kDefaultDelay;
+    transparent = (block[0] & 1) != 0;
+    if (transparent && n >= 4) head.background = block[3];
+    if (disposal == 2) fillCanvas(image, head.background < 0 ? 255 : head.background);
+    if (disposal == 3 && previous >= 0) fillCanvas(image, previous);
+    previous = head.background;
+  }
+  if (n != 0) s.skipSubBlocks();
+}
+
+}  // namespace
+
+int readGifFrame(RAMImage* image, bool raw) {
+  GifStream s(image->fd, image->volumeOffset);
+  bool transparent = false;
+  int previous = image->imageHead.background;
+  for (;;) {
+    const int b = s.byte();
+    if (b < 0) {
+      printError("Unexpected GIF EOF\n");
+      image->volumeCount = image->volume;
+      return 2;
+    }
+    if (b == kTrailer) {
+      image->volumeOffset = s.position() - 1;
+      image->volumeCount = image->volume;
+      return 2;
+    }
+    if (b == kImage) {
+      if (!drawImage(image, s, transparent && !raw)) {
+        printError("    Error in getGIFImgDes\n");
+        return 0;
+      }
+      image->volumeOffset = s.position();
+      ++image->volume;
+      tagCanvas(image);
+      const int ahead = s.byte();
+      if (ahead < 0) {
+        printError("Unexpected GIF EOF\n");
+        image->volumeCount = image->volume;
+        return 2;
+      }
+      if (ahead == kTrailer) image->volumeCount = image->volume;
+      return 1;
+    }
+    if (b != kExtension) {
+      printError("Unknown GIF Introducer: 0x%x.\n", b);
+      return 0;
+    }
+    const int label = s.byte();
+    if (label < 0) {
+      printError("Error in read GIF label\n");
+      return 0;
+    }
+    if (label == kGraphicControl && !raw) {
+      graphicControl(image, s, transparent, previous);
+    } else if (label == kGraphicControl || label == 0x01 || label == 0xfe || label == 0xff) {
+      s.skipSubBlocks();
+    } else {
+      printError("    Unknown label in extension block\n");
+      return 0;
+    }
+  }
+}
+
+int rewindGif(RAMImage* image) {
+  if (image->fd < 0) {
+    printError("Can't rewind %s\n", image->imageHead.path);
+    return 0;
+  }
+  Screen screen;
+  if (!readScreen(image->fd, screen)) return 0;
+  ImageHead& head = image->imageHead;
+  head.paletteSize = screen.paletteSize;
+  std::memcpy(head.palette, screen.palette, sizeof head.palette);
+  head.background = screen.transparent;
+  image->volumeOffset = screen.dataOffset;
+  image->volume = 0;
+  fillCanvas(image, head.background < 0 ? 0 : head.background);
+  return readGifFrame(image);
+}
+
+int seekFrame(RAMImage* image, int n);
+
+int gifSeekVolume(RAMImage* image, int n) {
+  return withoutThrow(-1, [&] { return seekFrame(image, n); });
+}
+
+int seekFrame(RAMImage* image, int n) {
+  if (image->fd < 0) return 0;
+  const int before = image->volume;
+  // A fill after the cache was emptied (or resized) draws again up to the frame it showed.
+  const bool refill = recordOf(image).filling;
+  if (refill && image->volume > 0) n = image->volume;
+  int result = 1;
+  if (n == 0) {
+    result = readGifFrame(image);
+    if (result == 2) return -2;
+  } else if (n < 0) {
+    while (result == 1) result = readGifFrame(image);
+  } else if (refill || n != image->volume) {
+    if (refill || n < image->volume) result = rewindGif(image);
+    while (result == 1 && image->volume < n) result = readGifFrame(image);
+  }
+  if (result == 0) return -1;
+  if (image->volume != before) resetImageHists(image);
+  return image->volume;
+}
+
+int probeGif(int fd, const char*, ImageHead* head, FormatData* data) {
+  Screen screen;
+  if (!readScreen(fd, screen)) return 0;
+  ImageHead probed = *head;
+  fillHead(screen, probed);
+  if (!plausibleHead(probed)) return 0;
+  *head = probed;
+  if (data != nullptr) {
+    auto* state = new GifState;
+    state->paletteSize = screen.paletteSize;
+    std::memcpy(state->palette, screen.palette, sizeof state->palette);
+    data->data = state;
+    data->destroy = [](void* p) { delete static_cast<GifState*>(p); };
+  }
+  return screen.signature;
+}
+
+void registerGifFormats() {
+  static constexpr auto kOpened = [](RAMImage* image) {
+    // The first image's own colour table is the palette from the start.
+    Screen screen;
+    if (readScreen(image->fd, screen) && (screen.paletteSize == 0 || screen.firstHasLocal)) {
+      return withoutThrow(0, [&] { return rewindGif(image); }) != 0;
+    }
+    return true;
+  };
+  static constexpr auto kWrite = [](RAMImage*) {
+    print("writeGIF has not been implemented!!!\n");
+    return true;
+  };
+  static const FormatOps kStill{
+      .name = "GIF87a",
+      .layout = Layout::wholeImage,
+      .record = Record::bandLine,
+      .opened = kOpened,
+      .readImage = [](RAMImage* image) { withoutThrow(0, [&] { return rewindGif(image); }); },
+      .writeImage = kWrite};
+  static const FormatOps kFrames{.name = "GIF89a",
+                                 .layout = Layout::volumes,
+                                 .record = Record::bandLine,
+                                 .opened = kOpened,
+                                 .seekVolume = gifSeekVolume,
+                                 .writeImage = kWrite};
+  setFormatOps(IMG_GIF87A, &kStill);
+  setFormatOps(IMG_GIF89A, &kFrames);
+}
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" {
+[[gnu::visibility("default")]] int imgGif(int fd, ImageHead* head) {
+  return probeGif(fd, nullptr, head, nullptr);
+}
+[[gnu::visibility("default")]] int imgGif87a(int fd, ImageHead* head) {
+  return imgGif(fd, head);
+}
+[[gnu::visibility("default")]] int imgGif89a(int fd, ImageHead* head) {
+  return imgGif(fd, head);
+}
+[[gnu::visibility("default")]] int readGIF(RAMImage* image) {
+  return readGifFrame(image);
+}
+[[gnu::visibility("default")]] int gifSeek(RAMImage* image, int n) {
+  return gifSeekVolume(image, n);
+}
+[[gnu::visibility("default")]] int rewindGIF(RAMImage* image) {
+  return rewindGif(image);
+}
+[[gnu::visibility("default")]] int writeGIF(void) {
+  print("writeGIF has not been implemented!!!\n");
+  return 0;
+}
+}

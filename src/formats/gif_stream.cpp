@@ -1,0 +1,179 @@
+#include "formats/gif_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/file.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr size_t kBufferBytes = 16384;
+constexpr int kMaxCodes = 4096;
+constexpr int kMaxMinCodeSize = 11;
+
+}  // namespace
+
+bool GifStream::fill() {
+  buffer_.resize(kBufferBytes);
+  const ssize_t got = readAt(fd_, buffer_.data(), kBufferBytes, position_);
+  bufferStart_ = position_;
+  buffer_.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return !buffer_.empty();
+}
+
+int GifStream::byte() {
+  if (position_ < bufferStart_ || position_ >= bufferStart_ + static_cast<int64_t>(buffer_.size())) {
+    if (!fill()) return -1;
+  }
+  return buffer_[static_cast<size_t>(position_++ - bufferStart_)];
+}
+
+bool GifStream::read(uint8_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    const int b = byte();
+    if (b < 0) return false;
+    out[i] = static_cast<uint8_t>(b);
+  }
+  return true;
+}
+
+int GifStream::u16() {
+  const int low = byte(), high = byte();
+  return low < 0 || high < 0 ? -1 : low | high << 8;
+}
+
+void GifStream::seek(int64_t offset) {
+  position_ = offset;
+}
+
+bool GifStream::skipSubBlocks() {
+  for (;;) {
+    const int size = byte();
+    if (size < 0) return false;
+    if (size == 0) return true;
+    position_ += size;
+  }
+}
+
+int GifStream::subBlock(uint8_t out[255]) {
+  const int size = byte();
+  if (size <= 0) return size < 0 ? -1 : 0;
+  return read(out, static_cast<size_t>(size)) ? size : -1;
+}
+
+GifLzw::GifLzw(GifStream& stream, int minCodeSize)
+    : stream_(stream), minCodeSize_(minCodeSize), clear_(1 << (minCodeSize & 15)), end_(clear_ + 1) {
+  if (minCodeSize < 1 || minCodeSize > kMaxMinCodeSize) {
+    ended_ = true;
+    return;
+  }
+  for (int i = 0; i < clear_; ++i) {
+    prefix_[i] = 0;
+    suffix_[i] = first_[i] = static_cast<uint8_t>(i);
+    length_[i] = 1;
+  }
+  reset();
+}
+
+void GifLzw::reset() {
+  codeSize_ = minCodeSize_ + 1;
+  limit_ = 1 << codeSize_;
+  next_ = clear_ + 2;
+  previous_ = -1;
+}
+
+int GifLzw::code() {
+  // Refill until the code is complete, however short the sub-blocks are.
+  while (bitCount_ < codeSize_) {
+    if (blockLeft_ == 0) {
+      if (blocksEnded_) return -1;
+      const int size = stream_.byte();
+      if (size <= 0) {
+        blocksEnded_ = true;
+        return -1;
+      }
+      blockLeft_ = size;
+    }
+    const int b = stream_.byte();
+    if (b < 0) {
+      blocksEnded_ = true;
+      return -1;
+    }
+    --blockLeft_;
+    bits_ |= static_cast<uint64_t>(b) << bitCount_;
+    bitCount_ += 8;
+  }
+  const int value = static_cast<int>(bits_ & ((1u << codeSize_) - 1));
+  bits_ >>= codeSize_;
+  bitCount_ -= codeSize_;
+  return value;
+}
+
+size_t GifLzw::decode(std::span<uint8_t> out) {
+  size_t done = 0;
+  const size_t pending = std::min(pendingEnd_ - pendingStart_, out.size());
+  if (pending > 0) std::memcpy(out.data(), pending_ + pendingStart_, pending);
+  pendingStart_ += pending;
+  done += pending;
+  while (done < out.size() && !ended_) {
+    int c = code();
+    if (c < 0 || c == end_) {
+      ended_ = true;
+      break;
+    }
+    if (c == clear_) {
+      reset();
+      continue;  // repeated clear codes emit nothing
+    }
+    int entry = c;
+    if (previous_ < 0) {
+      if (c >= clear_) {  // the first code after a clear must be a literal
+        ended_ = true;
+        break;
+      }
+    } else if (c > next_ || (c == next_ && next_ >= kMaxCodes)) {
+      ended_ = true;
+      break;
+    } else if (next_ < kMaxCodes) {
+      // The new entry: the previous string and the first byte of this one (of itself when c is new).
+      const int head = c == next_ ? previous_ : c;
+      prefix_[next_] = static_cast<uint16_t>(previous_);
+      suffix_[next_] = first_[head];
+      first_[next_] = first_[previous_];
+      length_[next_] = static_cast<uint16_t>(length_[previous_] + 1);
+      if (++next_ == limit_ && limit_ < kMaxCodes) limit_ <<= 1, ++codeSize_;
+    }
+    previous_ = c;
+    // Write the string backwards, into the output where it fits and the pending tail otherwise.
+    const size_t length = length_[entry];
+    const size_t room = out.size() - done;
+    const size_t direct = std::min(length, room);
+    pendingStart_ = pendingEnd_ = 0;
+    for (size_t i = length; i-- > 0;) {
+      const uint8_t value = suffix_[entry];
+      entry = prefix_[entry];
+      if (i < direct) {
+        out[done + i] = value;
+      } else {
+        pending_[i - direct] = value;
+      }
+    }
+    pendingEnd_ = length - direct;
+    done += direct;
+  }
+  return done;
+}
+
+void GifLzw::finish() {
+  ended_ = true;
+  bitCount_ = 0;
+  if (blocksEnded_) return;
+  if (blockLeft_ > 0) stream_.seek(stream_.position() + blockLeft_);
+  blockLeft_ = 0;
+  blocksEnded_ = true;
+  stream_.skipSubBlocks();
+}
+
+}  // namespace vorn

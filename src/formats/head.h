@@ -1,0 +1,58 @@
+// Helpers every format module shares: the plain defaults of a probed description, reading a
+// file's first bytes, and the one check of claimed sizes and offsets after any probe.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "vorn/image.h"
+
+namespace vorn {
+
+// Sets the fields most probes set alike: no window, grid map, unit pixels, no background.
+// Path, palette, dataFd and volumes are left as they are.
+void setPlainHead(ImageHead& head, int imageType, int pixelType, int bands);
+
+// Up to n bytes from byte 0 of fd (fewer at the end of the file); the file position is untouched.
+std::vector<uint8_t> readFirstBytes(int fd, size_t n);
+
+// The bytes of one band-line of the description's pixel type, computed in 64 bits.
+int64_t bandLineBytes(const ImageHead& head);
+
+// The store's check of a probed description (checkHead) with the limits of the int fields:
+// band-lines and rows of all bands within 31 bits, at most 32767 bands, 0 to 256 palette entries.
+// The exported single-format probes, which run outside the chain, refuse what fails it.
+bool plausibleHead(const ImageHead& head);
+
+// The host's byte order as the `swap` flags of the little-endian formats need it: 1 on a host
+// that stores the most significant byte first.
+constexpr int hostMsbFirst() {
+  return std::endian::native == std::endian::big ? 1 : 0;
+}
+
+}  // namespace vorn
+
+namespace vorn {
+
+// Resets every band's statistics of an image whose pixels were replaced (another volume or page),
+// so that the next request recomputes them.
+void resetImageHists(RAMImage* image);
+
+}  // namespace vorn
+
+namespace vorn {
+
+// Runs fn for a procedure the store calls from its line cache, where nothing may be thrown:
+// a failure (a refused allocation of a damaged file's claimed size) gives fallback instead.
+template <class T, class Fn>
+T withoutThrow(T fallback, Fn&& fn) noexcept {
+  try {
+    return fn();
+  } catch (...) {
+    return fallback;
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,130 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/file.h"
+#include "formats/head.h"
+#include "formats/registry.h"
+#include "formats/textimage.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr size_t kMaxTokenText = 32;  // the four tokens joined by blanks
+constexpr size_t kHeaderScan = 512;
+constexpr int kMaxSample = 255;
+
+// The four header tokens and the count of bytes up to and including the one after the fourth.
+bool scanTokens(std::span<const uint8_t> bytes, std::vector<std::string>& tokens, size_t& consumed) {
+  size_t i = 0, text = 0;
+  std::string token;
+  bool comment = false;
+  while (i < bytes.size()) {
+    const char c = static_cast<char>(bytes[i++]);
+    if (comment) {
+      comment = c != '\n';
+      continue;
+    }
+    if (c == ' ' || c == '\n') {
+      if (token.empty()) continue;
+      tokens.push_back(token);
+      text += token.size() + (tokens.size() > 1 ? 1 : 0);
+      token.clear();
+      if (text > kMaxTokenText) return false;
+      if (tokens.size() == 4) {
+        consumed = i;
+        return true;
+      }
+      continue;
+    }
+    if (c == '#' && token.empty()) {
+      comment = true;
+      continue;
+    }
+    token += c;
+    if (token.size() > kMaxTokenText) return false;
+  }
+  return false;
+}
+
+bool toInt(const std::string& token, int& value) {
+  char* end = nullptr;
+  const long parsed = std::strtol(token.c_str(), &end, 10);
+  if (end == token.c_str() || parsed < 0 || parsed > INT32_MAX) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+}  // namespace
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" {
+
+int imgPPM(int fd, ImageHead* head) {
+  const auto bytes = readFirstBytes(fd, kHeaderScan);
+  std::vector<std::string> tokens;
+  size_t consumed = 0;
+  if (!scanTokens(bytes, tokens, consumed)) return 0;
+  const int bands = tokens[0] == "P6" ? 3 : tokens[0] == "P5" ? 1 : 0;
+  int width = 0, height = 0, maximum = 0;
+  if (bands == 0 || !toInt(tokens[1], width) || !toInt(tokens[2], height) || !toInt(tokens[3], maximum))
+    return 0;
+  // Samples above 255 take two bytes each, which this reader does not hold.
+  if (maximum < 1 || maximum > kMaxSample) return 0;
+  ImageHead probed = *head;
+  setPlainHead(probed, IMG_PPM, PIXEL_BYTE, bands);
+  probed.rows = height;
+  probed.columns = width;
+  probed.dataOffset = static_cast<int>(consumed);
+  const int64_t record = static_cast<int64_t>(width) * bands;
+  if (record > INT32_MAX) return 0;
+  probed.recordBytes = static_cast<int>(record);
+  if (!plausibleHead(probed)) return 0;
+  *head = probed;
+  return 1;
+}
+
+int initPPMHead(int fd, ImageHead* head) {
+  if (head->bands != 1 && head->bands != 3) return -1;
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "%s\n%d %d\n255\n", head->bands == 3 ? "P6" : "P5",
+                                   head->columns, head->rows);
+  if (head->dataOffset <= 0) head->dataOffset = length;
+  if (head->dataOffset < length) return -1;
+  std::string bytes(text, length);
+  bytes.append(static_cast<size_t>(head->dataOffset - length), ' ');
+  head->pixelType = PIXEL_BYTE;
+  head->bits = 8;
+  head->imageType = IMG_PPM;
+  head->recordBytes = head->columns * head->bands;
+  head->paletteSize = 0;
+  head->swap = 0;
+  return writeAll(fd, bytes.data(), bytes.size(), 0) ? head->dataOffset : -1;
+}
+
+}  // extern "C"
+
+namespace vorn {
+
+int probePpm(int fd, const char*, ImageHead* head, FormatData*) {
+  return imgPPM(fd, head) ? IMG_PPM : 0;
+}
+
+void registerPpmFormat() {
+  static const FormatOps kPpm{.name = "PPM",
+                              .layout = Layout::pixelRows,
+                              .record = Record::allBands,
+                              .writeHeader = [](int fd, int, ImageHead* head) {
+                                // A new file's samples follow its header: a template's offset would pad it.
+                                head->dataOffset = 0;
+                                return initPPMHead(fd, head);
+                              }};
+  setFormatOps(IMG_PPM, &kPpm);
+}
+
+}  // namespace vorn

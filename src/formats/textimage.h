@@ -1,0 +1,30 @@
+// XBM text bitmaps and binary PPM/PGM ("P6"/"P5") files.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vorn/image.h"
+
+namespace vorn {
+
+// Parses the XBM values after the first "{" of text into rows of bytesPerRow bytes each,
+// keeping recordBytes values a row; true when every row was complete.
+bool parseXbmValues(std::string_view text, int rows, int recordBytes, int bytesPerRow, uint8_t* out,
+                    int64_t outStride);
+// The XBM text of rows × bytesPerRow bytes (null: zeros) as initXBMP writes it.
+std::string formatXbm(int columns, int rows, const uint8_t* bits, int64_t stride, int bytesPerRow);
+// Length of the three header lines of formatXbm.
+size_t xbmHeaderLength(int columns, int rows);
+
+}  // namespace vorn
+
+extern "C" {
+[[gnu::visibility("default")]] int imgXBMP(int fd, ImageHead* head);
+[[gnu::visibility("default")]] int initXBMP(int fd, ImageHead* head, const unsigned char* bits,
+                                            int bytesPerRow);
+[[gnu::visibility("default")]] int imgPPM(int fd, ImageHead* head);
+[[gnu::visibility("default")]] int initPPMHead(int fd, ImageHead* head);
+}

@@ -1,0 +1,141 @@
+#include <algorithm>
+#include <cstring>
+
+#include "core/file.h"
+#include "formats/tiff_image.h"
+
+namespace vorn {
+
+namespace {
+
+// Reads n bytes at offset into out; bytes past the end of the file stay zero.
+bool readOrZero(int fd, uint8_t* out, int64_t n, int64_t offset) {
+  if (n <= 0) return true;
+  const ssize_t got = offset < 0 ? -1 : readAt(fd, out, static_cast<size_t>(n), offset);
+  const int64_t kept = got > 0 ? got : 0;
+  std::memset(out + kept, 0, static_cast<size_t>(n - kept));
+  return got == n;
+}
+
+int64_t tileRowBytes(const TiffPage& p) {
+  return (p.tileWidth * p.bitsPerPixel + 7) / 8;
+}
+int64_t tilesAcross(const TiffPage& p) {
+  return (p.columns + p.tileWidth - 1) / p.tileWidth;
+}
+
+bool readTileRow(int fd, TiffImage& image, int64_t tileRow, int64_t first, int64_t count, uint8_t* out) {
+  const TiffPage& p = image.page;
+  const int64_t rowBytes = tileRowBytes(p);
+  image.scratch.resize(static_cast<size_t>(rowBytes * p.tileLength));
+  bool ok = true;
+  for (int64_t i = 0; i < tilesAcross(p); ++i) {
+    const int64_t start = i * rowBytes;
+    const int64_t part = std::min(rowBytes, p.recordBytes - start);
+    if (part <= 0) break;
+    ok &= readOrZero(fd, image.scratch.data(), rowBytes * count, p.offsets[tileRow * tilesAcross(p) + i]);
+    for (int64_t j = 0; j < count; ++j) {
+      std::memcpy(out + j * p.recordBytes + start, image.scratch.data() + j * rowBytes,
+                  static_cast<size_t>(part));
+    }
+  }
+  return ok;
+}
+
+bool readPackBitsStrip(int fd, TiffImage& image, int64_t strip, int64_t count, uint8_t* out) {
+  const TiffPage& p = image.page;
+  const int64_t size = fileSize(fd);
+  const int64_t offset = p.offsets[strip];
+  const int64_t packed = std::clamp<int64_t>(p.byteCounts[strip], 0, size > offset ? size - offset : 0);
+  image.scratch.resize(static_cast<size_t>(packed));
+  const bool ok = readOrZero(fd, image.scratch.data(), packed, offset);
+  std::span<uint8_t> rows(out, static_cast<size_t>(count * p.recordBytes));
+  std::fill(rows.begin(), rows.end(), 0);
+  unpackBits(image.scratch, rows);
+  return ok;
+}
+
+// Calls fn(stripOffset, firstRow, rowCount) for each piece of the run in one strip.
+template <class Fn>
+bool forStripPieces(const TiffPage& p, int64_t line, int64_t count, Fn&& fn) {
+  bool ok = true;
+  for (int64_t row = line; row < line + count;) {
+    const int64_t strip = row / p.rowsPerStrip;
+    const int64_t end = std::min(line + count, (strip + 1) * p.rowsPerStrip);
+    ok &= fn(p.offsets[strip] + (row - strip * p.rowsPerStrip) * p.recordBytes, row - line, end - row);
+    row = end;
+  }
+  return ok;
+}
+
+}  // namespace
+
+void unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out) {
+  size_t i = 0, o = 0;
+  while (i < in.size() && o < out.size()) {
+    const int n = static_cast<int8_t>(in[i++]);
+    if (n >= 0) {
+      const size_t copy = std::min({static_cast<size_t>(n) + 1, in.size() - i, out.size() - o});
+      std::memcpy(out.data() + o, in.data() + i, copy);
+      i += static_cast<size_t>(n) + 1;
+      o += copy;
+    } else if (n != -128 && i < in.size()) {
+      const size_t run = std::min(static_cast<size_t>(1 - n), out.size() - o);
+      std::memset(out.data() + o, in[i++], run);
+      o += run;
+    }
+  }
+}
+
+bool readTiffBlock(int fd, TiffImage& image, int64_t line, int64_t wanted, int64_t& first, int64_t& count,
+                   std::vector<uint8_t>& out) {
+  const TiffPage& p = image.page;
+  if (p.tiled) {
+    const int64_t tileRow = line / p.tileLength;
+    first = tileRow * p.tileLength;
+    count = std::min(p.rows - first, p.tileLength);
+    out.resize(static_cast<size_t>(count * p.recordBytes));
+    return readTileRow(fd, image, tileRow, first, count, out.data());
+  }
+  if (p.compression == kTiffPackBits) {
+    const int64_t strip = line / p.rowsPerStrip;
+    first = strip * p.rowsPerStrip;
+    count = std::min(p.rows - first, p.rowsPerStrip);
+    out.resize(static_cast<size_t>(count * p.recordBytes));
+    return readPackBitsStrip(fd, image, strip, count, out.data());
+  }
+  // Uncompressed strips need no block: the run is read straight from the requested line.
+  first = line;
+  count = std::clamp<int64_t>(wanted, 1, p.rows - line);
+  out.resize(static_cast<size_t>(count * p.recordBytes));
+  uint8_t* base = out.data();
+  return forStripPieces(p, line, count, [&](int64_t offset, int64_t at, int64_t n) {
+    return readOrZero(fd, base + at * p.recordBytes, n * p.recordBytes, offset);
+  });
+}
+
+bool writeTiffRows(int fd, const TiffImage& image, int64_t line, int64_t count, const uint8_t* rows) {
+  const TiffPage& p = image.page;
+  if (p.compression != kTiffNoCompression) return false;
+  if (!p.tiled) {
+    return forStripPieces(p, line, count, [&](int64_t offset, int64_t at, int64_t n) {
+      return writeAll(fd, rows + at * p.recordBytes, static_cast<size_t>(n * p.recordBytes), offset);
+    });
+  }
+  const int64_t rowBytes = tileRowBytes(p);
+  for (int64_t row = line; row < line + count; ++row) {
+    const int64_t tileRow = row / p.tileLength;
+    for (int64_t i = 0; i < tilesAcross(p); ++i) {
+      const int64_t start = i * rowBytes;
+      const int64_t part = std::min(rowBytes, p.recordBytes - start);
+      if (part <= 0) break;
+      const int64_t offset =
+          p.offsets[tileRow * tilesAcross(p) + i] + (row - tileRow * p.tileLength) * rowBytes;
+      if (!writeAll(fd, rows + (row - line) * p.recordBytes + start, static_cast<size_t>(part), offset))
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace vorn

@@ -1,0 +1,142 @@
+// The TIFF format in the store: the probe, page seeking, block reading and row positions.
+#include <cstring>
+#include <memory>
+
+#include "core/console.h"
+#include "formats/head.h"
+#include "formats/registry.h"
+#include "formats/tiff_image.h"
+
+namespace vorn {
+
+namespace {
+
+TiffImage& tiffOf(RAMImage* image) {
+  return *static_cast<TiffImage*>(image->formatData);
+}
+const TiffImage& tiffOf(const RAMImage* image) {
+  return *static_cast<const TiffImage*>(image->formatData);
+}
+
+int pageCount(const RAMImage* image) {
+  return static_cast<int>(tiffOf(image).dir.ifds.size());
+}
+
+// Lines per band: whole blocks for tiles and PackBits strips, at least two of them.
+int blockLines(const RAMImage* image, int k) {
+  const TiffPage& p = tiffOf(image).page;
+  const int64_t block = p.tiled ? p.tileLength : p.compression == kTiffPackBits ? p.rowsPerStrip : 1;
+  if (block <= 1) return k;
+  const int64_t blocks = std::max<int64_t>(2, (k + block - 1) / block);
+  return static_cast<int>(std::min<int64_t>(blocks * block, std::max<int64_t>(p.rows, block)));
+}
+
+std::vector<uint8_t> readRows(RAMImage* image, int line, int* firstLine, int* lineCount) {
+  int64_t first = 0, count = 0;
+  std::vector<uint8_t> rows;
+  const int64_t wanted = std::max(1, image->linesPerBand);
+  if (!readTiffBlock(image->fd, tiffOf(image), line, wanted, first, count, rows)) {
+    reportReadFailure(image, errno);
+  }
+  *firstLine = static_cast<int>(first);
+  *lineCount = static_cast<int>(count);
+  return rows;
+}
+
+std::vector<uint8_t> readBlock(RAMImage* image, int line, int* firstLine, int* lineCount) {
+  return withoutThrow(std::vector<uint8_t>(), [&] { return readRows(image, line, firstLine, lineCount); });
+}
+
+// Rows of uncompressed strips are written in place; tiles and PackBits strips are not.
+int64_t rowOffset(const RAMImage* image, int line) {
+  const TiffPage& p = tiffOf(image).page;
+  if (p.tiled || p.compression != kTiffNoCompression) return -1;
+  const int64_t strip = line / p.rowsPerStrip;
+  return p.offsets[strip] + (line - strip * p.rowsPerStrip) * p.recordBytes;
+}
+
+// Describes another page in place: changed lines of the current page are written first, and the
+// cache and statistics are rebuilt for the new page's size and type. -1 leaves the current page.
+int describePage(RAMImage* image, int v);
+
+int seekPage(RAMImage* image, int v) {
+  return withoutThrow(-1, [&] { return describePage(image, v); });
+}
+
+int describePage(RAMImage* image, int v) {
+  if (image->formatData == nullptr) return -1;
+  TiffImage& tiff = tiffOf(image);
+  if (image->volumeCount < 0) image->volumeCount = pageCount(image);
+  const int count = pageCount(image);
+  if (v == 0) {
+    if (tiff.page.page >= count) return -2;
+    v = tiff.page.page + 1;
+  } else if (v < 0 || v > count) {
+    v = count;
+  }
+  if (v == image->volume && v == tiff.page.page) return v;
+  flushRAMImage(image);
+  ImageHead head = image->imageHead;
+  TiffPage page;
+  if (describeTiffPage(image->fd, tiff.dir, v, head, page) != 1) return -1;
+  const int oldBands = image->imageHead.bands;
+  const bool sameShape = head.bands == oldBands && head.pixelType == image->imageHead.pixelType &&
+                         head.columns == image->imageHead.columns && head.rows == image->imageHead.rows;
+  std::memcpy(head.path, image->imageHead.path, sizeof head.path);
+  image->imageHead = head;
+  tiff.page = std::move(page);
+  image->lineBytes = static_cast<int>(bandLineBytes(head));
+  image->volumeOffset = head.dataOffset;
+  image->volume = v;
+  if (sameShape) {
+    inValidateRAMImage(image);
+    resetImageHists(image);
+  } else {
+    if (image->hists != nullptr) deleteHist(image->hists, oldBands);
+    image->hists = nullptr;
+    if (setRAMImageBuf(image, image->linesPerBand) == 0) return -1;
+  }
+  return v;
+}
+
+}  // namespace
+
+int probeTiff(int fd, const char*, ImageHead* head, FormatData* data) {
+  auto dir = readTiffDir(fd);
+  if (!dir) return 0;
+  auto image = std::make_unique<TiffImage>();
+  image->dir = std::move(*dir);
+  ImageHead probed = *head;
+  const int result = describeTiffPage(fd, image->dir, 1, probed, image->page);
+  if (result != 1) return result;
+  *head = probed;
+  if (data != nullptr) {
+    data->data = image.release();
+    data->destroy = [](void* p) { delete static_cast<TiffImage*>(p); };
+  }
+  return IMG_TIFF;
+}
+
+void registerTiffFormat() {
+  static const FormatOps kTiff{
+      .name = "TIFF",
+      .layout = Layout::rowBlocks,
+      .record = Record::allBands,
+      .swapSamples = true,
+      .writeHeader = initTiffHead,
+      .linesPerBand = blockLines,
+      .seekVolume = seekPage,
+      .readBlock = readBlock,
+      .rowOffset = rowOffset,
+      .updateIndices = updateTiffIndices,
+  };
+  setFormatOps(IMG_TIFF, &kTiff);
+}
+
+}  // namespace vorn
+
+extern "C" {
+[[gnu::visibility("default")]] int tiffSeek(RAMImage* image, int volume) {
+  return vorn::seekPage(image, volume);
+}
+}

@@ -1,0 +1,179 @@
+#include "mpeg/output/dither.h"
+
+#include "mpeg/output/chroma.h"
+
+namespace vorn::mpeg {
+
+namespace {
+
+constexpr int kDither[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+struct Levels {
+  std::array<uint8_t, 272> y{};  // index value + 8, for -8 to 263
+  std::array<uint8_t, 144> u{}, v{};
+  constexpr Levels() {
+    for (int i = -8; i < 264; ++i) {
+      const int level = i <= 15 ? 1 : i >= 240 ? 14 : i >> 4;
+      y[i + 8] = static_cast<uint8_t>(level << 4);
+    }
+    for (int i = 0; i < 144; ++i) {
+      const int level = i < 40 ? 0 : ((i - 40) >> 4) < 3 ? (i - 40) >> 4 : 3;
+      u[i] = static_cast<uint8_t>(level << 2);
+      v[i] = static_cast<uint8_t>(level);
+    }
+  }
+};
+constexpr Levels kLevels;
+
+inline uint8_t index(int y, int halfCb, int halfCr, int d) {
+  return kLevels.y[y + d] | kLevels.u[halfCb + d] | kLevels.v[halfCr + d];
+}
+
+// Row sources of one output row: luminance from up to two rows mixed in quarters, chroma the
+// same from two (already halved) chroma rows.
+struct RowMix {
+  int y0, y1, yWeight;  // Y = (Y[y0] * (4 - w) + Y[y1] * w) >> 2
+  int c0, c1, cWeight;
+};
+
+void convertRow(const FrameView& f, const Geometry& g, int r, const RowMix& m, uint8_t* out) {
+  const int W = g.codedWidth, CW = g.chromaWidth;
+  const uint8_t* ya = f.plane[0] + static_cast<size_t>(m.y0) * W;
+  const uint8_t* yb = f.plane[0] + static_cast<size_t>(m.y1) * W;
+  const uint8_t* ua = f.plane[1] + static_cast<size_t>(m.c0) * CW;
+  const uint8_t* ub = f.plane[1] + static_cast<size_t>(m.c1) * CW;
+  const uint8_t* va = f.plane[2] + static_cast<size_t>(m.c0) * CW;
+  const uint8_t* vb = f.plane[2] + static_cast<size_t>(m.c1) * CW;
+  const int* d = kDither[r & 3];
+  const int shift = g.chromaFormat == 3 ? 0 : 1;
+  for (int c = 0; c < W; ++c) {
+    const int cc = c >> shift;
+    int y, u, v;
+    if (m.yWeight == 0) {
+      y = ya[c];
+    } else if (m.yWeight == 2) {
+      y = (ya[c] + yb[c]) >> 1;
+    } else {
+      y = (ya[c] * (4 - m.yWeight) + yb[c] * m.yWeight) >> 2;
+    }
+    const int ua1 = ua[cc] >> 1, ub1 = ub[cc] >> 1, va1 = va[cc] >> 1, vb1 = vb[cc] >> 1;
+    if (m.cWeight == 0) {
+      u = ua1;
+      v = va1;
+    } else if (m.cWeight == 2) {
+      u = (ua1 + ub1) >> 1;
+      v = (va1 + vb1) >> 1;
+    } else {
+      u = (ua1 * (4 - m.cWeight) + ub1 * m.cWeight) >> 2;
+      v = (va1 * (4 - m.cWeight) + vb1 * m.cWeight) >> 2;
+    }
+    out[c] = index(y, u, v, d[c & 3]);
+  }
+}
+
+int clampRow(int r, int rows) {
+  return r < 0 ? 0 : r >= rows ? rows - 1 : r;
+}
+
+RowMix mixFor(DitherMode mode, const Geometry& g, int r) {
+  const int H = g.codedHeight, CH = g.chromaHeight;
+  const bool c420 = g.chromaFormat == 1;
+  switch (mode) {
+    case DitherMode::frame: {
+      const int c = c420 ? r >> 1 : r;
+      return {r, r, 0, c, c, 0};
+    }
+    case DitherMode::topField: {
+      const int k = r >> 1;
+      const int chroma = c420 ? 2 * (r >> 2) : 2 * k;
+      if ((r & 1) == 0) return {2 * k, 2 * k, 0, chroma, chroma, 0};
+      const int below = 2 * k + 2 < H ? 2 * k + 2 : 2 * k;
+      return {2 * k, below, 2, chroma, chroma, 0};
+    }
+    case DitherMode::bottomField: {
+      const int k = r >> 1;
+      const int chroma = clampRow(c420 ? 2 * (r >> 2) + 1 : 2 * k + 1, CH);
+      if (r & 1) return {2 * k + 1, 2 * k + 1, 0, chroma, chroma, 0};
+      const int above = k == 0 ? 1 : 2 * k - 1;
+      return {above, 2 * k + 1, 2, chroma, chroma, 0};
+    }
+    case DitherMode::topFieldHiQ: {
+      const int gi = r >> 2, phase = r & 3;
+      const int a = 4 * gi, b = clampRow(4 * gi + 2, H), e = 4 * gi + 4 < H ? 4 * gi + 4 : b;
+      const int p = 2 * gi, n = 2 * gi + 2 < CH ? 2 * gi + 2 : p;
+      static constexpr int kChromaWeight[4] = {0, 1, 2, 3};
+      RowMix m{};
+      switch (phase) {
+        case 0:
+          m = {a, b, 1, p, n, 0};
+          break;
+        case 1:
+          m = {a, b, 3, p, n, 1};
+          break;
+        case 2:
+          m = {b, e, 1, p, n, 2};
+          break;
+        default:
+          m = {b, e, 3, p, n, 3};
+      }
+      m.cWeight = kChromaWeight[phase];
+      return m;
+    }
+    case DitherMode::bottomFieldHiQ: {
+      // B_m = Y[2m + 1]; row 0 B_0; row 2m+1 (3 B_m + B_m+1) / 4; row 2m+2 (B_m + 3 B_m+1) / 4.
+      auto bottom = [&](int m) { return clampRow(2 * m + 1, H); };
+      RowMix m{};
+      if (r == 0) {
+        m.y0 = m.y1 = bottom(0);
+      } else if (r & 1) {
+        const int k = (r - 1) / 2;
+        const int next = 2 * (k + 1) + 1 < H ? k + 1 : k;
+        m.y0 = bottom(k);
+        m.y1 = bottom(next);
+        m.yWeight = 1;
+      } else {
+        const int k = (r - 2) / 2;
+        const int next = 2 * (k + 1) + 1 < H ? k + 1 : k;
+        m.y0 = bottom(k);
+        m.y1 = bottom(next);
+        m.yWeight = 3;
+      }
+      // Chroma rows 4g-1, 4g, 4g+1, 4g+2 mix p = row 2g-1 and n = row 2g+1.
+      const int gi = (r + 1) >> 2, phase = (r + 1) & 3;
+      const int n = clampRow(2 * gi + 1, CH), p = gi == 0 ? n : clampRow(2 * gi - 1, CH);
+      static constexpr int kWeight[4] = {1, 2, 3, 4};
+      m.c0 = p;
+      m.c1 = n;
+      m.cWeight = kWeight[phase];
+      if (m.cWeight == 4) {
+        m.c0 = n;
+        m.cWeight = 0;
+      }
+      return m;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::array<PaletteColour, 240> displayPalette(int matrixCoefficients) {
+  std::array<PaletteColour, 240> palette{};
+  const ColourRow m = colourRow(matrixCoefficients);
+  for (int i = 16; i < 240; ++i) {
+    const int yLevel = 16 * (i >> 4) + 8;
+    const int u = 32 * ((i >> 2) & 3) - 48, v = 32 * (i & 3) - 48;
+    const int y = 76309 * (yLevel - 16);
+    palette[i] = {clip255((y + m.crv * v + 32768) >> 16), clip255((y - m.cgu * u - m.cgv * v + 32768) >> 16),
+                  clip255((y + m.cbu * u + 32768) >> 16)};
+  }
+  return palette;
+}
+
+void ditherPicture(const FrameView& frame, const Geometry& g, DitherMode mode, uint8_t* out) {
+  for (int r = 0; r < g.codedHeight; ++r) {
+    convertRow(frame, g, r, mixFor(mode, g, r), out + static_cast<size_t>(r) * g.codedWidth);
+  }
+}
+
+}  // namespace vorn::mpeg

@@ -1,0 +1,131 @@
+#include "mpeg/output/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "core/file.h"
+#include "mpeg/bits/error.h"
+#include "mpeg/output/chroma.h"
+
+namespace vorn::mpeg {
+
+namespace {
+
+void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool quiet) {
+  if (!quiet) sayError("saving " + name + "\n");
+  const int fd = ::open(nativePath(name.c_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) raise("Couldn't create " + name + "\n");
+  const bool written = writeAll(fd, bytes.data(), bytes.size(), 0);
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) raise("Couldn't create " + name + "\n");
+}
+
+void appendWindow(std::vector<uint8_t>& out, const uint8_t* plane, int offset, int step, int width,
+                  int rows) {
+  for (int r = 0; r < rows; ++r) {
+    const uint8_t* row = plane + offset + static_cast<ptrdiff_t>(r) * step;
+    out.insert(out.end(), row, row + width);
+  }
+}
+
+}  // namespace
+
+void writeYuvFiles(const std::string& name, const FrameView& f, const FrameInfo& info, const FrameWindow& w,
+                   bool quiet) {
+  const int format = info.geometry.chromaFormat;
+  const int shift = format == 3 ? 0 : 1;
+  const int chromaRows = format == 1 ? w.rows / 2 : w.rows;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(info.horizontalSize) * w.rows);
+  appendWindow(bytes, f.plane[0], w.offset, w.step, info.horizontalSize, w.rows);
+  writeWhole(name + ".Y", bytes, quiet);
+  for (int c = 1; c < 3; ++c) {
+    bytes.clear();
+    appendWindow(bytes, f.plane[c], w.offset >> shift, w.step >> shift, info.horizontalSize >> shift,
+                 chromaRows);
+    writeWhole(name + (c == 1 ? ".U" : ".V"), bytes, quiet);
+  }
+}
+
+void writeSifFile(const std::string& name, const FrameView& f, const FrameInfo& info, const FrameWindow& w,
+                  bool quiet) {
+  const Geometry& g = info.geometry;
+  if (g.chromaFormat == 3) raise("4:4:4 not supported for SIF format");
+  const int half = g.codedWidth / 2;
+  std::vector<uint8_t> chroma;
+  const uint8_t* cb = f.plane[1];
+  const uint8_t* cr = f.plane[2];
+  if (g.chromaFormat == 1) {
+    const size_t planeSize = static_cast<size_t>(half) * g.codedHeight;
+    chroma.resize(2 * planeSize);
+    chroma420To422(f.plane[1], half, g.chromaHeight, info.progressiveFrame != 0, chroma.data());
+    chroma420To422(f.plane[2], half, g.chromaHeight, info.progressiveFrame != 0, chroma.data() + planeSize);
+    cb = chroma.data();
+    cr = chroma.data() + planeSize;
+  }
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(info.horizontalSize) * 2 * w.rows);
+  for (int i = 0; i < w.rows; ++i) {
+    const uint8_t* y = f.plane[0] + w.offset + static_cast<ptrdiff_t>(i) * w.step;
+    const ptrdiff_t c = w.offset / 2 + static_cast<ptrdiff_t>(i) * (w.step / 2);
+    for (int j = 0; j < info.horizontalSize; j += 2) {
+      bytes.push_back(cb[c + j / 2]);
+      bytes.push_back(y[j]);
+      bytes.push_back(cr[c + j / 2]);
+      bytes.push_back(y[j + 1]);
+    }
+  }
+  writeWhole(name + ".SIF", bytes, quiet);
+}
+
+void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, const FrameInfo& info,
+                  const FrameWindow& w, bool quiet) {
+  const FullChroma chroma = fullChroma(f, info);
+  const ColourRow m = colourRow(info.matrixCoefficients);
+  const int width = info.horizontalSize;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(18 + static_cast<size_t>(width) * w.rows * 3);
+  if (kind == RgbFile::tga) {
+    const uint8_t header[18] = {0,
+                                0,
+                                2,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                0,
+                                static_cast<uint8_t>(width),
+                                static_cast<uint8_t>(width >> 8),
+                                static_cast<uint8_t>(w.rows),
+                                static_cast<uint8_t>(w.rows >> 8),
+                                24,
+                                0x20};
+    bytes.insert(bytes.end(), header, header + 18);
+  } else {
+    char header[64];
+    const int n = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, w.rows);
+    bytes.insert(bytes.end(), header, header + n);
+  }
+  for (int i = 0; i < w.rows; ++i) {
+    const ptrdiff_t at = w.offset + static_cast<ptrdiff_t>(i) * w.step;
+    for (int j = 0; j < width; ++j) {
+      uint8_t rgb[3];
+      toRgb(m, f.plane[0][at + j], chroma.cb[at + j], chroma.cr[at + j], rgb);
+      if (kind == RgbFile::tga) {
+        bytes.insert(bytes.end(), {rgb[2], rgb[1], rgb[0]});
+      } else {
+        bytes.insert(bytes.end(), {rgb[0], rgb[1], rgb[2]});
+      }
+    }
+  }
+  writeWhole(name + (kind == RgbFile::tga ? ".tga" : ".ppm"), bytes, quiet);
+}
+
+}  // namespace vorn::mpeg

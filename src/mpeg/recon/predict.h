@@ -1,0 +1,28 @@
+// Motion-compensated prediction of one block from a reference frame store, with half-sample
+// interpolation. Source positions outside the plane are clamped to its edge, so no vector can
+// read outside a store.
+#pragma once
+
+#include <cstdint>
+
+namespace vorn::mpeg {
+
+// One plane of a frame store, seen as a frame (field -1) or as one of its fields (0 top, 1 bottom).
+struct PlaneRef {
+  const uint8_t* base;
+  int width;
+  int height;  // rows of the whole frame plane
+};
+
+struct BlockTarget {
+  uint8_t* base;
+  int width;
+};
+
+// Predicts a w x h block at (x, y) of the destination field dstField (or frame when -1) from the
+// source field srcField at the offset (dx, dy) in half samples; average: combine with what the
+// destination holds as (p + q + 1) >> 1.
+void predictBlock(const PlaneRef& src, int srcField, const BlockTarget& dst, int dstField, int w, int h,
+                  int x, int y, int dx, int dy, bool average);
+
+}  // namespace vorn::mpeg

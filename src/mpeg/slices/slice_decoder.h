@@ -1,0 +1,94 @@
+// The state of one picture's slice loop: the layer being read, the predictors of the current
+// slice and the coefficient blocks of the current macroblock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "mpeg/slices/picture.h"
+
+namespace vorn::mpeg {
+
+enum MotionType { kMcNone = 0, kMcField = 1, kMcFrame = 2, kMc16x8 = 2, kMcDualPrime = 3 };
+
+struct Macroblock {
+  int flags = 0;
+  int spatialClass = 0;
+  int motionType = kMcFrame;
+  int vectorCount = 1;
+  bool fieldFormat = false;
+  bool dualPrime = false;
+  int dctType = 0;
+  int pattern = 0;  // coded blocks, bit blockCount - 1 - i for block i
+  int fieldSelect[2][2] = {{0, 0}, {0, 0}};
+  int dmVector[2] = {0, 0};
+};
+
+using Block = std::array<int32_t, 64>;
+
+class SliceDecoder {
+ public:
+  SliceDecoder(const PictureParams& params, const PictureFrames& frames);
+  void run();
+
+ private:
+  // Slice loop and reconstruction.
+  bool decodeSlice();
+  bool syncSnrSlice();
+  bool snrStep(int mba);
+  void reconstruct(const Macroblock& mb, int mba);
+  void addBlock(int comp, int bx, int by, int dctType, bool intra, Block& block);
+  void resetPredictors();
+  bool fault(const char* message);
+
+  // Macroblock modes and vectors.
+  bool readIncrement(BitReader& bits, int& increment);
+  bool readMacroblock(Macroblock& mb);
+  bool readModes(Macroblock& mb);
+  bool readVectors(Macroblock& mb, int s);
+  bool readVector(Macroblock& mb, int r, int s, int hSize, int vSize, bool scale, bool fullPel);
+  void skipMacroblock(Macroblock& mb);
+  void formPredictions(const Macroblock& mb, int bx, int by);
+  void predictAll(const FrameStore& src, int srcField, int dstField, int w, int h, int x, int y, int dx,
+                  int dy, bool average);
+  void copySpatial(int bx, int by, bool average);
+
+  // Blocks.
+  bool readBlocks(Macroblock& mb);
+  bool readIntraBlock(int comp, Block& block);
+  bool readNonIntraBlock(int comp, Block& block, Layer& quantLayer);
+  bool readSnrMacroblock(Macroblock& base);
+  void maybeSwitchPartition(int event);
+
+  BitReader& bits() { return cur_->bits; }
+  bool framePicture() const { return pic_.structure == kFramePicture; }
+  bool mpeg2() const { return base_.headers.mpeg2 != 0; }
+
+  const PictureParams& params_;
+  const PictureFrames& frames_;
+  const SequenceHeader& seq_;
+  const PictureHeader& pic_;
+  const Geometry& g_;
+  Layer& base_;
+  Layer* enh_;
+  Layer* cur_;
+  bool dataPartitioned_;
+  bool snr_;
+  bool spatial_;
+  int mbCount_;
+  bool fault_ = false;
+  int mba_ = 0;
+
+  int dcPred_[3] = {0, 0, 0};
+  int pmv_[2][2][2] = {};
+  int previousFlags_ = 0;
+  int snrMba_ = 0;
+  int snrIncrement_ = 0;
+  int snrDctType_ = 0;
+
+  std::array<Block, 12> blocks_{};
+  std::array<Block, 12> snrBlocks_{};
+  int snrPattern_ = 0;
+};
+
+}  // namespace vorn::mpeg

@@ -1,0 +1,154 @@
+#include "mpeg/slices/vlc.h"
+
+#include <bit>
+
+#include "mpeg/slices/dct_tables.h"
+
+namespace vorn::mpeg {
+
+namespace {
+
+template <int N, size_t M>
+constexpr VlcTable<N> extendVlc(VlcTable<N> table, const VlcCode (&codes)[M], size_t from, int prefix) {
+  for (size_t k = from; k < M; ++k) {
+    const VlcCode& code = codes[k];
+    uint32_t value = 0;
+    int length = 0;
+    int seen = 0;
+    for (const char* p = code.bits; *p != 0; ++p) {
+      if (*p == ' ') continue;
+      if (seen++ < prefix) continue;
+      value = (value << 1) | static_cast<uint32_t>(*p == '1');
+      ++length;
+    }
+    for (uint32_t i = 0; i < (uint32_t{1} << (N - length)); ++i) {
+      table[(value << (N - length)) + i] = VlcEntry{code.a, code.b, static_cast<uint8_t>(length + prefix)};
+    }
+  }
+  return table;
+}
+
+constexpr size_t kSharedLongCodes = 28;  // the long codes of table zero from here on are in both
+
+constexpr auto kAddressTable = buildVlc<11>(kAddressIncrement);
+constexpr auto kTypeI = buildVlc<2>(kMbTypeI);
+constexpr auto kTypeP = buildVlc<6>(kMbTypeP);
+constexpr auto kTypeB = buildVlc<6>(kMbTypeB);
+constexpr auto kTypeD = buildVlc<1>(kMbTypeD);
+constexpr auto kTypeSpatialI = buildVlc<4>(kMbTypeSpatialI);
+constexpr auto kTypeSpatialP = buildVlc<7>(kMbTypeSpatialP);
+constexpr auto kTypeSpatialB = buildVlc<9>(kMbTypeSpatialB);
+constexpr auto kTypeSnr = buildVlc<3>(kMbTypeSnr);
+constexpr auto kCbpTable = buildVlc<9>(kCodedBlockPattern);
+constexpr auto kMotionTable = buildVlc<10>(kMotionCode);
+constexpr auto kDmTable = buildVlc<2>(kDmVector);
+constexpr auto kLumaDc = buildVlc<9>(kLumaDcSize);
+constexpr auto kChromaDc = buildVlc<10>(kChromaDcSize);
+constexpr auto kZeroShort = buildVlc<8>(kDctZeroShort);
+constexpr auto kZeroFirstShort = buildVlc<8>(kDctZeroFirstShort);
+constexpr auto kZeroLong = buildVlc<10>(kDctZeroLong, 6);
+constexpr auto kOneShort = buildVlc<8>(kDctOneShort);
+constexpr auto kOneLong = extendVlc<10>(buildVlc<10>(kDctOneLong, 6), kDctZeroLong, kSharedLongCodes, 6);
+
+template <size_t S>
+bool lookUp(BitReader& bits, const std::array<VlcEntry, S>& table, VlcEntry& out) {
+  constexpr int kBits = std::countr_zero(S);
+  out = table[bits.show(kBits)];
+  if (out.length == 0) return false;
+  bits.skip(out.length);
+  return true;
+}
+
+}  // namespace
+
+bool readMacroblockType(BitReader& bits, int codingType, bool spatial, bool snr, MbType& out) {
+  VlcEntry e;
+  bool ok;
+  if (snr) {
+    ok = lookUp(bits, kTypeSnr, e);
+  } else if (spatial) {
+    switch (codingType) {
+      case 1:
+        ok = lookUp(bits, kTypeSpatialI, e);
+        break;
+      case 2:
+        ok = lookUp(bits, kTypeSpatialP, e);
+        break;
+      case 3:
+        ok = lookUp(bits, kTypeSpatialB, e);
+        break;
+      default:
+        ok = lookUp(bits, kTypeD, e);
+    }
+  } else {
+    switch (codingType) {
+      case 1:
+        ok = lookUp(bits, kTypeI, e);
+        break;
+      case 2:
+        ok = lookUp(bits, kTypeP, e);
+        break;
+      case 3:
+        ok = lookUp(bits, kTypeB, e);
+        break;
+      default:
+        ok = lookUp(bits, kTypeD, e);
+    }
+  }
+  out.flags = e.a;
+  out.spatialClass = e.b;
+  return ok;
+}
+
+bool readAddressIncrement(BitReader& bits, int& out) {
+  VlcEntry e;
+  if (!lookUp(bits, kAddressTable, e)) return false;
+  out = e.a;
+  return true;
+}
+
+bool readCodedBlockPattern(BitReader& bits, int& out) {
+  VlcEntry e;
+  if (!lookUp(bits, kCbpTable, e)) return false;
+  out = e.a;
+  return true;
+}
+
+bool readMotionCode(BitReader& bits, int& out) {
+  VlcEntry e;
+  if (!lookUp(bits, kMotionTable, e)) return false;
+  out = e.a;
+  if (out != 0 && bits.get1()) out = -out;
+  return true;
+}
+
+int readDmVector(BitReader& bits) {
+  VlcEntry e;
+  lookUp(bits, kDmTable, e);  // every 2-bit pattern is a code
+  return e.a;
+}
+
+bool readDcSize(BitReader& bits, bool chroma, int& out) {
+  VlcEntry e;
+  if (!(chroma ? lookUp(bits, kChromaDc, e) : lookUp(bits, kLumaDc, e))) return false;
+  out = e.a;
+  return true;
+}
+
+bool readCoefficient(BitReader& bits, int table, bool first, Coefficient& out) {
+  VlcEntry e;
+  const bool shortCode = bits.show(6) != 0;
+  if (shortCode) {
+    e = table == 1 ? kOneShort[bits.show(8)] : (first ? kZeroFirstShort : kZeroShort)[bits.show(8)];
+  } else {
+    e = (table == 1 ? kOneLong : kZeroLong)[bits.show(16) & 0x3FF];
+  }
+  if (e.length == 0) return false;
+  bits.skip(e.length);
+  out.run = e.a;
+  out.level = e.b;
+  if (e.a < kEndOfBlock && bits.get1()) out.level = -out.level;
+  return true;
+}
+
+}  // namespace vorn::mpeg

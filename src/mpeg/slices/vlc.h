@@ -1,0 +1,31 @@
+// Readers of the variable-length codes: each looks the next bits up in its table, consumes the
+// code and answers the value; a code that is not in the table answers false.
+#pragma once
+
+#include "mpeg/bits/bit_reader.h"
+#include "mpeg/slices/vlc_tables.h"
+
+namespace vorn::mpeg {
+
+struct MbType {
+  int flags = 0;
+  int spatialClass = 0;
+};
+
+// picture: coding type (1 to 4); spatial / snr: the scalable table to use.
+bool readMacroblockType(BitReader& bits, int codingType, bool spatial, bool snr, MbType& out);
+// 1 to 33, or kMbaStuffing, kMbaEscape.
+bool readAddressIncrement(BitReader& bits, int& out);
+bool readCodedBlockPattern(BitReader& bits, int& out);
+bool readMotionCode(BitReader& bits, int& out);
+int readDmVector(BitReader& bits);
+bool readDcSize(BitReader& bits, bool chroma, int& out);
+
+struct Coefficient {
+  int run;  // kEndOfBlock, kEscape, or the run
+  int level;
+};
+// table: 0 or 1; first: the first coefficient of a non-intra block (table zero only).
+bool readCoefficient(BitReader& bits, int table, bool first, Coefficient& out);
+
+}  // namespace vorn::mpeg

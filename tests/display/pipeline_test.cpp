@@ -1,0 +1,291 @@
+// The display's pure machinery: display ports, colour layouts and transfer tables, the line
+// pipeline (sampling, filters, dithering, strip turns) and pixel packing per visual.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "display/line.h"
+#include "display/masks.h"
+#include "display/packing.h"
+#include "display/palette.h"
+#include "display/ports.h"
+
+namespace {
+
+// A memory image whose band-lines are rows of a vector, reached through the getLine slot only.
+struct FakeImage {
+  RAMImage image{};
+  std::vector<std::vector<unsigned char>> lines;  // band-major: lines[band * rows + row]
+  int fetched = 0;
+
+  FakeImage(int pixelType, int columns, int rows, int bands, int bytesPerSample) {
+    image.imageHead.pixelType = pixelType;
+    image.imageHead.columns = columns;
+    image.imageHead.rows = rows;
+    image.imageHead.bands = bands;
+    lines.assign(static_cast<size_t>(rows * bands),
+                 std::vector<unsigned char>(static_cast<size_t>(columns * bytesPerSample + 1)));
+    image.formatData = this;
+    image.getLine = [](RAMImage* img, int line, int band, int) -> unsigned char* {
+      auto* self = static_cast<FakeImage*>(img->formatData);
+      self->fetched += 1;
+      return self->lines[static_cast<size_t>(band * img->imageHead.rows + line)].data();
+    };
+  }
+};
+
+std::vector<int> mapOf(DisplayPort& port) {
+  return std::vector<int>(port.map, port.map + port.count);
+}
+
+TEST(DisplayPort, MapsByDividingByTheZoom) {
+  DisplayPort port{};
+  dpInit(&port);
+  ASSERT_NE(dpOpen(&port, 4, 10, 0, 2.0), nullptr);
+  EXPECT_EQ(mapOf(port), (std::vector<int>{10, 10, 11, 11}));
+  dpOpen(&port, 4, 10, 1, 2.0);
+  EXPECT_EQ(mapOf(port), (std::vector<int>{11, 11, 10, 10}));
+  dpOpen(&port, 3, 0, 0, 0.5);
+  EXPECT_EQ(mapOf(port), (std::vector<int>{0, 2, 4}));
+  int* same = port.map;
+  dpOpen(&port, 3, 0, 0, 0.5);
+  EXPECT_EQ(port.map, same);
+  // The reciprocal would give 2 at position 22 of zoom 1.1 from origin 0 (22 / 1.1 = 20 exactly).
+  dpOpen(&port, 4096, 0, 0, 1.1);
+  for (int i = 0; i < 4096; ++i) ASSERT_EQ(port.map[i], static_cast<int>(i / 1.1)) << i;
+  EXPECT_EQ(dpOpen(&port, 0, 0, 0, 1.0), nullptr);
+  EXPECT_EQ(dpOpen(&port, 5, 0, 0, 0.0), nullptr);
+  dpClose(&port);
+}
+
+TEST(DisplayPort, RangeAndInverseConversions) {
+  DisplayPort port{};
+  dpInit(&port);
+  dpOpen(&port, 4, 510, 0, 1.0);
+  int first, end;
+  dpRange(&port, 512, &first, &end);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(end, 2);
+  for (int flip : {0, 1}) {
+    dpOpen(&port, 128, 100, flip, 2.0);
+    EXPECT_DOUBLE_EQ(dpScreen(&port, dpImage(&port, 7.25)), 7.25);
+  }
+  dpClose(&port);
+}
+
+TEST(Palette, LayoutsAndQuantisation) {
+  unsigned char table[256][3];
+  EXPECT_EQ(createClrIndices(table, 2, 0, 0, 0), 2);
+  EXPECT_EQ(table[0][0], 0);
+  EXPECT_EQ(table[1][0], 255);
+  EXPECT_EQ(createClrIndices(table, 0, 8, 8, 4), 256);
+  EXPECT_EQ(table[1][2], 85);
+  EXPECT_EQ(table[4][1], 37);
+  EXPECT_EQ(table[255][0], 255);
+  EXPECT_EQ(table[255][2], 255);
+  EXPECT_EQ(createClrIndices(table, 0, 8, 8, 8), 0);
+  EXPECT_EQ(createClrIndices(table, 4, 8, 8, 4), 0);
+  unsigned char levels[256];
+  colorQuantify(nullptr, levels, 28, nullptr, 0);
+  EXPECT_EQ(levels[1], 9);
+  EXPECT_EQ(levels[2], 19);
+  EXPECT_EQ(levels[27], 255);
+  // From 130 levels up the step is below 2; the top level is still 255, no entry left unset.
+  for (int n : {130, 200, 255}) {
+    std::memset(levels, 77, sizeof levels);
+    signed char errors[256];
+    colorQuantify(errors, levels, n, nullptr, 0);
+    EXPECT_EQ(levels[n - 1], 255) << n;
+  }
+  signed char one[256];
+  std::memset(one, 5, sizeof one);
+  colorQuantify(one, levels, 1, nullptr, 0);
+  for (signed char e : one) ASSERT_EQ(e, 0);
+}
+
+TEST(Palette, GammaAndFunctionTable) {
+  EXPECT_NEAR(fgamma(0.25, 2, 1), 0.125, 1e-9);
+  EXPECT_NEAR(fgamma(0.75, 2, 1), 0.875, 1e-9);
+  EXPECT_DOUBLE_EQ(fgamma(0.5, 1, 7), 0.5);
+  EXPECT_DOUBLE_EQ(fgamma(0, 2, 0), 0);
+  unsigned char table[256];
+  CreateFunctionTable(table, 256, 0, 255, 50, 100, nullptr, 1.0, 0);
+  EXPECT_EQ(table[10], 0);
+  EXPECT_EQ(table[50], 0);
+  EXPECT_EQ(table[75], 127);
+  EXPECT_EQ(table[100], 255);
+  EXPECT_EQ(table[200], 255);
+  CreateFunctionTable(table, 256, 30, 200, 7, 7, nullptr, 1.0, 0);
+  for (unsigned char v : table) ASSERT_EQ(v, 30);
+  CreateFunctionTable(table, 256, 255, 0, 0, 255, nullptr, 1.0, 0);  // inverted
+  EXPECT_EQ(table[0], 255);
+  EXPECT_EQ(table[255], 0);
+}
+
+TEST(Line, SamplesThroughTheColumnMap) {
+  FakeImage img(PIXEL_BYTE, 6, 1, 1, 1);
+  for (int i = 0; i < 6; ++i) img.lines[0][i] = static_cast<unsigned char>(10 * i);
+  unsigned char lookup[256];
+  for (int i = 0; i < 256; ++i) lookup[i] = static_cast<unsigned char>(255 - i);
+  const int map[5] = {-1, 1, 1, 4, 9};
+  unsigned char out[5];
+  getDataForDisp(&img.image, 0, 0, map, 1, 4, 5, 0, 255, lookup, out);
+  EXPECT_EQ(std::vector<int>(out, out + 5), (std::vector<int>{255, 245, 245, 215, 255}));
+  getDataForDisplay(&img.image, 0, 0, map, 1, 4, 5, 0, 255, out);
+  EXPECT_EQ(std::vector<int>(out, out + 5), (std::vector<int>{0, 10, 10, 40, 0}));
+  // Nothing inside: still one fetch.
+  img.fetched = 0;
+  getDataForDisp(&img.image, 0, 0, map, 0, 0, 5, 0, 255, lookup, out);
+  EXPECT_EQ(img.fetched, 1);
+  EXPECT_EQ(out[2], 255);
+}
+
+TEST(Line, DecodesPackedAndWideSamples) {
+  FakeImage bits(PIXEL_1BIT, 8, 1, 1, 1);
+  bits.lines[0][0] = 0x01;
+  const int map[2] = {0, 7};
+  unsigned char out[2];
+  getDataForDisplay(&bits.image, 0, 0, map, 0, 2, 2, 0, 255, out);
+  EXPECT_EQ(out[0], 1);
+  bits.image.imageHead.swap = 1;
+  getDataForDisplay(&bits.image, 0, 0, map, 0, 2, 2, 0, 255, out);
+  EXPECT_EQ(out[0], 0);
+
+  FakeImage wide(PIXEL_SHORT, 3, 1, 1, 2);
+  const short values[3] = {0, 255, 510};
+  std::memcpy(wide.lines[0].data(), values, sizeof values);
+  const int cols[3] = {0, 1, 2};
+  unsigned char identity[256];
+  for (int i = 0; i < 256; ++i) identity[i] = static_cast<unsigned char>(i);
+  unsigned char three[3];
+  getDataForDisp(&wide.image, 0, 0, cols, 0, 3, 3, 0, 510, identity, three);
+  EXPECT_EQ(std::vector<int>(three, three + 3), (std::vector<int>{0, 128, 255}));
+
+  // A narrow range far from zero must not round past 255; NaN and a flat range take index 0.
+  FakeImage floats(PIXEL_FLOAT, 3, 1, 1, 4);
+  const float f[3] = {100000.1f, std::nanf(""), 7.0f};
+  std::memcpy(floats.lines[0].data(), f, sizeof f);
+  getDataForDisp(&floats.image, 0, 0, cols, 0, 2, 3, 100000.0f, 100000.1f, identity, three);
+  EXPECT_EQ(three[0], 255);
+  EXPECT_EQ(three[1], 0);
+  const int at2[1] = {2};
+  getDataForDisp(&floats.image, 0, 0, at2, 0, 1, 1, 7.0f, 7.0f, identity, three);
+  EXPECT_EQ(three[0], 0);
+}
+
+TEST(Line, Filters) {
+  unsigned char line[4] = {50, 50, 50, 50}, previous[4] = {};
+  filter4(4, line, previous, 0, 0, 1, 0);
+  EXPECT_EQ(line[2], 50);
+  unsigned char flat[4] = {9, 9, 9, 9};
+  filter4(4, flat, previous, 0, 100, 1, 0);
+  EXPECT_EQ(flat[3], 100);
+  unsigned char relief[4] = {70, 70, 70, 70};
+  filter4(4, relief, previous, 2.0f, -1, 1, 0);
+  EXPECT_EQ(relief[1], 192);
+  // Strongest smoothing: the mean of the 2 x 2 block, rounded half up.
+  unsigned char up[3] = {0, 10, 20}, row[3] = {0, 30, 41};
+  filter4(3, row, up, -1000.0f, 0, 0, 0);
+  EXPECT_EQ(row[1], 10);  // (30 + 0 + 0 + 10) / 4
+  EXPECT_EQ(row[2], 25);  // (41 + 30 + 10 + 20) / 4 = 25.25
+}
+
+TEST(Line, DitheringModes) {
+  unsigned char lookup[256], index[256];
+  signed char errors[256];
+  for (int i = 0; i < 256; ++i) {
+    lookup[i] = static_cast<unsigned char>(i);
+    index[i] = static_cast<unsigned char>(i / 128);
+    errors[i] = static_cast<signed char>(i < 128 ? i / 2 : (i - 255) / 2);
+  }
+  const unsigned char in[3] = {100, 100, 100};
+  unsigned char out[3] = {1, 1, 1};
+  signed char errorLine[5] = {3, 3, 3, 3, 3};
+  dithering3(3, out, in, lookup, index, errors, errorLine, 0, 0);
+  EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(errorLine[0], 3);  // mode 0 leaves the error line
+  std::memset(out, 0, sizeof out);
+  std::memset(errorLine, 0, sizeof errorLine);
+  dithering3(3, out, in, lookup, index, errors, errorLine, 1, 0);  // horizontal: levels 100, 150, 48
+  EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(errorLine[0], 50);
+  EXPECT_EQ(errorLine[3], 0);  // the entry past the row stays zero
+}
+
+TEST(Line, StripTurns) {
+  // Three lines of two pixels.
+  const unsigned char strip[6] = {1, 2, 3, 4, 5, 6};
+  unsigned char left[6] = {}, right[6] = {};
+  rotateByteLeft(strip, 2, 3, left, 3);
+  EXPECT_EQ(std::vector<int>(left, left + 6), (std::vector<int>{2, 4, 6, 1, 3, 5}));
+  rotateByteRight(strip, 2, 3, right, 3);
+  EXPECT_EQ(std::vector<int>(right, right + 6), (std::vector<int>{5, 3, 1, 6, 4, 2}));
+}
+
+TEST(Packing, DirectColourByTheVisualsMasks) {
+  Visual visual{};
+  visual.c_class = TrueColor;
+  visual.red_mask = 0xF800;
+  visual.green_mask = 0x07E0;
+  visual.blue_mask = 0x001F;
+  vorn::PixelPacking packing;
+  vorn::makePacking(&visual, 16, nullptr, 0, packing);
+  const unsigned char r[1] = {255}, g[1] = {0}, b[1] = {0};
+  unsigned char out[4] = {};
+  vorn::packRow(packing, r, g, b, 1, out);
+  uint16_t word;
+  std::memcpy(&word, out, 2);
+  EXPECT_EQ(word, 0xF800);
+  const unsigned char r2[1] = {0x0F}, g2[1] = {0x0F}, b2[1] = {0xFF};
+  vorn::packRow(packing, r2, g2, b2, 1, out);
+  std::memcpy(&word, out, 2);
+  EXPECT_EQ(word, (0x0F >> 3 << 11) | (0x0F >> 2 << 5) | 0x1F);
+
+  visual.red_mask = 0xFF0000;
+  visual.green_mask = 0x00FF00;
+  visual.blue_mask = 0x0000FF;
+  vorn::makePacking(&visual, 32, nullptr, 0, packing);
+  const unsigned char rr[1] = {255}, gg[1] = {1}, bb[1] = {2};
+  vorn::packRow(packing, rr, gg, bb, 1, out);
+  uint32_t pixel;
+  std::memcpy(&pixel, out, 4);
+  EXPECT_EQ(pixel, 0xFF0102u);
+
+  visual.red_mask = 0x3FF00000;  // 10-10-10
+  visual.green_mask = 0x000FFC00;
+  visual.blue_mask = 0x000003FF;
+  vorn::makePacking(&visual, 32, nullptr, 0, packing);
+  vorn::packRow(packing, rr, gg, bb, 1, out);
+  std::memcpy(&pixel, out, 4);
+  EXPECT_EQ(pixel >> 20, 0x3FFu);
+}
+
+TEST(Packing, CellsAreLookedUpOnceAndHeldToTheLastCell) {
+  Visual visual{};
+  visual.c_class = PseudoColor;
+  const unsigned long pixels[4] = {0, 2, 74, 4};
+  vorn::PixelPacking packing;
+  vorn::makePacking(&visual, 8, pixels, 4, packing);
+  const unsigned char cells[3] = {1, 3, 9};
+  unsigned char out[3];
+  vorn::packRow(packing, cells, cells, cells, 3, out);
+  EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{2, 4, 4}));
+}
+
+TEST(Masks, PolygonsAreCutToTheShortRangeNeverWrapped) {
+  const std::vector<std::pair<double, double>> ring = {{0, 0}, {48000, 0}, {48000, 10}, {0, 10}};
+  const auto cut = vorn::clipToShortRange(ring);
+  ASSERT_FALSE(cut.empty());
+  for (const auto& [x, y] : cut) {
+    EXPECT_GE(x, -32768);
+    EXPECT_LE(x, 32767);
+  }
+  Polyg* p = vorn::ringFromPoints(cut);
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < p->count; ++i) EXPECT_GE(p->points[i].x, 0);
+  polygDelete(p);
+}
+
+}  // namespace

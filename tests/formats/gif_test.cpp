@@ -1,0 +1,172 @@
+#include <cstring>
+
+#include "fixture.h"
+#include "formats/gif.h"
+#include "formats/gif_api.h"
+#include "formats/gif_stream.h"
+#include "formats/registry.h"
+
+namespace vorn {
+namespace {
+
+struct OpenGif {
+  UniqueFd fd;
+  ImageHead head = test::blankHead();
+  FormatData data;
+  int type = 0;
+  std::unique_ptr<test::CachedImage> cached;
+  explicit OpenGif(const std::string& name) : fd(test::openFixture(name)) {
+    type = probeGif(fd.get(), nullptr, &head, &data);
+    if (type > 0) cached = std::make_unique<test::CachedImage>(fd.get(), head, data.data);
+  }
+  ~OpenGif() {
+    if (data.destroy) data.destroy(data.data);
+  }
+  RAMImage* image() { return &cached->image; }
+  // The canvas through the palette, as the tools give it: red, green, blue by pixel.
+  std::vector<uint8_t> rgb() const {
+    const ImageHead& h = cached->image.imageHead;
+    std::vector<uint8_t> out;
+    for (int y = 0; y < h.rows; ++y) {
+      for (int x = 0; x < h.columns; ++x)
+        out.insert(out.end(), h.palette[cached->line(y)[x]], h.palette[cached->line(y)[x]] + 3);
+    }
+    return out;
+  }
+};
+
+TEST(Gif, StillAndInterlacedImagesMatchTheTools) {
+  for (const char* name : {"still", "interlaced", "still87"}) {
+    OpenGif gif(std::string(name) + ".gif");
+    ASSERT_GT(gif.type, 0) << name;
+    EXPECT_EQ(gif.head.rows, 9);
+    EXPECT_EQ(gif.head.columns, 14);
+    EXPECT_EQ(gif.head.dataOffset, 13 + 3 * gif.head.paletteSize);
+    EXPECT_EQ(readGifFrame(gif.image()), 1);
+    EXPECT_EQ(gif.rgb(), test::expected("still")) << name;
+  }
+  EXPECT_EQ(OpenGif("still87.gif").type, IMG_GIF87A);
+  EXPECT_EQ(OpenGif("still.gif").type, IMG_GIF89A);
+}
+
+TEST(Gif, FramesAreVolumesDrawnOverEachOther) {
+  OpenGif gif("anim.gif");
+  ASSERT_EQ(gif.type, IMG_GIF89A);
+  for (int frame = 1; frame <= 3; ++frame) {
+    EXPECT_EQ(gifSeekVolume(gif.image(), 0), frame);
+    EXPECT_EQ(gif.rgb(), test::expected("anim" + std::to_string(frame))) << frame;
+    EXPECT_EQ(gif.image()->frameDelay, 50);
+  }
+  EXPECT_EQ(gif.image()->volumeCount, 3);
+  EXPECT_EQ(gifSeekVolume(gif.image(), 0), -2);
+  EXPECT_EQ(gifSeekVolume(gif.image(), 2), 2);
+  EXPECT_EQ(gif.rgb(), test::expected("anim2"));
+  EXPECT_EQ(gifSeekVolume(gif.image(), -1), 3);
+}
+
+// The LZW stream of min code size 2 built from codes of 3 bits, least significant bit first.
+std::vector<uint8_t> packCodes(const std::vector<int>& codes, int bits = 3) {
+  std::vector<uint8_t> data;
+  uint32_t acc = 0;
+  int n = 0;
+  for (int c : codes) {
+    acc |= static_cast<uint32_t>(c) << n;
+    n += bits;
+    while (n >= 8) data.push_back(acc & 0xff), acc >>= 8, n -= 8;
+  }
+  if (n > 0) data.push_back(acc & 0xff);
+  return data;
+}
+
+std::vector<uint8_t> decodeCodes(const std::vector<uint8_t>& data, size_t want, int blockSize = 255) {
+  std::vector<uint8_t> file;
+  for (size_t at = 0; at < data.size(); at += blockSize) {
+    const size_t n = std::min<size_t>(blockSize, data.size() - at);
+    file.push_back(static_cast<uint8_t>(n));
+    file.insert(file.end(), data.begin() + at, data.begin() + at + n);
+  }
+  file.push_back(0);
+  test::ScratchFile scratch(file);
+  GifStream stream(scratch.fd(), 0);
+  GifLzw lzw(stream, 2);
+  std::vector<uint8_t> out(want, 0xee);
+  out.resize(lzw.decode(out));
+  return out;
+}
+
+TEST(GifLzw, DecodesAcrossOneByteSubBlocksAndRepeatedClears) {
+  // clear, clear, 1, 1, code 6 (= "1 1", the code equal to the next free entry), end.
+  const auto data = packCodes({4, 4, 1, 6, 6, 5});
+  EXPECT_EQ(decodeCodes(data, 16), (std::vector<uint8_t>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(decodeCodes(data, 16, 1), (std::vector<uint8_t>{1, 1, 1, 1, 1}));
+}
+
+TEST(GifLzw, CorruptCodesEndTheImage) {
+  EXPECT_TRUE(decodeCodes(packCodes({4, 7, 1, 1}), 8).empty());                 // first code no literal
+  EXPECT_EQ(decodeCodes(packCodes({4, 1, 7, 1}), 8), std::vector<uint8_t>{1});  // above the next entry
+}
+
+TEST(Gif, DamagedFilesNeverCrashOrHang) {
+  for (const char* name : {"anim.gif", "interlaced.gif", "still87.gif"}) {
+    test::forEachDamage(test::fileBytes(test::fixturePath(name)), [](const std::vector<uint8_t>& bytes) {
+      test::ScratchFile file(bytes);
+      ImageHead head = test::blankHead();
+      FormatData data;
+      if (probeGif(file.fd(), nullptr, &head, &data) <= 0) return;
+      if (head.rows * static_cast<int64_t>(head.columns) <= 1 << 20) {
+        test::CachedImage image(file.fd(), head, data.data);
+        for (int i = 0; i < 8 && readGifFrame(&image.image) == 1; ++i) {
+        }
+      }
+      data.destroy(data.data);
+    });
+  }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(GifApi, ScanAndByteDecoderAgreeWithTheFrameDecoder) {
+  for (const char* name : {"still.gif", "interlaced.gif", "anim.gif"}) {
+    auto fd = test::openFixture(name);
+    int result = 0;
+    EXPECT_EQ(scanGif(fd.get(), &result), 1) << name;
+    EXPECT_EQ(result, -1);
+  }
+  auto fd = test::openFixture("still.gif");
+  ::lseek(fd.get(), 0, SEEK_SET);
+  ASSERT_EQ(getGifSig(fd.get()), 11);
+  int width, height, flags[3];
+  std::vector<unsigned char> table(768);
+  ASSERT_EQ(getGifLSD(fd.get(), &width, &height, flags, table.data()), 1);
+  int transparent = -1;
+  ASSERT_GT(getImgSeparate(fd.get(), &transparent), 0);
+  int top, left, w, h, code, packed, count = 0;
+  ASSERT_GT(getGifImgDes(fd.get(), &top, &left, &w, &h, &code, &packed, table.data() + 0, &count), 0);
+  auto blk = std::make_unique<GifImgBlk>();
+  initGifImgBlk(fd.get(), code, blk.get());
+  const auto want = test::expected("still");
+  // The still image has a global table only, read above into the same buffer.
+  ::lseek(fd.get(), 13, SEEK_SET);
+  std::vector<unsigned char> palette(768);
+  ASSERT_TRUE(readExactly(fd.get(), palette.data(), 3 * (2 << (flags[0] & 7)), 13));
+  for (int i = 0; i < w * h; ++i) {
+    const int v = getNextGifByte(blk.get());
+    ASSERT_GE(v, 0) << i;
+    ASSERT_EQ(std::memcmp(&palette[3 * v], &want[3 * i], 3), 0) << i;
+  }
+}
+
+TEST(GifApi, DamagedFilesEndTheScan) {
+  test::forEachDamage(test::fileBytes(test::fixturePath("anim.gif")), [](const std::vector<uint8_t>& bytes) {
+    test::ScratchFile file(bytes);
+    int result = 0;
+    EXPECT_LE(scanGif(file.fd(), &result), 1);
+  });
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,256 @@
+// The formats through the store: files opened by the probe chain, read by band-line, written
+// back, created new, and stepped through their volumes.
+#include <cstring>
+
+#include "fixture.h"
+#include "formats/textimage.h"
+#include "formats/tiff_image.h"
+
+namespace vorn {
+namespace {
+
+using test::expected;
+
+struct Opened {
+  RAMImage* image = nullptr;
+  int err = -1;
+  explicit Opened(const std::string& path) {
+    image = openRAMImage(nullptr, path.c_str(), nullptr, nullptr, &err);
+  }
+  ~Opened() {
+    if (image != nullptr) closeRAMImage(image, nullptr);
+  }
+};
+
+int sampleBytes(int pixelType) {
+  return pixelType == PIXEL_SHORT || pixelType == PIXEL_USHORT                             ? 2
+         : pixelType == PIXEL_LONG || pixelType == PIXEL_FLOAT || pixelType == PIXEL_ULONG ? 4
+                                                                                           : 1;
+}
+
+// The image's samples (host order, as the cache holds them) interleaved by pixel, bands in
+// reverse order when reversed is set.
+std::vector<uint8_t> interleaved(RAMImage* image, bool reversed = false) {
+  const ImageHead& h = image->imageHead;
+  const int size = sampleBytes(h.pixelType);
+  std::vector<uint8_t> out(static_cast<size_t>(h.rows) * h.columns * h.bands * size);
+  for (int y = 0; y < h.rows; ++y) {
+    for (int b = 0; b < h.bands; ++b) {
+      const uint8_t* line = getRAMImageLine(image, y, b, 1);
+      const int to = reversed ? h.bands - 1 - b : b;
+      for (int x = 0; x < h.columns; ++x) {
+        std::memcpy(&out[((static_cast<size_t>(y) * h.columns + x) * h.bands + to) * size], line + x * size,
+                    size);
+      }
+    }
+  }
+  return out;
+}
+
+struct ReadCase {
+  const char* file;
+  const char* expect;
+  int imageType;
+  bool reversed = false;
+};
+
+class StoreReads : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(StoreReads, PixelsAreThoseTheToolsDecode) {
+  const ReadCase& c = GetParam();
+  Opened o(test::fixturePath(c.file));
+  ASSERT_NE(o.image, nullptr) << c.file << " error " << o.err;
+  EXPECT_EQ(o.image->imageHead.imageType, c.imageType);
+  auto want = expected(c.expect);
+  const auto got = interleaved(o.image, c.reversed);
+  if (o.image->imageHead.volumes > 1) want.resize(got.size());  // the first volume
+  EXPECT_EQ(got, want) << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoreReads,
+    ::testing::Values(
+        ReadCase{"strips.tif", "strips", IMG_TIFF}, ReadCase{"strips_be.tif", "strips", IMG_TIFF},
+        ReadCase{"packbits.tif", "strips", IMG_TIFF}, ReadCase{"tiled16.tif", "tiled16", IMG_TIFF},
+        ReadCase{"tiled16_be.tif", "tiled16", IMG_TIFF}, ReadCase{"short_be.tif", "short_be", IMG_TIFF},
+        ReadCase{"float.tif", "float", IMG_TIFF}, ReadCase{"palette.tif", "palette", IMG_TIFF},
+        ReadCase{"e74.lan", "e74", IMG_E74}, ReadCase{"e73.lan", "e73", IMG_E73},
+        ReadCase{"elas.img", "elas", IMG_ELAS}, ReadCase{"rgb24.bmp", "rgb24", IMG_DIB, true},
+        ReadCase{"comment.ppm", "comment", IMG_PPM}, ReadCase{"grey.pgm", "grey", IMG_PPM},
+        ReadCase{"spectrum.fft", "spectrum", IMG_FFT}, ReadCase{"frames.dcm", "frames", IMG_BIP},
+        ReadCase{"plain.dcm", "frames", IMG_BIP}, ReadCase{"rgb.jpg", "rgb", IMG_JPEG},
+        ReadCase{"gray.jpg", "gray", IMG_JPEG}));
+
+TEST(StoreFormats, RefusedFilesFailTheOpen) {
+  struct Case {
+    const char* file;
+    int err;
+  };
+  for (const Case c :
+       {Case{"planar.tif", RAMERR_HANDLE}, Case{"lzw.tif", RAMERR_HANDLE}, Case{"rle8.bmp", RAMERR_TYPE},
+        Case{"deep.pgm", RAMERR_TYPE}, Case{"meta.dcm", RAMERR_TYPE}, Case{"compressed.dcm", RAMERR_TYPE}}) {
+    Opened o(test::fixturePath(c.file));
+    EXPECT_EQ(o.image, nullptr) << c.file;
+    EXPECT_EQ(o.err, c.err) << c.file;
+  }
+}
+
+TEST(StoreFormats, TiffPagesAreVolumesOfTheirOwnSize) {
+  Opened o(test::fixturePath("pages.tif"));
+  ASSERT_NE(o.image, nullptr);
+  EXPECT_EQ(getRAMImageVolume(o.image, 2), 2);
+  EXPECT_EQ(o.image->imageHead.rows, 3);
+  EXPECT_EQ(o.image->imageHead.columns, 8);
+  EXPECT_EQ(interleaved(o.image), expected("page2"));
+  EXPECT_EQ(getRAMImageVolume(o.image, 0), 3);
+  EXPECT_EQ(interleaved(o.image), expected("page3"));
+  EXPECT_EQ(getRAMImageVolume(o.image, 0), -2);
+  EXPECT_EQ(o.image->volume, 3);
+  EXPECT_EQ(getRAMImageVolume(o.image, 1), 1);
+  EXPECT_EQ(interleaved(o.image), expected("page1"));
+}
+
+TEST(StoreFormats, GifFramesStayAcrossAnEmptiedCache) {
+  Opened o(test::fixturePath("anim.gif"));
+  ASSERT_NE(o.image, nullptr);
+  EXPECT_EQ(getRAMImageVolume(o.image, 2), 2);
+  inValidateRAMImage(o.image);
+  const ImageHead& h = o.image->imageHead;
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < h.rows; ++y) {
+    const uint8_t* line = getRAMImageLine(o.image, y, 0, 1);
+    for (int x = 0; x < h.columns; ++x) rgb.insert(rgb.end(), h.palette[line[x]], h.palette[line[x]] + 3);
+  }
+  EXPECT_EQ(o.image->volume, 2);
+  EXPECT_EQ(rgb, expected("anim2"));
+}
+
+TEST(StoreFormats, DicomFramesAreVolumes) {
+  Opened o(test::fixturePath("frames.dcm"));
+  ASSERT_NE(o.image, nullptr);
+  EXPECT_EQ(o.image->imageHead.mapType, MAP_DICOM);
+  EXPECT_EQ(o.image->imageHead.pixelType, PIXEL_SHORT);
+  EXPECT_DOUBLE_EQ(o.image->imageHead.dx, 0.5);
+  EXPECT_DOUBLE_EQ(o.image->imageHead.dy, 0.25);
+  EXPECT_EQ(getRAMImageVolume(o.image, 2), 2);
+  const auto all = expected("frames");
+  const auto second = interleaved(o.image);
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), all.begin() + second.size()));
+}
+
+// Writes value into band 0 of line 1 and closes, which writes the line back.
+void changeLine(const std::string& path, uint8_t value) {
+  Opened o(path);
+  ASSERT_NE(o.image, nullptr) << path;
+  std::vector<uint8_t> bytes(static_cast<size_t>(o.image->imageHead.columns), value);
+  putByteBILData(o.image, 1, 0, o.image->imageHead.columns, 0, bytes.data());
+  flushRAMImage(o.image);
+}
+
+TEST(StoreFormats, ChangedPixelsOfForeignFilesKeepEverythingElse) {
+  for (const char* name :
+       {"strips.tif", "strips_be.tif", "rgb24.bmp", "comment.ppm", "e74.lan", "palette.tif"}) {
+    const auto before = test::fileBytes(test::fixturePath(name));
+    test::ScratchFile file(before, "write");
+    changeLine(file.path(), 77);
+    Opened o(file.path());
+    ASSERT_NE(o.image, nullptr);
+    std::vector<uint8_t> line(static_cast<size_t>(o.image->imageHead.columns));
+    getByteBILData(o.image, 1, 0, o.image->imageHead.columns, 0, line.data());
+    EXPECT_EQ(line.front(), 77) << name;
+    EXPECT_EQ(line.back(), 77) << name;
+    const auto after = file.bytes();
+    EXPECT_EQ(after.size(), before.size()) << name;
+    size_t changed = 0;
+    for (size_t i = 0; i < before.size() && i < after.size(); ++i) changed += before[i] != after[i];
+    EXPECT_LE(changed, static_cast<size_t>(o.image->imageHead.columns) * 2) << name;
+  }
+}
+
+TEST(StoreFormats, PackBitsAndTiledWritesFailAndChangeNothing) {
+  for (const char* name : {"packbits.tif", "tiled16.tif"}) {
+    const auto before = test::fileBytes(test::fixturePath(name));
+    test::ScratchFile file(before, "write");
+    changeLine(file.path(), 1);
+    EXPECT_EQ(file.bytes(), before) << name;
+  }
+}
+
+TEST(StoreFormats, JpegWriteBackReplacesTheFileAndReadsAgain) {
+  test::ScratchFile file(test::fileBytes(test::fixturePath("rgb.jpg")), "write");
+  {
+    Opened o(file.path());
+    ASSERT_NE(o.image, nullptr);
+    std::vector<uint8_t> grey(static_cast<size_t>(o.image->imageHead.columns), 200);
+    for (int line = 0; line < 8; ++line) {
+      for (int band = 0; band < 3; ++band)
+        putByteBILData(o.image, line, 0, o.image->imageHead.columns, band, grey.data());
+    }
+  }
+  Opened o(file.path());
+  ASSERT_NE(o.image, nullptr);
+  EXPECT_EQ(o.image->imageHead.bands, 3);
+  EXPECT_EQ(o.image->imageHead.recordBytes, 90);
+  const uint8_t* line = getRAMImageLine(o.image, 1, 0, 1);
+  EXPECT_NEAR(line[5], 200, 12);
+}
+
+TEST(StoreFormats, NewFilesOfEveryWrittenFormatReadBack) {
+  struct Case {
+    int imageType, pixelType, bands;
+    bool exact;
+  };
+  for (const Case c : {Case{IMG_TIFF, PIXEL_BYTE, 3, true}, Case{IMG_TIFF, PIXEL_USHORT, 1, true},
+                       Case{IMG_DIB, PIXEL_BYTE, 3, true}, Case{IMG_DIB, PIXEL_BYTE, 1, true},
+                       Case{IMG_PPM, PIXEL_BYTE, 3, true}, Case{IMG_E74, PIXEL_SHORT, 2, true},
+                       Case{IMG_E74BSQ, PIXEL_BYTE, 2, true}, Case{IMG_XBMP, PIXEL_1BIT, 1, true},
+                       Case{IMG_JPEG, PIXEL_BYTE, 1, false}}) {
+    test::ScratchFile file({}, "new");
+    ImageHead head = test::blankHead();
+    std::snprintf(head.path, sizeof head.path, "%s", file.path().c_str());
+    head.imageType = c.imageType;
+    head.pixelType = c.pixelType;
+    head.bands = c.bands;
+    head.rows = 6;
+    head.columns = 16;
+    head.dataOffset =
+        c.imageType == IMG_PPM ? 8 : 0;  // a template's offset (PPM starts its samples after the text)
+    head.recordBytes = c.imageType == IMG_JPEG ? 90 : 0;  // a JPEG image's quality
+    head.mapType = MAP_GRID;
+    head.dx = head.dy = 1;
+    head.paletteSize = c.bands == 1 && c.imageType == IMG_DIB ? 256 : 0;
+    int err = -1;
+    RAMImage* image = openRAMImageNew(&head, nullptr, 1, &err);
+    ASSERT_NE(image, nullptr) << c.imageType << " error " << err;
+    const int columns = image->imageHead.columns;
+    std::vector<float> values(static_cast<size_t>(columns));
+    for (int y = 0; y < 6; ++y) {
+      for (int b = 0; b < c.bands; ++b) {
+        for (int x = 0; x < columns; ++x)
+          values[x] = c.pixelType == PIXEL_1BIT ? (x + y) % 2 : 10 * b + y + 4 * x;
+        putFloatBILData(image, y, 0, columns, b, values.data());
+      }
+    }
+    closeRAMImage(image, nullptr);
+    Opened o(file.path());
+    ASSERT_NE(o.image, nullptr) << c.imageType;
+    EXPECT_EQ(o.image->imageHead.imageType, c.imageType);
+    EXPECT_EQ(o.image->imageHead.bands, c.bands);
+    for (int y = 0; y < 6; ++y) {
+      for (int b = 0; b < c.bands; ++b) {
+        getFloatBILData(o.image, y, 0, columns, b, values.data());
+        for (int x = 0; x < columns; ++x) {
+          const float want = c.pixelType == PIXEL_1BIT ? (x + y) % 2 : 10 * b + y + 4 * x;
+          if (c.exact) {
+            ASSERT_EQ(values[x], want) << c.imageType << " " << x << "," << y << "," << b;
+          } else {
+            ASSERT_NEAR(values[x], want, 8) << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorn

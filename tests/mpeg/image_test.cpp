@@ -1,0 +1,88 @@
+// The MPEG image type of the store: probing, binding, seeking volumes and two decoders at once.
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <cstring>
+#include <string>
+
+#include "vorn/image.h"
+
+namespace {
+
+const bool kTclReady = (Tcl_FindExecutable(nullptr), true);
+const std::string kData = std::string(VORN_TEST_DATA) + "/mpeg/";
+
+RAMImage* openVideo(const std::string& name, const char* tag) {
+  int err = 0;
+  RAMImage* image = openRAMImage(tag, (kData + name).c_str(), nullptr, nullptr, &err);
+  EXPECT_NE(image, nullptr) << name << " error " << err;
+  return image;
+}
+
+std::string lineOf(RAMImage* image, int line) {
+  const unsigned char* p = getRAMImageLine(image, line, 0, 1);
+  return std::string(reinterpret_cast<const char*>(p), image->imageHead.columns);
+}
+
+TEST(MpegImage, OpensWithCodedSizeAndPalette) {
+  RAMImage* image = openVideo("m2.m2v", "video1");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->imageHead.imageType, IMG_MPEG);
+  EXPECT_EQ(image->imageHead.columns, 64);  // 56 rounded up to macroblocks
+  EXPECT_EQ(image->imageHead.rows, 48);
+  EXPECT_EQ(image->imageHead.bands, 1);
+  EXPECT_EQ(image->imageHead.paletteSize, 240);
+  EXPECT_EQ(image->volume, 1);
+  EXPECT_EQ(image->fd, -1);
+  closeRAMImage(image, nullptr);
+}
+
+TEST(MpegImage, SeeksExactlyAndAnswersMinusTwoOnlyAtTheEnd) {
+  RAMImage* image = openVideo("m1.m1v", "video2");
+  ASSERT_NE(image, nullptr);
+  const std::string first = lineOf(image, 20);
+  EXPECT_EQ(getRAMImageVolume(image, 3), 3);
+  EXPECT_EQ(image->volume, 3);
+  const std::string third = lineOf(image, 20);
+  EXPECT_NE(first, third);
+  EXPECT_EQ(getRAMImageVolume(image, 0), 4);
+  EXPECT_EQ(getRAMImageVolume(image, -1), 7);
+  EXPECT_EQ(image->volumeCount, 7);
+  EXPECT_EQ(getRAMImageVolume(image, 0), -2);
+  EXPECT_EQ(image->volume, 7);
+  // Backwards: rewinds and decodes forward; reading a line after the seek keeps the volume.
+  EXPECT_EQ(getRAMImageVolume(image, 3), 3);
+  EXPECT_EQ(lineOf(image, 20), third);
+  EXPECT_EQ(image->volume, 3);
+  EXPECT_EQ(getRAMImageVolume(image, 1), 1);
+  EXPECT_EQ(lineOf(image, 20), first);
+  closeRAMImage(image, nullptr);
+}
+
+TEST(MpegImage, InterlacedVideoHasTwoVolumesPerFrame) {
+  RAMImage* image = openVideo("m2il.m2v", "video3");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(getRAMImageVolume(image, -1), 14);
+  closeRAMImage(image, nullptr);
+}
+
+TEST(MpegImage, SystemStreamsAndTwoDecodersAtOnce) {
+  RAMImage* a = openVideo("m2ps.vob", "video4");
+  RAMImage* b = openVideo("m1sys.mpg", "video5");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(getRAMImageVolume(a, 5), 5);
+  EXPECT_EQ(getRAMImageVolume(b, 2), 2);
+  EXPECT_EQ(getRAMImageVolume(a, -1), 7);
+  EXPECT_EQ(getRAMImageVolume(b, -1), 7);
+  closeRAMImage(a, nullptr);
+  closeRAMImage(b, nullptr);
+}
+
+TEST(MpegImage, DeclinesFilesWithoutVideo) {
+  int err = 0;
+  EXPECT_EQ(openRAMImage("video6", (kData + "make_fixtures.sh").c_str(), nullptr, nullptr, &err), nullptr);
+  EXPECT_EQ(err, RAMERR_TYPE);
+}
+
+}  // namespace
