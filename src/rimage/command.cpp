@@ -57,6 +57,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"create", 4, rimgCreate},
     {"configure", 4, rimgConfig},
     {"close", 4, rimgClose},
+    {"gfftrans", 3, application<gFFTransAp>},
     {"gconv", 3, application<gconvAp>},
     {"getIndices", 3, rimgGetIndices},
     {"hist", 2, rimgHist},

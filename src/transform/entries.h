@@ -5,4 +5,7 @@
 extern "C" {
 int gconvAp(const char* prog, int argc, const char** argv);
 int gRotateAp(const char* prog, int argc, const char** argv);
+int gFFTransAp(const char* prog, int argc, const char** argv);
+int gtopAp(const char* prog, int argc, const char** argv);
+int gmakefft(int argc, const char** argv);
 }
