@@ -60,6 +60,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"gfftrans", 3, application<gFFTransAp>},
     {"gconv", 3, application<gconvAp>},
     {"getIndices", 3, rimgGetIndices},
+    {"gtop", 3, application<gtopAp>},
     {"hist", 2, rimgHist},
     {"isvalid", 2, rimgIsValid},
     {"list", 2, rimgList},
