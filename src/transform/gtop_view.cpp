@@ -39,6 +39,7 @@ int resampleView(GtopRun& run, Height height) {
   const RotationKernel K = transposed(run.M);
   const BandPlanes input(run.source, run.inBands);
   const double mx = (input.columns() - 1) / 2.0, my = (input.rows() - 1) / 2.0;
+  const bool ahead = run.vy > 0;
   std::vector<float> row(static_cast<size_t>(pairs) * columns);
   for (int y = 0; y < run.outRows; ++y) {
     for (int x = 0; x < columns; ++x) {
@@ -51,6 +52,12 @@ int resampleView(GtopRun& run, Height height) {
       }
       double u = 0, v = 0;
       centralProject(K.data(), run.zc, X, Y, Z, run.vx, run.vy, run.tz, &u, &v);
+      // Looking towards growing rows the image-plane axes point the other way round (the views
+      // of GFP3D and PTOG place (ox − u, oy − v) then); read the picture the way they draw it.
+      if (ahead) {
+        u = -u;
+        v = -v;
+      }
       input.nearest(u + mx, v + my, out);
     }
     writeOffsetRow(run, y, row.data());
@@ -156,11 +163,13 @@ extern "C" {
     }
     p = I;
   }
+  // The run is spread over both ends inclusive: the second end is the last entry's position.
+  const double last = F - sign;
   *count = E;
   *e1 = sign * (dist + ca * Q);
-  *e2 = sign * (dist + ca * F);
+  *e2 = sign * (dist + ca * last);
   *h1 = height - sa * Q;
-  *h2 = height - sa * F;
+  *h2 = height - sa * last;
 }
 
 }  // extern "C"
