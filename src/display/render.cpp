@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,10 @@ class Renderer {
   void setUpChannels();
   void computeRow(int imageRow, int viewRow, unsigned char* out);
   void directRow(int imageRow, unsigned char* out);
+  bool canFuse() const;
+  void fusedRow(int imageRow, unsigned char* out);
+  template <int Bytes>
+  void storeFused(const unsigned char* const* lines, unsigned char* out) const;
   void cellRow(int imageRow, unsigned char* out);
   void ditheredRow(int imageRow, int viewRow, unsigned char* out);
   void paletteComponents(int last);
@@ -53,6 +58,8 @@ class Renderer {
   std::array<Channel, 3> ch_;
   std::vector<unsigned char> sum_;
   PixelPacking packing_;
+  bool fused_ = false;
+  uint32_t fusedParts_[3][256];  // lookup and packing folded: the ready bits of each sample
   int rowBytes_ = 0;
   std::vector<unsigned char> data_, strip_;
 };
@@ -197,7 +204,80 @@ void Renderer::ditheredRow(int imageRow, int viewRow, unsigned char* out) {
   packRow(packing_, sum_.data(), sum_.data(), sum_.data(), width_, out);
 }
 
+// Byte samples on direct colour without filter or grey mean go from the band-lines straight to
+// pixels through one table a channel.
+bool Renderer::canFuse() const {
+  if (road_ != RenderRoad::directColour || filtered_ || packing_.cells) return false;
+  if (image_->imageHead.pixelType != PIXEL_BYTE) return false;
+  if ((s_->paletteFlags & 1) && s_->channelCount != 0) return false;
+  return packing_.bytesPerPixel >= 2;
+}
+
+template <int Bytes>
+void Renderer::storeFused(const unsigned char* const* lines, unsigned char* out) const {
+  const uint32_t(&p)[3][256] = fusedParts_;
+  const uint32_t outside = p[0][0] | p[1][0] | p[2][0];
+  auto put = [&](int i, uint32_t pixel) {
+    if constexpr (Bytes == 4) {
+      std::memcpy(out + 4 * i, &pixel, 4);
+    } else if constexpr (Bytes == 2) {
+      const uint16_t word = static_cast<uint16_t>(pixel);
+      std::memcpy(out + 2 * i, &word, 2);
+    } else {
+      const int one = 1;
+      const bool little = *reinterpret_cast<const char*>(&one) != 0;
+      out[3 * i] = static_cast<unsigned char>(little ? pixel : pixel >> 16);
+      out[3 * i + 1] = static_cast<unsigned char>(pixel >> 8);
+      out[3 * i + 2] = static_cast<unsigned char>(little ? pixel >> 16 : pixel);
+    }
+  };
+  for (int i = 0; i < std::min(first_, width_); ++i) put(i, outside);
+  for (int i = std::max(end_, first_); i < width_; ++i) put(i, outside);
+  static const unsigned char zeros[1] = {0};
+  const int* map = cp_->map;
+  const bool step = end_ - first_ > 1 && map[end_ - 1] - map[first_] == end_ - 1 - first_;
+  const unsigned char* l0 = lines[0] != nullptr ? lines[0] : zeros;
+  const unsigned char* l1 = lines[1] != nullptr ? lines[1] : zeros;
+  const unsigned char* l2 = lines[2] != nullptr ? lines[2] : zeros;
+  const int m0 = lines[0] != nullptr, m1 = lines[1] != nullptr, m2 = lines[2] != nullptr;
+  if (step && m0 && m1 && m2) {
+    const unsigned char* a = l0 + map[first_];
+    const unsigned char* b = l1 + map[first_];
+    const unsigned char* c = l2 + map[first_];
+    for (int i = 0; i < end_ - first_; ++i) put(first_ + i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
+    return;
+  }
+  for (int i = first_; i < end_; ++i) {
+    const int x = map[i];
+    put(i, p[0][l0[x * m0]] | p[1][l1[x * m1]] | p[2][l2[x * m2]]);
+  }
+}
+
+void Renderer::fusedRow(int imageRow, unsigned char* out) {
+  const unsigned char* lines[3] = {nullptr, nullptr, nullptr};
+  std::array<int, 3> order{0, 1, 2};
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ch_[a].band < ch_[b].band; });
+  for (int c : order) {
+    if (ch_[c].band < 0) continue;
+    lines[c] = ch_[c].sameAs >= 0 ? lines[ch_[c].sameAs] : image_->getLine(image_, imageRow, ch_[c].band, 1);
+  }
+  switch (packing_.bytesPerPixel) {
+    case 4:
+      storeFused<4>(lines, out);
+      break;
+    case 3:
+      storeFused<3>(lines, out);
+      break;
+    default:
+      storeFused<2>(lines, out);
+  }
+}
+
 void Renderer::computeRow(int imageRow, int viewRow, unsigned char* out) {
+  if (fused_) {
+    fusedRow(imageRow, out);
+    return;
+  }
   switch (road_) {
     case RenderRoad::directColour:
       directRow(imageRow, out);
@@ -243,6 +323,14 @@ bool Renderer::run(Drawable drawable, int x0, int y0) {
   filtered_ = s_->filterValue != 0;
   makePacking(s_->visual, xi->bits_per_pixel, s_->pixels, s_->colorCount, packing_);
   setUpChannels();
+  fused_ = canFuse();
+  if (fused_) {
+    for (int c = 0; c < 3; ++c) {
+      for (int v = 0; v < 256; ++v) {
+        fusedParts_[c][v] = ch_[c].band < 0 ? 0 : packing_.parts[c][ch_[c].lookup[v]];
+      }
+    }
+  }
   const bool turned = w_->rotate != 0;
   const int stripRows = turned ? xi->width : xi->height;
   if (stripRows < 1) return false;
@@ -302,14 +390,18 @@ Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image,
     printError("Error in %s: None pixmap...\n", builder);
     return 0;
   }
+  return renderInto(source, widget, image, drawable, x0, y0, columnPort, rowPort, road) ? drawable : 0;
+}
+
+bool renderInto(GimgMaster* source, GimgMaster* widget, RAMImage* image, Drawable drawable, int x0, int y0,
+                DisplayPort* columnPort, DisplayPort* rowPort, RenderRoad road) {
   Renderer renderer(source, widget, image, columnPort, rowPort, road);
   try {
-    if (!renderer.run(drawable, x0, y0)) return 0;
+    return renderer.run(drawable, x0, y0);
   } catch (...) {
     if (widget->scratch != nullptr) widget->scratch->data = nullptr;
-    return 0;
+    return false;
   }
-  return drawable;
 }
 
 }  // namespace vorn
