@@ -10,6 +10,7 @@
 #include "display/gimg.h"
 #include "display/maskcmd.h"
 #include "display/options.h"
+#include "display/query.h"
 
 namespace vorn {
 namespace {
@@ -52,6 +53,13 @@ int namesCmd(GimgMaster* m, int argc, const char** argv) {
   return gimgNames(m->interp);
 }
 
+int lineHCmd(GimgMaster* m, int argc, const char** argv) {
+  return gimgPrintLine(m, 0, argc, argv);
+}
+int lineVCmd(GimgMaster* m, int argc, const char** argv) {
+  return gimgPrintLine(m, 1, argc, argv);
+}
+
 int updateCmd(GimgMaster* m, int, const char**) {
   gimgUpdateClient(m);
   Tcl_ResetResult(m->interp);
@@ -67,6 +75,10 @@ constexpr Subcommand<GimgHandler> kSubcommands[] = {
     {"canv2map", 4, gimgCanvas2MapXY},
     {"bitmap2map", 7, gimgBitmap2MapXY},
     {"bitmap2file", 7, gimgBitmap2FileXY},
+    {"graph", 4, gimgGraph},
+    {"hist", 4, gimgPrintHist},
+    {"lineh", 5, lineHCmd},
+    {"linev", 5, lineVCmd},
     {"filexy", 5, gimgBitmap2FileXY},
     {"file2canv", 5, gimgFile2CanvasXY},
     {"file2screen", 5, gimgFile2CanvasXY},
@@ -76,9 +88,17 @@ constexpr Subcommand<GimgHandler> kSubcommands[] = {
     {"map2canv", 4, gimgMap2CanvasXY},
     {"map2screen", 4, gimgMap2CanvasXY},
     {"mask", 4, gimgMask},
+    {"mean", 4, gimgStats},
+    {"min", 3, gimgStats},
+    {"max", 3, gimgStats},
     {"names", 3, namesCmd},
+    {"stats", 3, gimgStats},
+    {"std", 3, gimgStats},
     {"scrxy", 3, gimgScreenXY},
     {"seek", 3, gimgSeekVolume},
+    {"section", 3, gimgPrintSection},
+    {"pixel", 4, gimgPrintPixel},
+    {"profile", 4, gimgPrintProfile},
     {"update", 2, updateCmd},
     {"animate", 2, gimgAnimate},
 };
