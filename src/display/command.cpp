@@ -11,6 +11,7 @@
 #include "display/maskcmd.h"
 #include "display/options.h"
 #include "display/query.h"
+#include "display/view_edit.h"
 
 namespace vorn {
 namespace {
@@ -75,6 +76,9 @@ constexpr Subcommand<GimgHandler> kSubcommands[] = {
     {"canv2map", 4, gimgCanvas2MapXY},
     {"bitmap2map", 7, gimgBitmap2MapXY},
     {"bitmap2file", 7, gimgBitmap2FileXY},
+    {"enhance", 3, gimgEnhance},
+    {"getIndices", 4, gimgGetIndices},
+    {"getLookup", 4, gimgGetLookup},
     {"graph", 4, gimgGraph},
     {"hist", 4, gimgPrintHist},
     {"lineh", 5, lineHCmd},
@@ -96,9 +100,15 @@ constexpr Subcommand<GimgHandler> kSubcommands[] = {
     {"std", 3, gimgStats},
     {"scrxy", 3, gimgScreenXY},
     {"seek", 3, gimgSeekVolume},
+    {"setIndices", 3, gimgSetIndices},
+    {"setPixel", 3, gimgSetPixel},
+    {"setLookup", 3, gimgSetLookup},
+    {"setRange", 3, gimgSetRange},
     {"section", 3, gimgPrintSection},
     {"pixel", 4, gimgPrintPixel},
     {"profile", 4, gimgPrintProfile},
+    {"rotate", 2, gimgRotate},
+    {"resident", 2, gimgResident},
     {"update", 2, updateCmd},
     {"animate", 2, gimgAnimate},
 };
