@@ -5,6 +5,7 @@
 
 #include "core/command.h"
 #include "display/animate.h"
+#include "display/capture.h"
 #include "display/configure.h"
 #include "display/coords.h"
 #include "display/gimg.h"
@@ -74,6 +75,9 @@ constexpr Subcommand<GimgHandler> kSubcommands[] = {
     {"canv2file", 6, gimgCanvas2FileXY},
     {"canv2img", 6, gimgCanvas2ImageXY},
     {"canv2map", 4, gimgCanvas2MapXY},
+    {"copy", 4, gimgCopyimg},
+    {"crop", 4, gimgCopysub},
+    {"capture", 4, gimgCapturePixmap},
     {"bitmap2map", 7, gimgBitmap2MapXY},
     {"bitmap2file", 7, gimgBitmap2FileXY},
     {"enhance", 3, gimgEnhance},
