@@ -8,6 +8,7 @@
 #include "display/capture.h"
 #include "display/configure.h"
 #include "display/coords.h"
+#include "display/dump.h"
 #include "display/gimg.h"
 #include "display/maskcmd.h"
 #include "display/options.h"
@@ -80,6 +81,7 @@ constexpr Subcommand<GimgHandler> kSubcommands[] = {
     {"capture", 4, gimgCapturePixmap},
     {"bitmap2map", 7, gimgBitmap2MapXY},
     {"bitmap2file", 7, gimgBitmap2FileXY},
+    {"dump", 3, gimgDump},
     {"enhance", 3, gimgEnhance},
     {"getIndices", 4, gimgGetIndices},
     {"getLookup", 4, gimgGetLookup},
