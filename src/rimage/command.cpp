@@ -6,6 +6,7 @@
 
 #include "core/command.h"
 #include "rimage/application.h"
+#include "rimage/capture.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
 #include "transform/entries.h"
@@ -54,11 +55,13 @@ int rimgVersion(const RimgCall& call) {
 constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"cache", 4, rimgCache},
     {"cget", 4, rimgCGet},
+    {"clipboard", 4, rimgCaptureClipboard},
     {"create", 4, rimgCreate},
     {"configure", 4, rimgConfig},
     {"copy", 4, application<cropRimgAp>},
     {"crop", 4, application<cropRimgAp>},
     {"close", 4, rimgClose},
+    {"canvas", 4, rimgCaptureCanvas},
     {"gconv", 3, application<gconvAp>},
     {"georef", 3, application<georefRimgAp>},
     {"getIndices", 3, rimgGetIndices},
@@ -76,6 +79,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"update", 2, rimgUpdate},
     {"version", 1, rimgVersion},
     {"volume", 1, rimgVolume},
+    {"window", 1, rimgCaptureWindow},
 };
 
 int rimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
