@@ -6,6 +6,7 @@
 
 #include "core/command.h"
 #include "geometry/commands.h"
+#include "geometry/gcp.h"
 
 namespace vorn {
 
@@ -16,19 +17,31 @@ constexpr const char* kCommands =
     "freeDisk geocalc makefft malloc memid meter panic test rand refImgCoord rrand r2d scramble xyzRotate";
 
 // Rows are matched in this order, one a line; the minimum length is that of the first letter.
-// Still to join: egv (e, 3), geocalc (g, 5), makefft (first of m).
+// Still to join: egv (e, 3), makefft (first of m).
 constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
-    {"bands", 4, calcBands},         {"chars", 5, calcChars},
-    {"correl", 5, calcCorrel},       {"comptest", 5, calcCompressTest},
-    {"compsave", 5, calcCompSave},   {"clrscr", 5, calcClrscr},
-    {"d2r", 3, calcDegree2Rad},      {"decompload", 3, calcDeCompLoad},
-    {"ftime", 3, calcFtime},         {"fplane", 3, calcFplane},
-    {"freeDisk", 3, calcFreeDisk},   {"fgets", 3, calcFgets},
-    {"malloc", 4, calcMalloc},       {"memid", 4, calcMemid},
-    {"meter", 4, calcMeter},         {"panic", 3, calcPanic},
-    {"r2d", 3, calcRad2Degree},      {"refImgCoord", 3, calcRefImgCoord},
-    {"rand", 3, calcRand},           {"rrand", 3, calcRealRand},
-    {"scramble", 4, calcScramble},   {"test", 4, calcTest},
+    {"bands", 4, calcBands},
+    {"chars", 5, calcChars},
+    {"correl", 5, calcCorrel},
+    {"comptest", 5, calcCompressTest},
+    {"compsave", 5, calcCompSave},
+    {"clrscr", 5, calcClrscr},
+    {"d2r", 3, calcDegree2Rad},
+    {"decompload", 3, calcDeCompLoad},
+    {"ftime", 3, calcFtime},
+    {"fplane", 3, calcFplane},
+    {"freeDisk", 3, calcFreeDisk},
+    {"fgets", 3, calcFgets},
+    {"geocalc", 5, calcGeoCalc},
+    {"malloc", 4, calcMalloc},
+    {"memid", 4, calcMemid},
+    {"meter", 4, calcMeter},
+    {"panic", 3, calcPanic},
+    {"r2d", 3, calcRad2Degree},
+    {"refImgCoord", 3, calcRefImgCoord},
+    {"rand", 3, calcRand},
+    {"rrand", 3, calcRealRand},
+    {"scramble", 4, calcScramble},
+    {"test", 4, calcTest},
     {"xyzRotate", 3, calcXyzRotate},
 };
 

@@ -39,8 +39,6 @@ class Renderer {
   void directRow(int imageRow, unsigned char* out);
   bool canFuse() const;
   void fusedRow(int imageRow, unsigned char* out);
-  template <int Bytes>
-  void storeFused(const unsigned char* const* lines, unsigned char* out) const;
   void cellRow(int imageRow, unsigned char* out);
   void ditheredRow(int imageRow, int viewRow, unsigned char* out);
   void paletteComponents(int last);
@@ -213,46 +211,6 @@ bool Renderer::canFuse() const {
   return packing_.bytesPerPixel >= 2;
 }
 
-template <int Bytes>
-void Renderer::storeFused(const unsigned char* const* lines, unsigned char* out) const {
-  const uint32_t(&p)[3][256] = fusedParts_;
-  const uint32_t outside = p[0][0] | p[1][0] | p[2][0];
-  auto put = [&](int i, uint32_t pixel) {
-    if constexpr (Bytes == 4) {
-      std::memcpy(out + 4 * i, &pixel, 4);
-    } else if constexpr (Bytes == 2) {
-      const uint16_t word = static_cast<uint16_t>(pixel);
-      std::memcpy(out + 2 * i, &word, 2);
-    } else {
-      const int one = 1;
-      const bool little = *reinterpret_cast<const char*>(&one) != 0;
-      out[3 * i] = static_cast<unsigned char>(little ? pixel : pixel >> 16);
-      out[3 * i + 1] = static_cast<unsigned char>(pixel >> 8);
-      out[3 * i + 2] = static_cast<unsigned char>(little ? pixel >> 16 : pixel);
-    }
-  };
-  for (int i = 0; i < std::min(first_, width_); ++i) put(i, outside);
-  for (int i = std::max(end_, first_); i < width_; ++i) put(i, outside);
-  static const unsigned char zeros[1] = {0};
-  const int* map = cp_->map;
-  const bool step = end_ - first_ > 1 && map[end_ - 1] - map[first_] == end_ - 1 - first_;
-  const unsigned char* l0 = lines[0] != nullptr ? lines[0] : zeros;
-  const unsigned char* l1 = lines[1] != nullptr ? lines[1] : zeros;
-  const unsigned char* l2 = lines[2] != nullptr ? lines[2] : zeros;
-  const int m0 = lines[0] != nullptr, m1 = lines[1] != nullptr, m2 = lines[2] != nullptr;
-  if (step && m0 && m1 && m2) {
-    const unsigned char* a = l0 + map[first_];
-    const unsigned char* b = l1 + map[first_];
-    const unsigned char* c = l2 + map[first_];
-    for (int i = 0; i < end_ - first_; ++i) put(first_ + i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
-    return;
-  }
-  for (int i = first_; i < end_; ++i) {
-    const int x = map[i];
-    put(i, p[0][l0[x * m0]] | p[1][l1[x * m1]] | p[2][l2[x * m2]]);
-  }
-}
-
 void Renderer::fusedRow(int imageRow, unsigned char* out) {
   const unsigned char* lines[3] = {nullptr, nullptr, nullptr};
   std::array<int, 3> order{0, 1, 2};
@@ -261,16 +219,7 @@ void Renderer::fusedRow(int imageRow, unsigned char* out) {
     if (ch_[c].band < 0) continue;
     lines[c] = ch_[c].sameAs >= 0 ? lines[ch_[c].sameAs] : image_->getLine(image_, imageRow, ch_[c].band, 1);
   }
-  switch (packing_.bytesPerPixel) {
-    case 4:
-      storeFused<4>(lines, out);
-      break;
-    case 3:
-      storeFused<3>(lines, out);
-      break;
-    default:
-      storeFused<2>(lines, out);
-  }
+  packFused(fusedParts_, lines, cp_->map, first_, end_, width_, packing_.bytesPerPixel, out);
 }
 
 void Renderer::computeRow(int imageRow, int viewRow, unsigned char* out) {

@@ -18,8 +18,9 @@ void bandStats(Hist* h, GimgStats* s) {
   s->count = h->count;
   s->binCount = h->binCount;
   const int n = std::clamp(h->binCount, 0, 256);
-  for (int i = 0; h->bins != nullptr && i < n; ++i)
-    s->bins[i] = saturateCast<int>(static_cast<double>(h->bins[i]));
+  if (h->bins != nullptr) {
+    for (int i = 0; i < n; ++i) s->bins[i] = static_cast<int>(std::min<long long>(h->bins[i], INT32_MAX));
+  }
 }
 
 // Statistics of one palette component over entries 0..n-1, weighted by the index band's bins.

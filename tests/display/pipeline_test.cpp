@@ -262,6 +262,48 @@ TEST(DisplayPacking, DirectColourByTheVisualsMasks) {
   EXPECT_EQ(pixel >> 20, 0x3FFu);
 }
 
+TEST(DisplayPacking, FusedRowsAgreeWithLookupThenPack) {
+  Visual visual{};
+  visual.c_class = TrueColor;
+  visual.red_mask = 0xFF0000;
+  visual.green_mask = 0x00FF00;
+  visual.blue_mask = 0x0000FF;
+  for (int bits : {32, 24, 16}) {
+    if (bits == 16) {
+      visual.red_mask = 0xF800;
+      visual.green_mask = 0x07E0;
+      visual.blue_mask = 0x001F;
+    }
+    vorn::PixelPacking packing;
+    vorn::makePacking(&visual, bits, nullptr, 0, packing);
+    unsigned char lookup[3][256];
+    uint32_t folded[3][256];
+    for (int c = 0; c < 3; ++c) {
+      for (int v = 0; v < 256; ++v) {
+        lookup[c][v] = static_cast<unsigned char>((v * (c + 3) + 11) % 256);
+        folded[c][v] = packing.parts[c][lookup[c][v]];
+      }
+    }
+    std::vector<unsigned char> band[3];
+    for (int c = 0; c < 3; ++c) {
+      for (int x = 0; x < 40; ++x) band[c].push_back(static_cast<unsigned char>(x * 37 + c * 101));
+    }
+    const unsigned char* lines[3] = {band[0].data(), band[1].data(), band[2].data()};
+    for (const std::vector<int>& map :
+         {std::vector<int>{-2, -1, 3, 4, 5, 6, 7, 50}, std::vector<int>{0, 0, 9, 9, 30, 39, 39, 40}}) {
+      const int first = map[0] < 0 ? 2 : 0, end = map.back() >= 40 ? 7 : 8, count = 8;
+      unsigned char l[3][8];
+      for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < count; ++i) l[c][i] = lookup[c][i >= first && i < end ? band[c][map[i]] : 0];
+      }
+      unsigned char plain[32] = {}, fused[32] = {};
+      vorn::packRow(packing, l[0], l[1], l[2], count, plain);
+      vorn::packFused(folded, lines, map.data(), first, end, count, packing.bytesPerPixel, fused);
+      EXPECT_EQ(0, std::memcmp(plain, fused, static_cast<size_t>(count * packing.bytesPerPixel))) << bits;
+    }
+  }
+}
+
 TEST(DisplayPacking, CellsAreLookedUpOnceAndHeldToTheLastCell) {
   Visual visual{};
   visual.c_class = PseudoColor;
