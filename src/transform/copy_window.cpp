@@ -1,5 +1,7 @@
 #include "transform/copy_window.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +48,15 @@ ImageHold createOutput(const ImageHead& input, const char* out, const NewOutput&
   if (fresh.dump && isOwnLayout(type)) head.dataOffset = 0;
   // A palette format shows a plain band through its palette: give it a grey ramp.
   if (type == IMG_DIB && bands == 1 && head.paletteSize == 0 && pixel == PIXEL_BYTE) setGreyPalette(head);
-  return createImageFile(head, false, "Error in open %s.\n");
+  ImageHold output = createImageFile(head, false, "Error in open %s.\n");
+  if (fresh.dump && isOwnLayout(type) && output->fd >= 0) {
+    // The header the writer laid down first must not trail a dump smaller than it.
+    const ImageHead& made = output.head();
+    const long long records = static_cast<long long>(made.rows) * (type == IMG_BIP ? 1 : made.bands);
+    if (::ftruncate(output->fd, static_cast<off_t>(records * made.recordBytes)) != 0)
+      appFail(message, storeError);
+  }
+  return output;
 }
 
 }  // namespace

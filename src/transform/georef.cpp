@@ -177,7 +177,7 @@ class TileResampler {
     const int64_t n = areaPixels(area);
     tile.width = n > 0 ? area.lastColumn - area.firstColumn + 1 : 0;
     tile.height = n > 0 ? area.lastRow - area.firstRow + 1 : 0;
-    tile.data.assign(static_cast<size_t>(n), T{0});
+    tile.data.assign(tileBufferSize(tile.width, tile.height), T{0});
     const ImageHead& ih = run_.input.head();
     for (int y = 0; y < tile.height; ++y) {
       const int64_t line = tile.y0 + y - ih.top;

@@ -1,6 +1,12 @@
 #include "transform/georef_kernels.h"
 
+// Comparisons that may meet NaN raise no trap here, so the index passes can be if-converted and
+// vectorised; the values computed are the same.
+#pragma GCC optimize("no-trapping-math")
+
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace vorn {
 
@@ -9,77 +15,137 @@ namespace {
 constexpr int kRun = 256;  // pixels per pass of the index and blend loops
 
 template <class Out>
-Out store(double value);
-template <>
-float store<float>(double value) {
-  return static_cast<float>(value);
-}
-template <>
-uint8_t store<uint8_t>(double value) {
-  const double r = std::round(value);  // halves away from zero
-  return static_cast<uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
+inline Out store(double value) {
+  if constexpr (std::is_same_v<Out, float>) {
+    return static_cast<float>(value);
+  } else {
+    // Blends of bytes are never negative: halves away from zero, without a call to round.
+    const double whole = std::trunc(value);
+    const double r = whole + static_cast<double>(value - whole >= 0.5);
+    return static_cast<uint8_t>(static_cast<int>(std::min(r, 255.0)));
+  }
 }
 
-enum State : uint8_t { kKeep, kZero, kSample };
+// What the index passes need of a tile, in its own coordinates (the position of data[0] is 0).
+struct Geometry {
+  double x0, y0;              // scene position of data[0]
+  double w, h;                // width and height
+  double ix0, ix1, iy0, iy1;  // the input image's first and last column and row
+  int width;
+  int zero;  // index of the four zero samples after the pixels
+};
+
+template <class T>
+Geometry geometryOf(const TileBuffer<T>& tile) {
+  return {static_cast<double>(tile.x0),
+          static_cast<double>(tile.y0),
+          static_cast<double>(tile.width),
+          static_cast<double>(tile.height),
+          static_cast<double>(tile.ix0 - tile.x0),
+          static_cast<double>(tile.ix1 - tile.x0),
+          static_cast<double>(tile.iy0 - tile.y0),
+          static_cast<double>(tile.iy1 - tile.y0),
+          tile.width,
+          static_cast<int>(static_cast<int64_t>(tile.width) * tile.height)};
+}
+
+// Pass 1 of nearest neighbour: the sample of each position, the zero samples outside the
+// input, keep[i] where the input has a sample the buffer lacks. Comparisons are bitwise and
+// NaN fails every one of them.
+[[gnu::target_clones("avx2", "default")]] void nearestIndices(const Geometry& g, const double* col,
+                                                              const double* row, int m, int* at,
+                                                              uint8_t* keep) {
+  for (int i = 0; i < m; ++i) {
+    const double a = std::floor(col[i] + 0.5 - g.x0);
+    const double b = std::floor(row[i] + 0.5 - g.y0);
+    const bool near = (a >= g.ix0) & (a <= g.ix1) & (b >= g.iy0) & (b <= g.iy1);
+    const bool held = (a >= 0) & (a < g.w) & (b >= 0) & (b < g.h);
+    const bool sample = near & held;
+    const double sa = sample ? a : 0, sb = sample ? b : 0;
+    at[i] = sample ? static_cast<int>(sb) * g.width + static_cast<int>(sa) : g.zero;
+    keep[i] = near & !held;
+  }
+}
+
+// Pass 1 of bilinear: the upper-left neighbour and the weights of each position.
+[[gnu::target_clones("avx2", "default")]] void bilinearIndices(const Geometry& g, const double* col,
+                                                               const double* row, int m, int* at, double* fxs,
+                                                               double* fys, uint8_t* keep) {
+  for (int i = 0; i < m; ++i) {
+    const double c = col[i] - g.x0;
+    const double r = row[i] - g.y0;
+    const double a = std::floor(c), b = std::floor(r);
+    const bool near = (a >= g.ix0 - 1) & (a <= g.ix1) & (b >= g.iy0 - 1) & (b <= g.iy1);
+    const bool held = (a >= 0) & (a + 1 < g.w) & (b >= 0) & (b + 1 < g.h);
+    const bool sample = near & held;
+    const double sa = sample ? a : 0, sb = sample ? b : 0;
+    at[i] = sample ? static_cast<int>(sb) * g.width + static_cast<int>(sa) : g.zero;
+    fxs[i] = sample ? c - a : 0;
+    fys[i] = sample ? r - b : 0;
+    keep[i] = near & !held;
+  }
+}
 
 template <class T, class Out>
-void nearest(const TileBuffer<T>& tile, const double* col, const double* row, int n, Out* out) {
-  const double w = tile.width, h = tile.height;
-  const double ix0 = static_cast<double>(tile.ix0 - tile.x0), ix1 = static_cast<double>(tile.ix1 - tile.x0);
-  const double iy0 = static_cast<double>(tile.iy0 - tile.y0), iy1 = static_cast<double>(tile.iy1 - tile.y0);
-  for (int i = 0; i < n; ++i) {
-    const double a = std::floor(col[i] + 0.5 - static_cast<double>(tile.x0));
-    const double b = std::floor(row[i] + 0.5 - static_cast<double>(tile.y0));
-    // Written so that NaN fails every test.
-    if (!(a >= ix0 && a <= ix1 && b >= iy0 && b <= iy1)) {
-      out[i] = Out{0};
-    } else if (a >= 0 && a < w && b >= 0 && b < h) {
-      out[i] = static_cast<Out>(tile.data[static_cast<size_t>(b) * tile.width + static_cast<size_t>(a)]);
+[[gnu::always_inline]] inline void nearestBody(const TileBuffer<T>& tile, const double* col,
+                                               const double* row, int n, Out* out) {
+  const Geometry g = geometryOf(tile);
+  const T* data = tile.data.data();
+  int at[kRun];
+  uint8_t keep[kRun];
+  for (int first = 0; first < n; first += kRun) {
+    const int m = n - first < kRun ? n - first : kRun;
+    nearestIndices(g, col + first, row + first, m, at, keep);
+    Out* o = out + first;
+    for (int i = 0; i < m; ++i) {
+      const Out v = static_cast<Out>(data[at[i]]);
+      const Out old = o[i];
+      o[i] = keep[i] ? old : v;
     }
   }
 }
 
 template <class T, class Out>
-void bilinear(const TileBuffer<T>& tile, const double* col, const double* row, int n, Out* out) {
-  const double w = tile.width, h = tile.height;
-  const double ix0 = static_cast<double>(tile.ix0 - tile.x0) - 1,
-               ix1 = static_cast<double>(tile.ix1 - tile.x0);
-  const double iy0 = static_cast<double>(tile.iy0 - tile.y0) - 1,
-               iy1 = static_cast<double>(tile.iy1 - tile.y0);
+[[gnu::always_inline]] inline void bilinearBody(const TileBuffer<T>& tile, const double* col,
+                                                const double* row, int n, Out* out) {
+  const Geometry g = geometryOf(tile);
   const size_t stride = static_cast<size_t>(tile.width);
+  const T* data = tile.data.data();
   int at[kRun];
   double fxs[kRun], fys[kRun];
-  uint8_t state[kRun];
+  uint8_t keep[kRun];
   for (int first = 0; first < n; first += kRun) {
     const int m = n - first < kRun ? n - first : kRun;
-    // Pass 1: the upper-left neighbour and the weights of each position.
-    for (int i = 0; i < m; ++i) {
-      const double c = col[first + i] - static_cast<double>(tile.x0);
-      const double r = row[first + i] - static_cast<double>(tile.y0);
-      const double a = std::floor(c), b = std::floor(r);
-      const bool near = a >= ix0 && a <= ix1 && b >= iy0 && b <= iy1;
-      const bool held = a >= 0 && a + 1 < w && b >= 0 && b + 1 < h;
-      state[i] = !near ? kZero : (held ? kSample : kKeep);
-      at[i] = held ? static_cast<int>(b) * tile.width + static_cast<int>(a) : 0;
-      fxs[i] = held ? c - a : 0;
-      fys[i] = held ? r - b : 0;
-    }
-    // Pass 2: the blend.
+    bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
+    // Pass 2: the blend; positions that take 0 read the zero samples.
     Out* o = out + first;
     for (int i = 0; i < m; ++i) {
-      if (state[i] != kSample) {
-        if (state[i] == kZero) o[i] = Out{0};
-        continue;
-      }
-      const T* p = tile.data.data() + at[i];
+      const T* p = data + at[i];
       const double fx = fxs[i], fy = fys[i];
       const double v =
           static_cast<double>(p[0]) * (1 - fx) * (1 - fy) + static_cast<double>(p[1]) * fx * (1 - fy) +
           static_cast<double>(p[stride]) * (1 - fx) * fy + static_cast<double>(p[stride + 1]) * fx * fy;
-      o[i] = store<Out>(v);
+      const Out value = store<Out>(v);
+      const Out old = o[i];
+      o[i] = keep[i] ? old : value;
     }
   }
 }
+
+#define VORN_GEOREF_KERNELS(T, Out)                                                                     \
+  [[gnu::target_clones("avx2", "default")]] void nearest(const TileBuffer<T>& tile, const double* col,  \
+                                                         const double* row, int n, Out* out) {          \
+    nearestBody(tile, col, row, n, out);                                                                \
+  }                                                                                                     \
+  [[gnu::target_clones("avx2", "default")]] void bilinear(const TileBuffer<T>& tile, const double* col, \
+                                                          const double* row, int n, Out* out) {         \
+    bilinearBody(tile, col, row, n, out);                                                               \
+  }
+
+VORN_GEOREF_KERNELS(uint8_t, uint8_t)
+VORN_GEOREF_KERNELS(uint8_t, float)
+VORN_GEOREF_KERNELS(float, float)
+#undef VORN_GEOREF_KERNELS
 
 template <class T, class Out>
 void resample(const TileBuffer<T>& tile, Resampling method, const double* col, const double* row, int n,

@@ -4,6 +4,7 @@
 // position's value does not depend on the tile it was computed in.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct TileBuffer {
   int64_t ix0 = 0, iy0 = 0, ix1 = -1, iy1 = -1;  // the input image's first and last column and row
   std::vector<T> data;                           // row-major, width × height
 };
+
+// Samples a tile buffer of width × height pixels holds.
+inline size_t tileBufferSize(int width, int height) {
+  return static_cast<size_t>(width) * (static_cast<size_t>(height) + 1) + 2;
+}
 
 // Evaluates the two 1-D polynomials of pairs (count pairs) at t = t0 + i·step for i < n: the
 // input columns into col, the rows into row.
