@@ -63,6 +63,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"close", 4, rimgClose},
     {"canvas", 4, rimgCaptureCanvas},
     {"data", 3, application<dataRimgAp>},
+    {"draw", 3, rimgDraw},
     {"gconv", 3, application<gconvAp>},
     {"georef", 3, application<georefRimgAp>},
     {"getIndices", 3, rimgGetIndices},
