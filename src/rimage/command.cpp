@@ -7,6 +7,7 @@
 #include "analysis/entries.h"
 #include "core/command.h"
 #include "rimage/application.h"
+#include "rimage/capture.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
 #include "transform/entries.h"
@@ -57,13 +58,16 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"calc", 4, application<rimgCalcAp>},
     {"cget", 4, rimgCGet},
     {"classify", 4, application<classifyAp>},
+    {"clipboard", 4, rimgCaptureClipboard},
     {"create", 4, rimgCreate},
     {"configure", 4, rimgConfig},
     {"copy", 4, application<cropRimgAp>},
     {"crop", 4, application<cropRimgAp>},
     {"close", 4, rimgClose},
+    {"canvas", 4, rimgCaptureCanvas},
     {"data", 3, application<dataRimgAp>},
     {"dist", 3, application<gdistAp>},
+    {"draw", 3, rimgDraw},
     {"egv", 3, application<egvAp>},
     {"gfftrans", 3, application<gFFTransAp>},
     {"gconv", 3, application<gconvAp>},
@@ -92,6 +96,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"update", 2, rimgUpdate},
     {"version", 1, rimgVersion},
     {"volume", 1, rimgVolume},
+    {"window", 1, rimgCaptureWindow},
 };
 
 int rimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
