@@ -77,6 +77,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"bind", 2, rimgBind},
     {"resident", 2, rimgResident},
     {"rotate", 2, application<gRotateAp>},
+    {"smetric", 2, application<sysMetricAp>},
     {"setIndices", 1, rimgSetIndices},
     {"statinfo", 1, application<statInfoAp>},
     {"unlock", 2, rimgUnlock},
