@@ -6,6 +6,8 @@
 
 #include "analysis/entries.h"
 #include "core/command.h"
+#include "geometry/commands.h"
+#include "geometry/gcp.h"
 
 namespace vorn {
 
@@ -21,20 +23,34 @@ int calcEgv(Tcl_Interp*, int argc, const char** argv) {
   return TCL_OK;
 }
 
-// Rows are matched in this order; the minimum length is that of the first letter. The rows of
-// egv (e, 3), d2r (before decompload), fplane (after ftime), geocalc (g, 5), makefft (first of
-// m), r2d and refImgCoord (first of r) and xyzRotate (x, 3) belong to the modules that serve them.
+// Rows are matched in this order, one a line; the minimum length is that of the first letter.
+// Still to join: makefft (first of m).
 constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
-    {"bands", 4, calcBands},       {"chars", 5, calcChars},
-    {"correl", 5, calcCorrel},     {"comptest", 5, calcCompressTest},
-    {"compsave", 5, calcCompSave}, {"clrscr", 5, calcClrscr},
-    {"egv", 3, calcEgv},           {"decompload", 3, calcDeCompLoad},
-    {"ftime", 3, calcFtime},       {"freeDisk", 3, calcFreeDisk},
-    {"fgets", 3, calcFgets},       {"malloc", 4, calcMalloc},
-    {"memid", 4, calcMemid},       {"meter", 4, calcMeter},
-    {"panic", 3, calcPanic},       {"rand", 3, calcRand},
-    {"rrand", 3, calcRealRand},    {"scramble", 4, calcScramble},
+    {"bands", 4, calcBands},
+    {"chars", 5, calcChars},
+    {"correl", 5, calcCorrel},
+    {"comptest", 5, calcCompressTest},
+    {"compsave", 5, calcCompSave},
+    {"clrscr", 5, calcClrscr},
+    {"egv", 3, calcEgv},
+    {"d2r", 3, calcDegree2Rad},
+    {"decompload", 3, calcDeCompLoad},
+    {"ftime", 3, calcFtime},
+    {"fplane", 3, calcFplane},
+    {"freeDisk", 3, calcFreeDisk},
+    {"fgets", 3, calcFgets},
+    {"geocalc", 5, calcGeoCalc},
+    {"malloc", 4, calcMalloc},
+    {"memid", 4, calcMemid},
+    {"meter", 4, calcMeter},
+    {"panic", 3, calcPanic},
+    {"r2d", 3, calcRad2Degree},
+    {"refImgCoord", 3, calcRefImgCoord},
+    {"rand", 3, calcRand},
+    {"rrand", 3, calcRealRand},
+    {"scramble", 4, calcScramble},
     {"test", 4, calcTest},
+    {"xyzRotate", 3, calcXyzRotate},
 };
 
 int calcCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {

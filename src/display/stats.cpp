@@ -16,7 +16,9 @@ void bandStats(Hist* h, GimgStats* s) {
   s->count = h->count;
   s->binCount = h->binCount;
   const int n = std::clamp(h->binCount, 0, 256);
-  if (h->bins != nullptr) std::memcpy(s->bins, h->bins, sizeof(int) * static_cast<size_t>(n));
+  if (h->bins != nullptr) {
+    for (int i = 0; i < n; ++i) s->bins[i] = static_cast<int>(std::min<long long>(h->bins[i], INT32_MAX));
+  }
 }
 
 // Statistics of one palette component over entries 0..n-1, weighted by the index band's bins.

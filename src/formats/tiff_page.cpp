@@ -157,7 +157,8 @@ int describeTiffPage(int fd, const TiffDir& dir, int pageNumber, ImageHead& out,
     described.tileLength = firstOr(fd, dir, ifd, kTileLength, 0);
     if (described.tileWidth < 1 || described.tileLength < 1) return refuse("a zero tile size");
     // A damaged header must not make one tile ask for more memory than any real file uses.
-    if (described.tileWidth > kMaxTileSide || described.tileLength > kMaxTileSide) return refuse("tiles that large");
+    if (described.tileWidth > kMaxTileSide || described.tileLength > kMaxTileSide)
+      return refuse("tiles that large");
   } else {
     described.rowsPerStrip = std::min(firstOr(fd, dir, ifd, kRowsPerStrip, rows), rows);
     if (described.rowsPerStrip < 1) return refuse("a zero strip size");

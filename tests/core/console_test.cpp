@@ -118,6 +118,15 @@ TEST_F(Console, FileStreamsAreWrittenDirectly) {
   EXPECT_STREQ(back, "to file");
   std::fclose(file);
   EXPECT_EQ(var("written"), "");
+
+  std::FILE* lines = std::tmpfile();
+  std::fputs("abcdefghijklmnopqrst\n", lines);
+  std::rewind(lines);
+  char eight[8];
+  ASSERT_NE(__wrap_fgets(eight, 8, lines), nullptr);
+  EXPECT_STREQ(eight, "abcdefg");
+  EXPECT_EQ(__wrap_fgetc(lines), 'h');  // the 8th byte is left to the next read
+  std::fclose(lines);
 }
 
 TEST_F(Console, LineReadersCutAndTellEmptyLinesFromTheEnd) {
