@@ -88,6 +88,7 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"resident", 2, rimgResident},
     {"rform", 2, application<rfmRimgAp>},
     {"rotate", 2, application<gRotateAp>},
+    {"smetric", 2, application<sysMetricAp>},
     {"section", 2, application<sectRimgAp>},
     {"setIndices", 1, rimgSetIndices},
     {"statinfo", 1, application<statInfoAp>},
