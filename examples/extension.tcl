@@ -25,5 +25,6 @@ set tag [rimage open $copy]
 image create gimg sceneView -file $scene -comb 4
 image create gimg negativeView -file $tag -comb 4
 puts "mean of the negative infrared band: [negative $tag 4]"
-showViews "an outside extension" {sceneView negativeView} {"Infrared band" "After \"negative\" (a C extension)"}
+showViews "an outside extension" {sceneView negativeView} \
+    {"Infrared band" "After \"negative\" (a C extension)"}
 finishPicture

@@ -64,7 +64,8 @@ proc makeScene {dir {size 256}} {
     }
     set scene [file join $dir scene.bsq]
     set demFile [file join $dir dem.bsq]
-    rimage create overwrite -file $scene -imgid BSQ -pixel BYTE -rows $size -columns $size -nbands 4 -dx 10 -dy 10
+    rimage create overwrite -file $scene -imgid BSQ -pixel BYTE -rows $size -columns $size -nbands 4 \
+        -dx 10 -dy 10
     set tag [rimage open $scene]
     rimage data -in $tag -data "BSQ 1 4 0 0 $size $size [concat {*}$bands]" -u 0
     rimage close $tag

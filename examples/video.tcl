@@ -1,5 +1,6 @@
 # Playing a video: an MPEG decoder (mpeg2d) decodes a small stream into its display image, which
-# a gimg view shows as it plays. Usage: scripts/run examples/video.tcl ?stream? ?-out picture.png?
+# a gimg view shows as it plays, over and over.
+# Usage: scripts/run examples/video.tcl ?stream? ?-out picture.png?
 # Without a stream a short test clip of the repository plays.
 set here [file dirname [file normalize [info script]]]
 source [file join $here common.tcl]
@@ -13,15 +14,14 @@ mpeg2d create clip -b $stream -q
 image create gimg frame -file clip -mx 4 -my 4
 showViews "playing [file tail $stream]" {frame} [list [file tail $stream]]
 if {$out eq ""} {
-    # Plays to the end, then again from the start, while the window is open.
-    proc replay {} {
-        mpeg2d play clip
-        if {[winfo exists .c]} {
-            mpeg2d rewind clip
-            after 500 replay
-        }
+    # A picture every 120 ms, from the start again after the last, while the window is open.
+    proc step {} {
+        set before [mpeg2d next clip ?]
+        mpeg2d next clip
+        if {[mpeg2d next clip ?] == $before} {mpeg2d rewind clip}
+        after 120 step
     }
-    after idle replay
+    after 120 step
     return
 }
 # Headless: every picture is decoded, and the last one is the picture written.
