@@ -21,8 +21,8 @@ inline Out store(double value) {
   } else {
     // Blends of bytes are never negative: halves away from zero, without a call to round.
     const double whole = std::trunc(value);
-    const double r = whole + static_cast<double>(value - whole >= 0.5);
-    return static_cast<uint8_t>(static_cast<int>(std::min(r, 255.0)));
+    const double r = whole + (value - whole >= 0.5 ? 1.0 : 0.0);
+    return static_cast<uint8_t>(static_cast<int32_t>(r < 255.0 ? r : 255.0));
   }
 }
 
@@ -52,9 +52,11 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
 // Pass 1 of nearest neighbour: the sample of each position, the zero samples outside the
 // input, keep[i] where the input has a sample the buffer lacks. Comparisons are bitwise and
 // NaN fails every one of them.
-[[gnu::target_clones("avx2", "default")]] void nearestIndices(const Geometry& g, const double* col,
-                                                              const double* row, int m, int* at,
-                                                              uint8_t* keep) {
+[[gnu::target_clones("avx2", "default")]] void nearestIndices(const Geometry& geometry,
+                                                              const double* __restrict col,
+                                                              const double* __restrict row, int m,
+                                                              int* __restrict at, uint8_t* __restrict keep) {
+  const Geometry g = geometry;  // a local copy: the stores cannot reach it
   for (int i = 0; i < m; ++i) {
     const double a = std::floor(col[i] + 0.5 - g.x0);
     const double b = std::floor(row[i] + 0.5 - g.y0);
@@ -68,9 +70,10 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
 }
 
 // Pass 1 of bilinear: the upper-left neighbour and the weights of each position.
-[[gnu::target_clones("avx2", "default")]] void bilinearIndices(const Geometry& g, const double* col,
-                                                               const double* row, int m, int* at, double* fxs,
-                                                               double* fys, uint8_t* keep) {
+[[gnu::target_clones("avx2", "default")]] void bilinearIndices(
+    const Geometry& geometry, const double* __restrict col, const double* __restrict row, int m,
+    int* __restrict at, double* __restrict fxs, double* __restrict fys, uint8_t* __restrict keep) {
+  const Geometry g = geometry;  // a local copy: the stores cannot reach it
   for (int i = 0; i < m; ++i) {
     const double c = col[i] - g.x0;
     const double r = row[i] - g.y0;
@@ -84,6 +87,38 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
     fys[i] = sample ? r - b : 0;
     keep[i] = near & !held;
   }
+}
+
+// Pass 3 of bilinear: the weighted sum of each position's neighbours, in the defined order.
+template <class Out>
+[[gnu::always_inline]] inline void blendBody(const double* s00, const double* s01, const double* s10,
+                                             const double* s11, const double* fxs, const double* fys,
+                                             const uint8_t* keep, int m, Out* o) {
+  for (int i = 0; i < m; ++i) {
+    const double fx = fxs[i], fy = fys[i];
+    const double v =
+        s00[i] * (1 - fx) * (1 - fy) + s01[i] * fx * (1 - fy) + s10[i] * (1 - fx) * fy + s11[i] * fx * fy;
+    const Out value = store<Out>(v);
+    if constexpr (std::is_same_v<Out, uint8_t>) {
+      const uint8_t mask = static_cast<uint8_t>(-keep[i]);  // all ones where the old value stays
+      o[i] = static_cast<uint8_t>((o[i] & mask) | (value & ~mask));
+    } else {
+      const Out old = o[i];
+      o[i] = keep[i] ? old : value;
+    }
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void blend(const double* s00, const double* s01, const double* s10,
+                                                     const double* s11, const double* fxs, const double* fys,
+                                                     const uint8_t* keep, int m, uint8_t* o) {
+  blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
+}
+
+[[gnu::target_clones("avx2", "default")]] void blend(const double* s00, const double* s01, const double* s10,
+                                                     const double* s11, const double* fxs, const double* fys,
+                                                     const uint8_t* keep, int m, float* o) {
+  blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
 }
 
 template <class T, class Out>
@@ -112,23 +147,20 @@ template <class T, class Out>
   const size_t stride = static_cast<size_t>(tile.width);
   const T* data = tile.data.data();
   int at[kRun];
-  double fxs[kRun], fys[kRun];
+  double fxs[kRun], fys[kRun], s00[kRun], s01[kRun], s10[kRun], s11[kRun];
   uint8_t keep[kRun];
   for (int first = 0; first < n; first += kRun) {
     const int m = n - first < kRun ? n - first : kRun;
     bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
-    // Pass 2: the blend; positions that take 0 read the zero samples.
-    Out* o = out + first;
+    // Pass 2: the four neighbours; positions that take 0 read the zero samples.
     for (int i = 0; i < m; ++i) {
       const T* p = data + at[i];
-      const double fx = fxs[i], fy = fys[i];
-      const double v =
-          static_cast<double>(p[0]) * (1 - fx) * (1 - fy) + static_cast<double>(p[1]) * fx * (1 - fy) +
-          static_cast<double>(p[stride]) * (1 - fx) * fy + static_cast<double>(p[stride + 1]) * fx * fy;
-      const Out value = store<Out>(v);
-      const Out old = o[i];
-      o[i] = keep[i] ? old : value;
+      s00[i] = static_cast<double>(p[0]);
+      s01[i] = static_cast<double>(p[1]);
+      s10[i] = static_cast<double>(p[stride]);
+      s11[i] = static_cast<double>(p[stride + 1]);
     }
+    blend(s00, s01, s10, s11, fxs, fys, keep, m, out + first);
   }
 }
 
