@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/utility.h"
+
 namespace vorn {
 namespace {
 
@@ -31,8 +33,8 @@ void componentStats(const Hist* h, const unsigned char (*palette)[3], int compon
   for (int i = 0; i < n; ++i) {
     const int entry = map != nullptr ? map[i] : i;
     const int v = palette[entry][component];
-    const int64_t count = h->bins != nullptr ? h->bins[i] : 0;
-    s->bins[v] += static_cast<int>(count);
+    const int64_t count = h->bins != nullptr ? static_cast<int64_t>(h->bins[i]) : 0;
+    s->bins[v] = saturateCast<int>(static_cast<double>(s->bins[v]) + static_cast<double>(count));
     sum += static_cast<double>(int64_t{v} * count);
     squares += static_cast<double>(int64_t{v} * v * count);
     low = std::min(low, double(v));
