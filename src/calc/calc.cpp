@@ -4,20 +4,39 @@
 
 #include <span>
 
+#include "analysis/entries.h"
 #include "core/command.h"
 #include "geometry/commands.h"
 #include "geometry/gcp.h"
+#include "transform/entries.h"
 
 namespace vorn {
 
 namespace {
 
+// The tool prints its own errors; its answer does not reach the result.
+int calcMakefft(Tcl_Interp* interp, int argc, const char** argv) {
+  gmakefft(argc - 1, argv + 1);
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
 constexpr const char* kCommands =
     "Commands: bands chars clrscr correl comptest compsave egv decompload d2r fgets fplane ftime "
     "freeDisk geocalc makefft malloc memid meter panic test rand refImgCoord rrand r2d scramble xyzRotate";
 
+// calc egv runs the eigen-vector application: a failure is the command's error, as in rimage;
+// the usage is a normal answer.
+int calcEgv(Tcl_Interp* interp, int argc, const char** argv) {
+  if (egvAp("calc egv", argc - 2, argv + 2) == 0) {
+    setResult(interp, "Exec error from calc egv");
+    return TCL_ERROR;
+  }
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
 // Rows are matched in this order, one a line; the minimum length is that of the first letter.
-// Still to join: egv (e, 3), makefft (first of m).
 constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
     {"bands", 4, calcBands},
     {"chars", 5, calcChars},
@@ -25,6 +44,7 @@ constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
     {"comptest", 5, calcCompressTest},
     {"compsave", 5, calcCompSave},
     {"clrscr", 5, calcClrscr},
+    {"egv", 3, calcEgv},
     {"d2r", 3, calcDegree2Rad},
     {"decompload", 3, calcDeCompLoad},
     {"ftime", 3, calcFtime},
@@ -32,6 +52,7 @@ constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
     {"freeDisk", 3, calcFreeDisk},
     {"fgets", 3, calcFgets},
     {"geocalc", 5, calcGeoCalc},
+    {"makefft", 4, calcMakefft},
     {"malloc", 4, calcMalloc},
     {"memid", 4, calcMemid},
     {"meter", 4, calcMeter},

@@ -11,4 +11,7 @@ int georefRimgAp(const char* prog, int argc, const char** argv);
 int dataRimgAp(const char* prog, int argc, const char** argv);
 int rfmRimgAp(const char* prog, int argc, const char** argv);
 int sectRimgAp(const char* prog, int argc, const char** argv);
+int gFFTransAp(const char* prog, int argc, const char** argv);
+int gtopAp(const char* prog, int argc, const char** argv);
+int gmakefft(int argc, const char** argv);
 }

@@ -1,5 +1,9 @@
 #include "transform/georef_kernels.h"
 
+// Comparisons that may meet NaN raise no trap here, so the index passes can be if-converted and
+// vectorised; the values computed are the same.
+#pragma GCC optimize("no-trapping-math")
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -18,44 +22,120 @@ inline Out store(double value) {
     // Blends of bytes are never negative: halves away from zero, without a call to round.
     const double whole = std::trunc(value);
     const double r = whole + (value - whole >= 0.5 ? 1.0 : 0.0);
-    return static_cast<uint8_t>(std::min(r, 255.0));
+    return static_cast<uint8_t>(static_cast<int32_t>(r < 255.0 ? r : 255.0));
   }
 }
 
-// Index of the four zero samples after a tile's pixels, used by positions that take 0.
+// What the index passes need of a tile, in its own coordinates (the position of data[0] is 0).
+struct Geometry {
+  double x0, y0;              // scene position of data[0]
+  double w, h;                // width and height
+  double ix0, ix1, iy0, iy1;  // the input image's first and last column and row
+  int width;
+  int zero;  // index of the four zero samples after the pixels
+};
+
 template <class T>
-int64_t zeroIndex(const TileBuffer<T>& tile) {
-  return static_cast<int64_t>(tile.width) * tile.height;
+Geometry geometryOf(const TileBuffer<T>& tile) {
+  return {static_cast<double>(tile.x0),
+          static_cast<double>(tile.y0),
+          static_cast<double>(tile.width),
+          static_cast<double>(tile.height),
+          static_cast<double>(tile.ix0 - tile.x0),
+          static_cast<double>(tile.ix1 - tile.x0),
+          static_cast<double>(tile.iy0 - tile.y0),
+          static_cast<double>(tile.iy1 - tile.y0),
+          tile.width,
+          static_cast<int>(static_cast<int64_t>(tile.width) * tile.height)};
+}
+
+// Pass 1 of nearest neighbour: the sample of each position, the zero samples outside the
+// input, keep[i] where the input has a sample the buffer lacks. Comparisons are bitwise and
+// NaN fails every one of them.
+[[gnu::target_clones("avx2", "default")]] void nearestIndices(const Geometry& geometry,
+                                                              const double* __restrict col,
+                                                              const double* __restrict row, int m,
+                                                              int* __restrict at, uint8_t* __restrict keep) {
+  const Geometry g = geometry;  // a local copy: the stores cannot reach it
+  for (int i = 0; i < m; ++i) {
+    const double a = std::floor(col[i] + 0.5 - g.x0);
+    const double b = std::floor(row[i] + 0.5 - g.y0);
+    const bool near = (a >= g.ix0) & (a <= g.ix1) & (b >= g.iy0) & (b <= g.iy1);
+    const bool held = (a >= 0) & (a < g.w) & (b >= 0) & (b < g.h);
+    const bool sample = near & held;
+    const double sa = sample ? a : 0, sb = sample ? b : 0;
+    at[i] = sample ? static_cast<int>(sb) * g.width + static_cast<int>(sa) : g.zero;
+    keep[i] = near & !held;
+  }
+}
+
+// Pass 1 of bilinear: the upper-left neighbour and the weights of each position.
+[[gnu::target_clones("avx2", "default")]] void bilinearIndices(
+    const Geometry& geometry, const double* __restrict col, const double* __restrict row, int m,
+    int* __restrict at, double* __restrict fxs, double* __restrict fys, uint8_t* __restrict keep) {
+  const Geometry g = geometry;  // a local copy: the stores cannot reach it
+  for (int i = 0; i < m; ++i) {
+    const double c = col[i] - g.x0;
+    const double r = row[i] - g.y0;
+    const double a = std::floor(c), b = std::floor(r);
+    const bool near = (a >= g.ix0 - 1) & (a <= g.ix1) & (b >= g.iy0 - 1) & (b <= g.iy1);
+    const bool held = (a >= 0) & (a + 1 < g.w) & (b >= 0) & (b + 1 < g.h);
+    const bool sample = near & held;
+    const double sa = sample ? a : 0, sb = sample ? b : 0;
+    at[i] = sample ? static_cast<int>(sb) * g.width + static_cast<int>(sa) : g.zero;
+    fxs[i] = sample ? c - a : 0;
+    fys[i] = sample ? r - b : 0;
+    keep[i] = near & !held;
+  }
+}
+
+// Pass 3 of bilinear: the weighted sum of each position's neighbours, in the defined order.
+template <class Out>
+[[gnu::always_inline]] inline void blendBody(const double* s00, const double* s01, const double* s10,
+                                             const double* s11, const double* fxs, const double* fys,
+                                             const uint8_t* keep, int m, Out* o) {
+  for (int i = 0; i < m; ++i) {
+    const double fx = fxs[i], fy = fys[i];
+    const double v =
+        s00[i] * (1 - fx) * (1 - fy) + s01[i] * fx * (1 - fy) + s10[i] * (1 - fx) * fy + s11[i] * fx * fy;
+    const Out value = store<Out>(v);
+    if constexpr (std::is_same_v<Out, uint8_t>) {
+      const uint8_t mask = static_cast<uint8_t>(-keep[i]);  // all ones where the old value stays
+      o[i] = static_cast<uint8_t>((o[i] & mask) | (value & ~mask));
+    } else {
+      const Out old = o[i];
+      o[i] = keep[i] ? old : value;
+    }
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void blend(const double* s00, const double* s01, const double* s10,
+                                                     const double* s11, const double* fxs, const double* fys,
+                                                     const uint8_t* keep, int m, uint8_t* o) {
+  blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
+}
+
+[[gnu::target_clones("avx2", "default")]] void blend(const double* s00, const double* s01, const double* s10,
+                                                     const double* s11, const double* fxs, const double* fys,
+                                                     const uint8_t* keep, int m, float* o) {
+  blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
 }
 
 template <class T, class Out>
 [[gnu::always_inline]] inline void nearestBody(const TileBuffer<T>& tile, const double* col,
                                                const double* row, int n, Out* out) {
-  const double w = tile.width, h = tile.height;
-  const double ix0 = static_cast<double>(tile.ix0 - tile.x0), ix1 = static_cast<double>(tile.ix1 - tile.x0);
-  const double iy0 = static_cast<double>(tile.iy0 - tile.y0), iy1 = static_cast<double>(tile.iy1 - tile.y0);
-  const double x0 = static_cast<double>(tile.x0), y0 = static_cast<double>(tile.y0);
-  const int zero = static_cast<int>(zeroIndex(tile));
+  const Geometry g = geometryOf(tile);
   const T* data = tile.data.data();
   int at[kRun];
-  bool keep[kRun];
+  uint8_t keep[kRun];
   for (int first = 0; first < n; first += kRun) {
     const int m = n - first < kRun ? n - first : kRun;
-    for (int i = 0; i < m; ++i) {
-      const double a = std::floor(col[first + i] + 0.5 - x0);
-      const double b = std::floor(row[first + i] + 0.5 - y0);
-      // Written so that NaN fails every test.
-      const bool near = (a >= ix0) & (a <= ix1) & (b >= iy0) & (b <= iy1);
-      const bool held = (a >= 0) & (a < w) & (b >= 0) & (b < h);
-      const bool sample = near & held;
-      const double sa = sample ? a : 0, sb = sample ? b : 0;
-      at[i] = sample ? static_cast<int>(sb) * tile.width + static_cast<int>(sa) : zero;
-      keep[i] = near & !held;
-    }
+    nearestIndices(g, col + first, row + first, m, at, keep);
     Out* o = out + first;
     for (int i = 0; i < m; ++i) {
       const Out v = static_cast<Out>(data[at[i]]);
-      o[i] = keep[i] ? o[i] : v;
+      const Out old = o[i];
+      o[i] = keep[i] ? old : v;
     }
   }
 }
@@ -63,46 +143,24 @@ template <class T, class Out>
 template <class T, class Out>
 [[gnu::always_inline]] inline void bilinearBody(const TileBuffer<T>& tile, const double* col,
                                                 const double* row, int n, Out* out) {
-  const double w = tile.width, h = tile.height;
-  const double ix0 = static_cast<double>(tile.ix0 - tile.x0) - 1,
-               ix1 = static_cast<double>(tile.ix1 - tile.x0);
-  const double iy0 = static_cast<double>(tile.iy0 - tile.y0) - 1,
-               iy1 = static_cast<double>(tile.iy1 - tile.y0);
-  const double x0 = static_cast<double>(tile.x0), y0 = static_cast<double>(tile.y0);
+  const Geometry g = geometryOf(tile);
   const size_t stride = static_cast<size_t>(tile.width);
-  const int zero = static_cast<int>(zeroIndex(tile));
   const T* data = tile.data.data();
   int at[kRun];
-  double fxs[kRun], fys[kRun];
-  bool keep[kRun];
+  double fxs[kRun], fys[kRun], s00[kRun], s01[kRun], s10[kRun], s11[kRun];
+  uint8_t keep[kRun];
   for (int first = 0; first < n; first += kRun) {
     const int m = n - first < kRun ? n - first : kRun;
-    // Pass 1: the upper-left neighbour and the weights of each position.
-    for (int i = 0; i < m; ++i) {
-      const double c = col[first + i] - x0;
-      const double r = row[first + i] - y0;
-      const double a = std::floor(c), b = std::floor(r);
-      // Bitwise, so the loop has no branch; NaN fails every comparison.
-      const bool near = (a >= ix0) & (a <= ix1) & (b >= iy0) & (b <= iy1);
-      const bool held = (a >= 0) & (a + 1 < w) & (b >= 0) & (b + 1 < h);
-      const bool sample = near & held;
-      const double sa = sample ? a : 0, sb = sample ? b : 0;
-      at[i] = sample ? static_cast<int>(sb) * tile.width + static_cast<int>(sa) : zero;
-      fxs[i] = sample ? c - a : 0;
-      fys[i] = sample ? r - b : 0;
-      keep[i] = near & !held;
-    }
-    // Pass 2: the blend; positions that take 0 read the zero samples.
-    Out* o = out + first;
+    bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
+    // Pass 2: the four neighbours; positions that take 0 read the zero samples.
     for (int i = 0; i < m; ++i) {
       const T* p = data + at[i];
-      const double fx = fxs[i], fy = fys[i];
-      const double v =
-          static_cast<double>(p[0]) * (1 - fx) * (1 - fy) + static_cast<double>(p[1]) * fx * (1 - fy) +
-          static_cast<double>(p[stride]) * (1 - fx) * fy + static_cast<double>(p[stride + 1]) * fx * fy;
-      const Out value = store<Out>(v);
-      o[i] = keep[i] ? o[i] : value;
+      s00[i] = static_cast<double>(p[0]);
+      s01[i] = static_cast<double>(p[1]);
+      s10[i] = static_cast<double>(p[stride]);
+      s11[i] = static_cast<double>(p[stride + 1]);
     }
+    blend(s00, s01, s10, s11, fxs, fys, keep, m, out + first);
   }
 }
 

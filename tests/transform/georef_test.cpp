@@ -142,15 +142,18 @@ TEST_F(Georef, ScenePositionsAndWindowsOfTheOutput) {
 TEST_F(Georef, TilesOfALargeInputAgreeWithThePlainForm) {
   // 1100² floats and 2100² bytes exceed the 4 MiB buffer, so the window is traced in tiles.
   const struct {
-    int size, pixel;
+    int size, pixel, outPixel;
     const char* rs;
-  } cases[] = {{1100, PIXEL_FLOAT, "BI"}, {2100, PIXEL_BYTE, "BI"}, {2100, PIXEL_BYTE, "NN"}};
+  } cases[] = {{1100, PIXEL_FLOAT, PIXEL_FLOAT, "BI"},
+               {2100, PIXEL_BYTE, PIXEL_BYTE, "BI"},
+               {2100, PIXEL_BYTE, PIXEL_BYTE, "NN"},
+               {2100, PIXEL_BYTE, PIXEL_FLOAT, "BI"}};
   for (const auto& c : cases) {
     std::vector<float> values(static_cast<size_t>(c.size) * c.size);
     for (size_t i = 0; i < values.size(); ++i)
       values[i] = static_cast<float>((i * 7919 + i / c.size * 13) % 256);
     RAMImage* in = memoryImage("gin", c.size, c.size, 1, c.pixel, values);
-    RAMImage* out = memoryImage("gout", 97, 131, 1, c.pixel);
+    RAMImage* out = memoryImage("gout", 97, 131, 1, c.outPixel);
     const double k = c.size / 141.7;  // no position falls on a half
     const double rowCoef[] = {c.size / 2.0, 0.05 * k, 1.1 * k, 0.0004 * k, 0.0003 * k, -0.0002 * k};
     const double colCoef[] = {c.size / 2.0, 0.98 * k, -0.07 * k, -0.0003 * k, 0.0002 * k, 0.0005 * k};
@@ -169,8 +172,8 @@ TEST_F(Georef, TilesOfALargeInputAgreeWithThePlainForm) {
       for (int col = 0; col < 131; ++col) {
         double v = plainValue(in, p, frame, area, r, col, bilinear);
         if (std::isnan(v)) continue;
-        if (c.pixel == PIXEL_BYTE) v = std::floor(v + 0.5);
-        if (std::fabs(got[static_cast<size_t>(r) * 131 + col] - v) > (c.pixel == PIXEL_BYTE ? 0 : 1e-3)) {
+        if (c.outPixel == PIXEL_BYTE) v = std::floor(v + 0.5);
+        if (std::fabs(got[static_cast<size_t>(r) * 131 + col] - v) > (c.outPixel == PIXEL_BYTE ? 0 : 1e-3)) {
           ++differing;
           if (differing < 5)
             ADD_FAILURE() << r << "," << col << " " << got[static_cast<size_t>(r) * 131 + col] << " " << v;
