@@ -40,8 +40,7 @@ static RAMImage* openDisplay(void) {
   const char* dir = getenv("VORN_PKG_DIR");
   if (dir == NULL || Tcl_SetVar(interp, "pkgDir", dir, TCL_GLOBAL_ONLY) == NULL) return NULL;
   if (run("lappend auto_path $pkgDir; package require Vorn") != TCL_OK) return NULL;
-  if (run("vdisp.create .vd -width 200 -height 150; pack .vd; update") != TCL_OK)
-    return NULL;
+  if (run("vdisp.create .vd -width 200 -height 150; pack .vd; update") != TCL_OK) return NULL;
   check(R_open_driver() == 1, "the driver opens");
   return getRAMImageByTag(Tcl_GetVar2(interp, "_comb", ".vd,rimage", TCL_GLOBAL_ONLY));
 }
