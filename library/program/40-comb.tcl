@@ -56,7 +56,7 @@ proc fold.winconfig {w} {
     set width [expr {max(1, [winfo width $canv] - 2 * ($x + $wx))}]
     set height [expr {max(1, [winfo height $canv] - $top - $::_comb($w,cf-wy) - 2 * $x)}]
     foreach pid $::_comb($w,pid) {
-        $canv itemconfigure wp$pid -width $width -height $height
+        $canv itemconfigure w$pid -width $width -height $height
     }
     fold.page $w
 }
@@ -75,7 +75,7 @@ proc fold.freePage {w pid {update {}}} {
     set ::_comb($w,labels) [lreplace $::_comb($w,labels) $i $i]
     unset -nocomplain ::_comb($w,-$pid) ::_comb($w,cf-$pid)
     set canv [expr {[info exists ::_comb($w,canv)] ? $::_comb($w,canv) : ""}]
-    if {$canv ne "" && [winfo exists $canv]} {$canv delete $pid wp$pid}
+    if {$canv ne "" && [winfo exists $canv]} {$canv delete $pid w$pid}
     if {[info exists ::_comb($w,top)] && $::_comb($w,top) eq $pid} {
         set ::_comb($w,top) [lindex $::_comb($w,pid) 0]
     }

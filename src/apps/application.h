@@ -10,6 +10,7 @@
 
 #include "apps/options.h"
 #include "core/failure.h"
+#include "core/text.h"
 
 namespace vorn {
 
@@ -26,9 +27,6 @@ class AppFailure : public Failure {
 
 // Throws AppFailure(message, storeError); messages end in their own newline where they have one.
 [[noreturn]] void appFail(const std::string& message, int storeError = 0);
-
-// printf-style text for messages, not cut (unlike fmt).
-[[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...);
 
 // Runs one application: with no words prints usage (its "%s" replaced by prog) on the console's
 // standard output and answers 2; otherwise parses the words into options (reporting unknown

@@ -4,7 +4,10 @@
 
 #include <span>
 
+#include "analysis/entries.h"
 #include "core/command.h"
+#include "geometry/commands.h"
+#include "geometry/gcp.h"
 #include "transform/entries.h"
 
 namespace vorn {
@@ -22,9 +25,19 @@ constexpr const char* kCommands =
     "Commands: bands chars clrscr correl comptest compsave egv decompload d2r fgets fplane ftime "
     "freeDisk geocalc makefft malloc memid meter panic test rand refImgCoord rrand r2d scramble xyzRotate";
 
-// Rows are matched in this order; the minimum length is that of the first letter. The rows of
-// egv (e, 3), d2r (before decompload), fplane (after ftime), geocalc (g, 5), makefft (first of
-// m), r2d and refImgCoord (first of r) and xyzRotate (x, 3) belong to the modules that serve them.
+// calc egv runs the eigen-vector application: a failure is the command's error, as in rimage;
+// the usage is a normal answer.
+int calcEgv(Tcl_Interp* interp, int argc, const char** argv) {
+  if (egvAp("calc egv", argc - 2, argv + 2) == 0) {
+    setResult(interp, "Exec error from calc egv");
+    return TCL_ERROR;
+  }
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
+
+// Rows are matched in this order, one a line; the minimum length is that of the first letter.
+// Still to join: makefft (first of m).
 constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
     {"bands", 4, calcBands},
     {"chars", 5, calcChars},
@@ -32,19 +45,26 @@ constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
     {"comptest", 5, calcCompressTest},
     {"compsave", 5, calcCompSave},
     {"clrscr", 5, calcClrscr},
+    {"egv", 3, calcEgv},
+    {"d2r", 3, calcDegree2Rad},
     {"decompload", 3, calcDeCompLoad},
     {"ftime", 3, calcFtime},
+    {"fplane", 3, calcFplane},
     {"freeDisk", 3, calcFreeDisk},
     {"fgets", 3, calcFgets},
+    {"geocalc", 5, calcGeoCalc},
     {"makefft", 4, calcMakefft},
     {"malloc", 4, calcMalloc},
     {"memid", 4, calcMemid},
     {"meter", 4, calcMeter},
     {"panic", 3, calcPanic},
+    {"r2d", 3, calcRad2Degree},
+    {"refImgCoord", 3, calcRefImgCoord},
     {"rand", 3, calcRand},
     {"rrand", 3, calcRealRand},
     {"scramble", 4, calcScramble},
     {"test", 4, calcTest},
+    {"xyzRotate", 3, calcXyzRotate},
 };
 
 int calcCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {

@@ -29,6 +29,7 @@ typedef struct GimgMaster {
   Tk_Window mainWindow;
   char* imageName;  // Tcl allocator: the name the image was created with
   char copySource[128];
+  char photoFile[256];   // the -file value whose image a Tk photo read; empty otherwise
   RAMImage* image;       // shown image, held through imageClient
   RAMImage* maskSource;  // -maskfile image, held through maskSourceClient
   RAMImage* maskImage;   // exported result mask, held through maskImageClient

@@ -22,8 +22,9 @@ void restoreFile(GimgMaster* m, const char* oldFile) {
 }
 
 // The recognising road: a tag, a file probed under the image's name, or a Tk photo.
-RAMImage* recognise(GimgMaster* m, const char* path, int* err, bool* redescribed) {
+RAMImage* recognise(GimgMaster* m, const char* path, int* err, bool* redescribed, bool* byPhoto) {
   *err = 0;
+  *byPhoto = false;
   if (getRAMImageByTag(path) != nullptr) return openRAMImage(path, nullptr, nullptr, nullptr, err);
   RAMImage* own = getRAMImageByTag(m->imageName);
   const bool ownFromOtherFile = own != nullptr && std::strncmp(own->imageHead.path, path, VORN_PATH_MAX) != 0;
@@ -31,6 +32,7 @@ RAMImage* recognise(GimgMaster* m, const char* path, int* err, bool* redescribed
   if (image != nullptr && image == own && ownFromOtherFile) *redescribed = true;
   if (image == nullptr && *err == RAMERR_OPEN) {
     image = rimgOpenTkPhoto(m->interp, path, &m->head);
+    *byPhoto = image != nullptr;
     printError(image != nullptr ? "opened tkPhoto object...\n" : "failed to open tkphoto object ...\n");
     if (m->deleted) return image;
   }
@@ -38,6 +40,7 @@ RAMImage* recognise(GimgMaster* m, const char* path, int* err, bool* redescribed
   if (*err == RAMERR_HANDLE) return nullptr;
   if (*err != RAMERR_CREATE) {
     image = rimgOpenByTkPhoto(m->interp, "-file", m->file, &m->head);
+    *byPhoto = image != nullptr;
     printError(image != nullptr ? "opened tkPhoto image...\n" : "failed to open photo image ...\n");
   }
   return image;
@@ -76,6 +79,7 @@ RAMImage* openRaw(GimgMaster* m, const char* path, bool* redescribed) {
 
 int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
   if (m->file == nullptr || m->file[0] == 0) {
+    m->photoFile[0] = 0;
     if (m->image != nullptr) {
       if (m->resultMaskFlag) gimgMaskClear(m, kMaskAll, 1);
       RAMImage* old = m->image;
@@ -95,15 +99,19 @@ int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
     char path[VORN_PATH_MAX];
     copyPath(path, m->file);
     m->copySource[0] = 0;
-    // With no image shown, -file always counts as changed, so that it shows again.
-    const bool changed = std::strncmp(m->head.path, path, VORN_PATH_MAX) != 0 || m->image == nullptr;
+    // With no image shown, -file always counts as changed, so that it shows again. A file that a
+    // Tk photo read is not read again while -file names it (that would drop changed pixels).
+    const bool samePhoto =
+        m->image != nullptr && m->photoFile[0] != 0 && std::strcmp(m->photoFile, path) == 0;
+    const bool changed =
+        !samePhoto && (std::strncmp(m->head.path, path, VORN_PATH_MAX) != 0 || m->image == nullptr);
     if (changed || m->update) {
-      bool redescribed = false;
+      bool redescribed = false, byPhoto = false;
       int err = 0;
       RAMImage* image = fromData;
       if (image == nullptr && m->autod) {
         Tcl_Preserve(m);
-        image = recognise(m, path, &err, &redescribed);
+        image = recognise(m, path, &err, &redescribed, &byPhoto);
         const bool gone = m->deleted;
         Tcl_Release(m);
         if (gone) {
@@ -125,6 +133,7 @@ int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
       // Other views and objects that hold a re-described image learn of its new description.
       if (redescribed) updateClient(image, m, 1);
       if (m->deleted) return TCL_ERROR;
+      copyPath(m->photoFile, byPhoto ? path : "");
       if (image != m->image) {
         if (m->image != nullptr) {
           if (m->resultMaskFlag) gimgMaskClear(m, kMaskAll, 1);

@@ -3,11 +3,7 @@
 #include <cstddef>
 
 #include "display/master.h"
-
-// The custom option types of the exported interface (type names, palette layout, band combination).
-extern "C" {
-extern Tk_CustomOption MAPID, IMGID, PIXELID, FUNCID, RANGEID, PALETTE, COMB;
-}
+#include "options/option_types.h"
 
 namespace vorn {
 namespace {

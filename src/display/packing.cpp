@@ -1,5 +1,6 @@
 #include "display/packing.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -102,6 +103,70 @@ void packRow(const PixelPacking& packing, const unsigned char* l0, const unsigne
 
 void packZeros(const PixelPacking& packing, int count, unsigned char* out) {
   std::memset(out, 0, static_cast<size_t>(count) * static_cast<size_t>(packing.bytesPerPixel));
+}
+
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+template <int Bytes>
+inline void putPixel(unsigned char* out, int i, uint32_t pixel) {
+  if constexpr (Bytes == 4) {
+    std::memcpy(out + 4 * i, &pixel, 4);
+  } else if constexpr (Bytes == 2) {
+    const uint16_t word = static_cast<uint16_t>(pixel);
+    std::memcpy(out + 2 * i, &word, 2);
+  } else {
+    constexpr bool little = std::endian::native == std::endian::little;
+    out[3 * i] = static_cast<unsigned char>(little ? pixel : pixel >> 16);
+    out[3 * i + 1] = static_cast<unsigned char>(pixel >> 8);
+    out[3 * i + 2] = static_cast<unsigned char>(little ? pixel >> 16 : pixel);
+  }
+}
+
+template <int Bytes>
+void fusedRow(const uint32_t (*p)[256], const unsigned char* const* lines, const int* map, int first, int end,
+              int count, unsigned char* out) {
+  const uint32_t outside = p[0][0] | p[1][0] | p[2][0];
+  for (int i = 0; i < std::min(first, count); ++i) putPixel<Bytes>(out, i, outside);
+  for (int i = std::max(end, first); i < count; ++i) putPixel<Bytes>(out, i, outside);
+  static const unsigned char zeros[1] = {0};
+  const unsigned char* l0 = lines[0] != nullptr ? lines[0] : zeros;
+  const unsigned char* l1 = lines[1] != nullptr ? lines[1] : zeros;
+  const unsigned char* l2 = lines[2] != nullptr ? lines[2] : zeros;
+  const int m0 = lines[0] != nullptr, m1 = lines[1] != nullptr, m2 = lines[2] != nullptr;
+  const bool step = end - first > 1 && map[end - 1] - map[first] == end - 1 - first;
+  if (step && m0 && m1 && m2) {
+    // Unzoomed: the map is skipped.
+    const unsigned char* a = l0 + map[first];
+    const unsigned char* b = l1 + map[first];
+    const unsigned char* c = l2 + map[first];
+    const int n = end - first;
+    unsigned char* o = out + static_cast<size_t>(first) * Bytes;
+    for (int i = 0; i < n; ++i) putPixel<Bytes>(o, i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
+    return;
+  }
+  for (int i = first; i < end; ++i) {
+    const int x = map[i];
+    putPixel<Bytes>(out, i, p[0][l0[x * m0]] | p[1][l1[x * m1]] | p[2][l2[x * m2]]);
+  }
+}
+
+}  // namespace
+
+void packFused(const uint32_t (*parts)[256], const unsigned char* const* lines, const int* map, int first,
+               int end, int count, int bytesPerPixel, unsigned char* out) {
+  switch (bytesPerPixel) {
+    case 4:
+      fusedRow<4>(parts, lines, map, first, end, count, out);
+      break;
+    case 3:
+      fusedRow<3>(parts, lines, map, first, end, count, out);
+      break;
+    default:
+      fusedRow<2>(parts, lines, map, first, end, count, out);
+  }
 }
 
 }  // namespace vorn

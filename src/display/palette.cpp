@@ -28,6 +28,7 @@ class NearestCells {
   // Allocates the wanted colour, or takes a reference on the nearest existing cell. Answers the
   // pixel and fills *got with the colour obtained.
   unsigned long allocate(unsigned char r, unsigned char g, unsigned char b, XColor* got) {
+    lastUnheld_ = false;
     XColor want{};
     want.red = static_cast<unsigned short>(r * 256);
     want.green = static_cast<unsigned short>(g * 256);
@@ -64,8 +65,12 @@ class NearestCells {
     *got = kept_ > 0 ? cells_[order.front().second] : want;
     if (kept_ == 0) got->pixel = BlackPixel(display_, DefaultScreen(display_));
     unheldPixels().insert(got->pixel);
+    lastUnheld_ = true;
     return got->pixel;
   }
+
+  // True when the last colour could only be had without a reference.
+  bool lastUnheld() const { return lastUnheld_; }
 
  private:
   int colormapSize() const {
@@ -79,6 +84,7 @@ class NearestCells {
   std::vector<XColor> cells_;
   int kept_ = 0;
   bool read_ = false;
+  bool lastUnheld_ = false;
 };
 
 }  // namespace
@@ -176,6 +182,8 @@ int createClrIndices(unsigned char (*table)[3], int greys, int red, int green, i
   return static_cast<int>(n);
 }
 
+// Every cell it answers is held by the caller, who may free them all with XFreeColors; when a
+// colour can only be had without a reference the allocation fails.
 unsigned long* AllocPal(Display* display, Colormap colormap, const unsigned char (*table)[3], int n) {
   if (n <= 0) return nullptr;
   auto* pixels = reinterpret_cast<unsigned long*>(ckalloc(sizeof(unsigned long) * static_cast<size_t>(n)));
@@ -183,6 +191,11 @@ unsigned long* AllocPal(Display* display, Colormap colormap, const unsigned char
   for (int i = 0; i < n; ++i) {
     XColor got;
     pixels[i] = cells.allocate(table[i][0], table[i][1], table[i][2], &got);
+    if (cells.lastUnheld()) {
+      vorn::freePixels(display, colormap, pixels, i);
+      ckfree(pixels);
+      return nullptr;
+    }
   }
   return pixels;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,8 @@ class Renderer {
   void setUpChannels();
   void computeRow(int imageRow, int viewRow, unsigned char* out);
   void directRow(int imageRow, unsigned char* out);
+  bool canFuse() const;
+  void fusedRow(int imageRow, unsigned char* out);
   void cellRow(int imageRow, unsigned char* out);
   void ditheredRow(int imageRow, int viewRow, unsigned char* out);
   void paletteComponents(int last);
@@ -53,6 +56,8 @@ class Renderer {
   std::array<Channel, 3> ch_;
   std::vector<unsigned char> sum_;
   PixelPacking packing_;
+  bool fused_ = false;
+  uint32_t fusedParts_[3][256];  // lookup and packing folded: the ready bits of each sample
   int rowBytes_ = 0;
   std::vector<unsigned char> data_, strip_;
 };
@@ -197,7 +202,31 @@ void Renderer::ditheredRow(int imageRow, int viewRow, unsigned char* out) {
   packRow(packing_, sum_.data(), sum_.data(), sum_.data(), width_, out);
 }
 
+// Byte samples on direct colour without filter or grey mean go from the band-lines straight to
+// pixels through one table a channel.
+bool Renderer::canFuse() const {
+  if (road_ != RenderRoad::directColour || filtered_ || packing_.cells) return false;
+  if (image_->imageHead.pixelType != PIXEL_BYTE) return false;
+  if ((s_->paletteFlags & 1) && s_->channelCount != 0) return false;
+  return packing_.bytesPerPixel >= 2;
+}
+
+void Renderer::fusedRow(int imageRow, unsigned char* out) {
+  const unsigned char* lines[3] = {nullptr, nullptr, nullptr};
+  std::array<int, 3> order{0, 1, 2};
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ch_[a].band < ch_[b].band; });
+  for (int c : order) {
+    if (ch_[c].band < 0) continue;
+    lines[c] = ch_[c].sameAs >= 0 ? lines[ch_[c].sameAs] : image_->getLine(image_, imageRow, ch_[c].band, 1);
+  }
+  packFused(fusedParts_, lines, cp_->map, first_, end_, width_, packing_.bytesPerPixel, out);
+}
+
 void Renderer::computeRow(int imageRow, int viewRow, unsigned char* out) {
+  if (fused_) {
+    fusedRow(imageRow, out);
+    return;
+  }
   switch (road_) {
     case RenderRoad::directColour:
       directRow(imageRow, out);
@@ -243,6 +272,14 @@ bool Renderer::run(Drawable drawable, int x0, int y0) {
   filtered_ = s_->filterValue != 0;
   makePacking(s_->visual, xi->bits_per_pixel, s_->pixels, s_->colorCount, packing_);
   setUpChannels();
+  fused_ = canFuse();
+  if (fused_) {
+    for (int c = 0; c < 3; ++c) {
+      for (int v = 0; v < 256; ++v) {
+        fusedParts_[c][v] = ch_[c].band < 0 ? 0 : packing_.parts[c][ch_[c].lookup[v]];
+      }
+    }
+  }
   const bool turned = w_->rotate != 0;
   const int stripRows = turned ? xi->width : xi->height;
   if (stripRows < 1) return false;
@@ -302,14 +339,18 @@ Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image,
     printError("Error in %s: None pixmap...\n", builder);
     return 0;
   }
+  return renderInto(source, widget, image, drawable, x0, y0, columnPort, rowPort, road) ? drawable : 0;
+}
+
+bool renderInto(GimgMaster* source, GimgMaster* widget, RAMImage* image, Drawable drawable, int x0, int y0,
+                DisplayPort* columnPort, DisplayPort* rowPort, RenderRoad road) {
   Renderer renderer(source, widget, image, columnPort, rowPort, road);
   try {
-    if (!renderer.run(drawable, x0, y0)) return 0;
+    return renderer.run(drawable, x0, y0);
   } catch (...) {
     if (widget->scratch != nullptr) widget->scratch->data = nullptr;
-    return 0;
+    return false;
   }
-  return drawable;
 }
 
 }  // namespace vorn

@@ -34,6 +34,10 @@ enum class RenderRoad { directColour, cells, ditheredCells };
 Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image, bool toPixmap,
                     DisplayPort* columnPort, DisplayPort* rowPort, RenderRoad road, const char* builder);
 
+// The same into an explicit drawable at (x0, y0), with widget's scratch image, GC and turn.
+bool renderInto(GimgMaster* source, GimgMaster* widget, RAMImage* image, Drawable drawable, int x0, int y0,
+                DisplayPort* columnPort, DisplayPort* rowPort, RenderRoad road);
+
 // The strip height (or width, turned) the scratch image is sized to without -turbo.
 constexpr int kStripLines = 256;
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/utility.h"
+
 namespace vorn {
 namespace {
 
@@ -16,7 +18,9 @@ void bandStats(Hist* h, GimgStats* s) {
   s->count = h->count;
   s->binCount = h->binCount;
   const int n = std::clamp(h->binCount, 0, 256);
-  if (h->bins != nullptr) std::memcpy(s->bins, h->bins, sizeof(int) * static_cast<size_t>(n));
+  if (h->bins != nullptr) {
+    for (int i = 0; i < n; ++i) s->bins[i] = static_cast<int>(std::min<long long>(h->bins[i], INT32_MAX));
+  }
 }
 
 // Statistics of one palette component over entries 0..n-1, weighted by the index band's bins.
@@ -29,8 +33,8 @@ void componentStats(const Hist* h, const unsigned char (*palette)[3], int compon
   for (int i = 0; i < n; ++i) {
     const int entry = map != nullptr ? map[i] : i;
     const int v = palette[entry][component];
-    const int64_t count = h->bins != nullptr ? h->bins[i] : 0;
-    s->bins[v] += static_cast<int>(count);
+    const int64_t count = h->bins != nullptr ? static_cast<int64_t>(h->bins[i]) : 0;
+    s->bins[v] = saturateCast<int>(static_cast<double>(s->bins[v]) + static_cast<double>(count));
     sum += static_cast<double>(int64_t{v} * count);
     squares += static_cast<double>(int64_t{v} * v * count);
     low = std::min(low, double(v));

@@ -85,11 +85,18 @@ void copyTiled(GimgMaster* m, GimgInstance* instance, Drawable drawable, Pixmap 
         destY = 0;
       }
       if (pieceW < 1 || pieceH < 1) continue;
-      if (paintsMaskedBackground(m) && m->framePort.valid && m->framePort.pixmap != 0) {
+      if (paintsMaskedBackground(m)) {
+        // As the untiled view: through the frame when there is one, else the whole piece.
         XSetForeground(m->display, m->windowGC, m->backgroundColor->pixel);
-        XSetClipMask(m->display, m->windowGC, m->framePort.pixmap);
-        XCopyPlane(m->display, m->framePort.pixmap, drawable, m->windowGC, srcX, srcY,
-                   static_cast<unsigned>(pieceW), static_cast<unsigned>(pieceH), destX, destY, 1);
+        if (m->framePort.valid && m->framePort.pixmap != 0) {
+          XSetClipMask(m->display, m->windowGC, m->framePort.pixmap);
+          XCopyPlane(m->display, m->framePort.pixmap, drawable, m->windowGC, srcX, srcY,
+                     static_cast<unsigned>(pieceW), static_cast<unsigned>(pieceH), destX, destY, 1);
+        } else {
+          XSetClipMask(m->display, m->windowGC, 0);
+          XFillRectangle(m->display, drawable, m->windowGC, destX, destY, static_cast<unsigned>(pieceW),
+                         static_cast<unsigned>(pieceH));
+        }
         XSetClipMask(m->display, m->windowGC, m->maskPort.pixmap);
         XSetForeground(m->display, m->windowGC, m->foregroundColor->pixel);
       }

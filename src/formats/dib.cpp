@@ -55,17 +55,17 @@ int storedEntries(const DibLayout& layout, int wanted) {
 int probe(int fd, ImageHead* head, bool quiet) {
   DibLayout layout;
   if (!readLayout(fd, layout)) return 0;
+  const int bits = layout.bitCount;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
+    if (!quiet) printError("Error in initDIB_Bi: invalid BitCount.\n");
+    return 0;
+  }
   // Top-down, compressed and short-header files have another layout than the one read here.
   if (layout.paletteStart < kFileHeadBytes + kInfoBytes || layout.compression != 0 || layout.height < 0)
     return 0;
   if (layout.dataOffset > INT32_MAX) return 0;
   const auto info = readFirstBytes(fd, kFileHeadBytes + kInfoBytes);
   ImageHead probed = *head;
-  const int bits = layout.bitCount;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
-    if (!quiet) printError("Error in initDIB_Bi: invalid BitCount.\n");
-    return 0;
-  }
   initDIB_Bi(&probed, info.data() + kFileHeadBytes);
   if (probed.paletteSize > 0) {
     const int entries = storedEntries(layout, probed.paletteSize);

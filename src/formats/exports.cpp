@@ -1,5 +1,7 @@
 // The directory and element-table functions of the programming interface. TIFF directories and
 // DICOM element tables are handed out as opaque records that only these functions look into.
+#include <algorithm>
+
 #include "core/bytes.h"
 #include "core/file.h"
 #include "formats/dicom.h"
@@ -76,6 +78,163 @@ extern "C" {
 }
 [[gnu::visibility("default")]] int dicomID(const char* name) {
   return dicomVRCode(name);
+}
+
+}  // extern "C"
+
+namespace {
+
+const TiffIFD* ifdOf(const void* ifd) {
+  return static_cast<const TiffIFD*>(ifd);
+}
+
+// A directory record that only carries the byte order, for reading values of one IFD.
+TiffDir orderOnly(int byteOrder) {
+  TiffDir dir;
+  dir.order = static_cast<uint16_t>(byteOrder);
+  return dir;
+}
+
+long converted(const void* ifd, uint16_t tag, long missing) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), tag) : nullptr;
+  return e ? static_cast<long>(convertTiffValue(e->type, e->value)) : missing;
+}
+
+// The value field as stored, a SHORT one masked to its 16 bits.
+long raw(const void* ifd, uint16_t tag) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), tag) : nullptr;
+  if (e == nullptr) return -1;
+  return tiffTypeSize(e->type) == 2 && e->count == 1 ? e->value & 0xffff : static_cast<long>(e->value);
+}
+
+int readDoubles(int fd, const void* ifd, int byteOrder, uint16_t tag, uint32_t most, double* out) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), tag) : nullptr;
+  if (e == nullptr) return -1;
+  const auto values = readTiffDoubles(fd, orderOnly(byteOrder), *e, most);
+  if (values) std::copy(values->begin(), values->end(), out);
+  return static_cast<int>(e->count);
+}
+
+}  // namespace
+
+extern "C" {
+
+// IFD n (0-based) of a directory from getTiffDir, or null.
+[[gnu::visibility("default")]] const void* getTiffIFD(const void* dir, int n) {
+  const auto* d = static_cast<const TiffDir*>(dir);
+  return d && n >= 0 && n < static_cast<int>(d->ifds.size()) ? &d->ifds[n] : nullptr;
+}
+[[gnu::visibility("default")]] int getTiffByteOrder(const void* dir) {
+  return dir ? static_cast<const TiffDir*>(dir)->order : 0;
+}
+[[gnu::visibility("default")]] int getTiffEntryIndex(const void* ifd, int tag) {
+  if (ifd == nullptr) return -1;
+  const auto& entries = ifdOf(ifd)->entries;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].tag == static_cast<uint16_t>(tag)) return static_cast<int>(i);
+  }
+  return -1;
+}
+[[gnu::visibility("default")]] long getTiffImageWidth(const void* ifd) {
+  return converted(ifd, 256, -1);
+}
+[[gnu::visibility("default")]] long getTiffImageLength(const void* ifd) {
+  return converted(ifd, 257, -1);
+}
+[[gnu::visibility("default")]] long getTiffCompression(const void* ifd) {
+  return converted(ifd, 259, -1);
+}
+[[gnu::visibility("default")]] long getTiffTileWidth(const void* ifd) {
+  return converted(ifd, 322, -1);
+}
+[[gnu::visibility("default")]] long getTiffTileLength(const void* ifd) {
+  return converted(ifd, 323, -1);
+}
+[[gnu::visibility("default")]] long getTiffSamplePerPixel(const void* ifd) {
+  return converted(ifd, 277, 1);
+}
+[[gnu::visibility("default")]] long getTiffPhotometricInterpretation(const void* ifd) {
+  return raw(ifd, 262);
+}
+[[gnu::visibility("default")]] long getTiffRowsPerStrip(const void* ifd) {
+  return raw(ifd, 278);
+}
+[[gnu::visibility("default")]] long getTiffBytesPerStrip(const void* ifd) {
+  return raw(ifd, 279);
+}
+
+// Element index of a tag's integer values; -1 when the tag is missing, the index is past its
+// count or the values are not integers.
+[[gnu::visibility("default")]] long getTiffArrayElement(int fd, const void* ifd, int tag, int index,
+                                                        int byteOrder) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), static_cast<uint16_t>(tag)) : nullptr;
+  if (e == nullptr || index < 0 || static_cast<uint32_t>(index) >= e->count) return -1;
+  const auto values = readTiffIntegers(fd, orderOnly(byteOrder), *e, static_cast<uint32_t>(index) + 1);
+  return values && static_cast<size_t>(index) < values->size() ? static_cast<long>((*values)[index]) : -1;
+}
+
+[[gnu::visibility("default")]] int getGeoTiffPixelScales(int fd, const void* ifd, int byteOrder,
+                                                         double* scales) {
+  return readDoubles(fd, ifd, byteOrder, 33550, 3, scales);
+}
+[[gnu::visibility("default")]] int getGeoTiffTiePoints(int fd, const void* ifd, int byteOrder,
+                                                       double* points) {
+  return readDoubles(fd, ifd, byteOrder, 33922, 6, points);
+}
+
+}  // extern "C"
+
+extern "C" {
+
+// The number of IFDs and their entries in all (in full, not cut to 16 bits); 0 when none.
+[[gnu::visibility("default")]] long getTiffInfo(int fd, int* ifdCount, unsigned char* header) {
+  const auto dir = readTiffDir(fd);
+  if (!dir) return 0;
+  if (header != nullptr) getTiffHead(fd, header);
+  if (ifdCount != nullptr) *ifdCount = static_cast<int>(dir->ifds.size());
+  long entries = 0;
+  for (const TiffIFD& ifd : dir->ifds) entries += static_cast<long>(ifd.entries.size());
+  return entries;
+}
+
+[[gnu::visibility("default")]] long getTiffOffsetLong(int fd, int byteOrder, long base, int index) {
+  uint8_t b[4];
+  if (base < 0 || !readExactly(fd, b, 4, base + 4 * static_cast<int64_t>(index))) return 0;
+  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).u32(0);
+}
+
+[[gnu::visibility("default")]] int getTiffOffsetUshort(int fd, int byteOrder, long base, int index) {
+  uint8_t b[2];
+  if (base < 0 || !readExactly(fd, b, 2, base + 2 * static_cast<int64_t>(index))) return 0;
+  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).u16(0);
+}
+
+[[gnu::visibility("default")]] double getTiffOffsetDouble(int fd, int byteOrder, long base, int index) {
+  uint8_t b[8];
+  if (base < 0 || !readExactly(fd, b, 8, base + 8 * static_cast<int64_t>(index))) return 0;
+  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).f64(0);
+}
+
+[[gnu::visibility("default")]] long getTiffBitsPerSample(int fd, const void* ifd, int index, int byteOrder) {
+  return getTiffArrayElement(fd, ifd, 258, index, byteOrder);
+}
+[[gnu::visibility("default")]] long getTiffSampleFormat(int fd, const void* ifd, int index, int byteOrder) {
+  return getTiffArrayElement(fd, ifd, 339, index, byteOrder);
+}
+
+// The colour map into palette (256 red-green-blue triplets); the count of values, -1 without a
+// map or for one that does not fit the palette.
+[[gnu::visibility("default")]] int getTiffColormap(int fd, const void* ifd, unsigned char* palette,
+                                                   int byteOrder) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 320) : nullptr;
+  if (e == nullptr || e->count < 3 || e->count > 768) return -1;
+  const auto values = readTiffIntegers(fd, orderOnly(byteOrder), *e);
+  if (!values) return -1;
+  const uint32_t size = e->count / 3;
+  const int shift = e->type == kTiffByte ? 0 : 8;
+  for (uint32_t p = 0; p < 3 * size; ++p)
+    palette[(p % size) * 3 + p / size] = static_cast<uint8_t>((*values)[p] >> shift);
+  return static_cast<int>(e->count);
 }
 
 }  // extern "C"

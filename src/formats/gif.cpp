@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/console.h"
+#include "core/file.h"
 #include "formats/gif.h"
 #include "formats/gif_stream.h"
 #include "formats/head.h"
@@ -67,9 +68,10 @@ void scanToFirstImage(GifStream& s, Screen& screen) {
 }
 
 bool readScreen(int fd, Screen& screen) {
-  GifStream s(fd, 0);
   uint8_t signature[6];
-  if (!s.read(signature, 6)) return false;
+  // Most files the chain shows this probe are no GIF files: six bytes tell.
+  if (!readExactly(fd, signature, 6, 0)) return false;
+  GifStream s(fd, 6);
   if (std::memcmp(signature, "GIF87a", 6) == 0) screen.signature = IMG_GIF87A;
   if (std::memcmp(signature, "GIF89a", 6) == 0) screen.signature = IMG_GIF89A;
   if (screen.signature == 0) return false;

@@ -1,60 +1,29 @@
 #include "formats/gif_api.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "core/console.h"
+#include "formats/gif_api_io.h"
+
+using namespace vorn::gifapi;
 
 namespace {
 
-constexpr int kMaxCodes = 4096;
-constexpr int kMaxMinCodeSize = 11;
-
-bool readAll(int fd, void* out, size_t n) {
-  auto* p = static_cast<unsigned char*>(out);
-  while (n > 0) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
-int readByte(int fd) {
-  unsigned char b;
-  return readAll(fd, &b, 1) ? b : -1;
-}
-
-bool skipBlocks(int fd) {
+// The rest of an extension's sub-blocks after the first, appended to text.
+void appendBlocks(int fd, std::string& text) {
   unsigned char block[255];
   int n;
-  while ((n = getGifBlock(fd, block)) > 0) {
-  }
-  return n == 0;
+  while ((n = getGifBlock(fd, block)) > 0)
+    text.append(reinterpret_cast<char*>(block), static_cast<size_t>(n));
 }
 
-void resetTable(GifImgBlk* blk) {
-  for (int i = 0; i < kMaxCodes; ++i) {
-    blk->prefix[i] = 0;
-    blk->suffix[i] = i < blk->clearCode ? i : 0;
-  }
-  blk->codeSize = blk->minCodeSize + 1;
-  blk->codeLimit = 2 * blk->clearCode;
-  blk->nextCode = blk->clearCode + 2;
-  blk->stackTop = blk->stack;
-}
-
-// Marks the image's data as ended: every later code request answers -1. bitsAvail tells how:
-// -1 after the terminator (or a failed read), -2 when corrupt codes cut the data short.
-constexpr int kBlocksEnded = -1, kCutShort = -2;
-int endData(GifImgBlk* blk, int how = kCutShort) {
-  blk->bitsAvail = how;
-  return -1;
+// Text rooms grow in steps of 256 bytes.
+int roomFor(size_t length) {
+  return static_cast<int>((length / 256 + 1) * 256);
 }
 
 }  // namespace
@@ -190,96 +159,58 @@ int getGifComment(int fd, GifComment** record) {
   return static_cast<int>(text.size());
 }
 
-void initGifImgBlk(int fd, int minCodeSize, GifImgBlk* blk) {
-  blk->fd = fd;
-  blk->bitsAvail = blk->bitPos = 0;
-  blk->minCodeSize = minCodeSize;
-  blk->clearCode = 1 << (minCodeSize & 15);
-  blk->endCode = blk->clearCode + 1;
-  if (minCodeSize < 1 || minCodeSize > kMaxMinCodeSize) {
-    blk->clearCode = 4;
-    blk->endCode = 5;
-    resetTable(blk);
-    endData(blk);
-    return;
+int getGifPlainText(int fd, GifPlainText** record) {
+  unsigned char block[255];
+  const int n = getGifBlock(fd, block);
+  if (n <= 0) {
+    if (record) *record = nullptr;
+    return 0;
   }
-  blk->firstChar = blk->oldCode = setGifImgBlk(blk);
-  while (blk->firstChar == blk->clearCode) blk->firstChar = blk->oldCode = getNextGifCode(blk);
-  // The first code must be a literal; anything else ends the data.
-  if (blk->firstChar < 0 || blk->firstChar >= blk->clearCode) {
-    if (blk->firstChar >= 0) endData(blk);
-    return;
-  }
-  *blk->stackTop++ = blk->firstChar;
-}
-
-int setGifImgBlk(GifImgBlk* blk) {
-  resetTable(blk);
-  const int code = getNextGifCode(blk);
-  blk->firstChar = blk->oldCode = code;
-  return code;
-}
-
-int getNextGifCode(GifImgBlk* blk) {
-  if (blk->bitsAvail < 0) return -1;
-  // Refill until the whole code is held, however short the sub-blocks are.
-  while (blk->bitPos + blk->codeSize > blk->bitsAvail) {
-    const int keepFrom = blk->bitPos / 8;
-    const int kept = blk->bitsAvail / 8 - keepFrom;
-    std::memmove(blk->blockBytes, blk->blockBytes + keepFrom, static_cast<size_t>(kept));
-    const int size = getGifBlock(blk->fd, blk->blockBytes + kept);
-    if (size <= 0) return endData(blk, kBlocksEnded);
-    blk->bitsAvail = 8 * (kept + size);
-    blk->bitPos %= 8;
-  }
-  int value = 0;
-  for (int i = 0; i < blk->codeSize; ++i) {
-    const int bit = blk->bitPos + i;
-    value |= ((blk->blockBytes[bit / 8] >> (bit % 8)) & 1) << i;
-  }
-  blk->bitPos += blk->codeSize;
-  return value;
-}
-
-int getNextGifByte(GifImgBlk* blk) {
-  if (blk->stackTop > blk->stack) return *--blk->stackTop;
-  int code;
-  for (;;) {
-    code = getNextGifCode(blk);
-    if (code < 0) return code;
-    if (code == blk->clearCode) {
-      // Repeated clear codes are skipped; the first code after them is a literal.
-      do code = setGifImgBlk(blk);
-      while (code == blk->clearCode);
-      if (code < 0) return code;
-      if (code >= blk->clearCode) return endData(blk);
-      return code;
+  // A first sub-block shorter than the 12 bytes of the grid leaves the missing fields zero.
+  unsigned char grid[12] = {};
+  std::memcpy(grid, block, static_cast<size_t>(std::min(n, 12)));
+  std::string text(reinterpret_cast<char*>(block) + std::min(n, 12),
+                   static_cast<size_t>(n - std::min(n, 12)));
+  appendBlocks(fd, text);
+  if (record != nullptr) {
+    auto* r = static_cast<GifPlainText*>(std::malloc(sizeof(GifPlainText) + text.size()));
+    if (r != nullptr) {
+      r->left = grid[0] | grid[1] << 8;
+      r->top = grid[2] | grid[3] << 8;
+      r->width = grid[4] | grid[5] << 8;
+      r->height = grid[6] | grid[7] << 8;
+      r->cellWidth = grid[8];
+      r->cellHeight = grid[9];
+      r->foreground = grid[10];
+      r->background = grid[11];
+      r->length = static_cast<int>(text.size());
+      std::memcpy(r->text, text.data(), text.size());
     }
-    if (code != blk->endCode) break;
+    *record = r;
   }
-  const int incoming = code;
-  if (code > blk->nextCode) return endData(blk);
-  if (code == blk->nextCode) {
-    *blk->stackTop++ = blk->firstChar;
-    code = blk->oldCode;
-  }
-  while (code >= blk->clearCode) {
-    if (blk->stackTop >= blk->stack + 8191 || blk->prefix[code] == code) return endData(blk);
-    *blk->stackTop++ = blk->suffix[code];
-    code = blk->prefix[code];
-  }
-  blk->firstChar = blk->suffix[code];
-  *blk->stackTop++ = blk->firstChar;
-  if (blk->nextCode < kMaxCodes) {
-    blk->prefix[blk->nextCode] = blk->oldCode;
-    blk->suffix[blk->nextCode] = blk->firstChar;
-    if (++blk->nextCode >= blk->codeLimit && blk->codeLimit < kMaxCodes) {
-      blk->codeLimit *= 2;
-      ++blk->codeSize;
+  return roomFor(text.size());
+}
+
+int getGifAppText(int fd, GifAppText** record) {
+  unsigned char block[255];
+  const int n = getGifBlock(fd, block);
+  if (n <= 0) return 0;
+  unsigned char id[11] = {};
+  std::memcpy(id, block, static_cast<size_t>(std::min(n, 11)));
+  std::string data(reinterpret_cast<char*>(block) + std::min(n, 11),
+                   static_cast<size_t>(n - std::min(n, 11)));
+  appendBlocks(fd, data);
+  if (record != nullptr) {
+    auto* r = static_cast<GifAppText*>(std::malloc(sizeof(GifAppText) + data.size()));
+    if (r != nullptr) {
+      r->length = static_cast<int>(data.size());
+      std::memcpy(r->identifier, id, 8);
+      std::memcpy(r->authentication, id + 8, 3);
+      std::memcpy(r->data, data.c_str(), data.size() + 1);
     }
+    *record = r;
   }
-  blk->oldCode = incoming;
-  return *--blk->stackTop;
+  return roomFor(data.size()) + 15;
 }
 
 int scanGif(int fd, int* result) {

@@ -36,6 +36,24 @@ typedef struct GifComment {
   char text[1];  // length bytes and a terminating zero
 } GifComment;
 
+typedef struct GifPlainText {
+  int top, left, width, height;  // the text grid
+  int cellWidth, cellHeight;
+  int foreground, background;  // colour indices
+  int length;
+  char text[1];  // length bytes, not terminated
+} GifPlainText;
+
+typedef struct GifAppText {
+  int length;
+  char identifier[8];
+  char authentication[3];
+  char data[1];  // length bytes and a terminating zero
+} GifAppText;
+
+[[gnu::visibility("default")]] int getGifPlainText(int fd, GifPlainText** record);
+[[gnu::visibility("default")]] int getGifAppText(int fd, GifAppText** record);
+[[gnu::visibility("default")]] int LWZReadByte(int fd, int init, int minCodeSize);
 [[gnu::visibility("default")]] int getGifBlock(int fd, unsigned char* buffer);
 [[gnu::visibility("default")]] int getGifSig(int fd);
 [[gnu::visibility("default")]] int getGifLSD(int fd, int* width, int* height, int* flags,

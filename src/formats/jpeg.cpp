@@ -57,6 +57,7 @@ struct FdSource {
   jpeg_source_mgr manager;
   int fd;
   int64_t offset;
+  bool hitEnd;  // the file ended before the image did
   JOCTET buffer[kSourceBuffer];
 };
 
@@ -67,6 +68,7 @@ boolean fillInput(j_decompress_ptr info) {
   const ssize_t got = readAt(source->fd, source->buffer, kSourceBuffer, source->offset);
   if (got <= 0) {
     // A truncated file ends with an inserted end marker, as libjpeg's own sources do.
+    source->hitEnd = true;
     source->buffer[0] = 0xff;
     source->buffer[1] = JPEG_EOI;
     source->manager.bytes_in_buffer = 2;
@@ -96,6 +98,7 @@ void termSource(j_decompress_ptr) {}
 void attachSource(j_decompress_ptr info, FdSource& source, int fd) {
   source.fd = fd;
   source.offset = 0;
+  source.hitEnd = false;
   source.manager = {};
   source.manager.init_source = initSource;
   source.manager.fill_input_buffer = fillInput;
@@ -165,6 +168,11 @@ bool decode(int fd, const ImageHead& head, uint8_t* data, int64_t lineBytes, Jpe
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
+  // libjpeg fills what a truncated file lacks with grey; those are not the file's pixels.
+  if (source.hitEnd) {
+    std::snprintf(error.message, sizeof error.message, "Premature end of JPEG file");
+    return false;
+  }
   return true;
 }
 
@@ -296,6 +304,8 @@ void registerJpegFormat() {
             const bool ok = withoutThrow(0, [&] {
                               return loadJpegInto(image->fd, head, image->cache, image->lineBytes);
                             }) != 0;
+            // A failed decoding leaves no partial pixels behind.
+            if (!ok) std::memset(image->cache, 0, static_cast<size_t>(n * image->lineBytes));
             if (image->formatData != nullptr) static_cast<JpegState*>(image->formatData)->decoded = ok;
           },
       .writeImage =

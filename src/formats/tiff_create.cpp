@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/file.h"
 #include "formats/disk.h"
 #include "formats/head.h"
@@ -154,14 +155,20 @@ int updateTiffIndices(int fd, ImageHead* head, void* formatData) {
   if (size < 1 || e->count > 768 || (e->type != kTiffShort && e->type != kTiffLong && e->type != kTiffByte))
     return 0;
   if (static_cast<int64_t>(e->count) * width <= 4) return 0;
-  std::vector<uint8_t> values(static_cast<size_t>(e->count) * width);
+  // Values whose 8-bit colour did not change keep their stored low bits.
+  const auto old = readTiffBytes(fd, image.dir, *e);
+  if (!old) return 0;
+  std::vector<uint8_t> values = *old;
   const Endian order = tiffEndian(image.dir);
+  const ByteReader in(*old, order);
   for (int p = 0; p < 3 * size; ++p) {
     const uint32_t v = head->palette[p % size][p / size];
-    uint8_t* at = values.data() + static_cast<size_t>(p) * width;
-    if (e->type == kTiffByte) *at = static_cast<uint8_t>(v);
-    if (e->type == kTiffShort) putField<uint16_t>(at, static_cast<uint16_t>(v << 8), order);
-    if (e->type == kTiffLong) putField<uint32_t>(at, v << 8, order);
+    const uint64_t at = static_cast<uint64_t>(p) * width;
+    uint8_t* out = values.data() + at;
+    if (e->type == kTiffByte) *out = static_cast<uint8_t>(v);
+    if (e->type == kTiffShort && in.u16(at) >> 8 != v)
+      putField<uint16_t>(out, static_cast<uint16_t>(v << 8), order);
+    if (e->type == kTiffLong && in.u32(at) >> 8 != v) putField<uint32_t>(out, v << 8, order);
   }
   return writeAll(fd, values.data(), values.size(), e->value) ? static_cast<int>(e->count) : 0;
 }

@@ -7,7 +7,8 @@ namespace {
 
 // Frees only for the widget's own <Destroy>: a toplevel's binding also fires for descendants.
 std::string freeScript(std::string_view path, bool afterIdle) {
-  const std::string free = list({"comb.free", path});
+  // comb.free reads a pattern: the path's glob characters are escaped.
+  const std::string free = list({"comb.free", globExact(path)});
   const std::string action = afterIdle ? list({"after", "idle", free}) : free;
   return bindText("if {[string equal ") + "%W " + bindText(quote(path) + "]} " + quote(action));
 }

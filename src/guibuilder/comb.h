@@ -68,6 +68,8 @@ std::string need(Tcl_Interp* interp, std::string_view path, std::string_view key
 int needInt(Tcl_Interp* interp, std::string_view path, std::string_view key);
 // Element names of _comb that match a glob pattern.
 Words elementNames(Tcl_Interp* interp, std::string_view pattern);
+// A glob pattern that matches exactly this text.
+std::string globExact(std::string_view text);
 // Unsets every element of exactly this path.
 void freePath(Tcl_Interp* interp, std::string_view path);
 // Cancels an idle "comb.free path" still pending from a widget that had this path.

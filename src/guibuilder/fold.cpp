@@ -1,6 +1,7 @@
 // The folder: a canvas with a row of tabs, one frame per page, and an info line.
 #include <algorithm>
 
+#include "core/console.h"
 #include "guibuilder/commands.h"
 #include "vorn/core.h"
 
@@ -161,7 +162,10 @@ int foldPage(Tcl_Interp* interp, Args args) {
   call(interp, OnFail::unwind, {canv, "delete", "fold"});
   const Words labels = split(interp, need(interp, w, "labels")).value_or(Words{});
   const Words pids = split(interp, need(interp, w, "pid")).value_or(Words{});
-  if (pids.empty()) return usage("No pages to draw\n", "");
+  if (pids.empty()) {
+    consoleWrite(TCL_STDOUT, "No pages to draw\n");
+    return TCL_ERROR;
+  }
   const long x = needInt(interp, w, "cf-x"), y = needInt(interp, w, "cf-y"), dx = needInt(interp, w, "cf-dx");
   const long dy = needInt(interp, w, "cf-dy"), maxdx = needInt(interp, w, "cf-maxdx");
   Tk_Window canvas = window(interp, canv);

@@ -109,6 +109,7 @@ int gbtnCreate(Tcl_Interp* interp, Args args) {
       } else if (std::string_view("checkbutton").starts_with(type)) {
         kind = "checkbutton";
       } else {
+        Tcl_ResetResult(interp);
         addErrorInfo(interp, "unknow button type: " + spec + "\n");
         abort("error - frm: " + inner + " type:" + spec + " opt:" + options + "\n");
       }

@@ -21,11 +21,7 @@ int putsScript(Tcl_Interp* interp, std::string_view text) {
 
 // The option names of a widget's cf- elements, in the order Tcl lists them.
 Words optionNames(Tcl_Interp* interp, std::string_view w) {
-  std::string pattern;
-  for (const char c : w) {
-    if (std::string_view("*?[]\\").find(c) != std::string_view::npos) pattern += '\\';
-    pattern += c;
-  }
+  const std::string pattern = globExact(w);
   Words names;
   const size_t prefix = w.size() + 3;  // "path,cf"
   for (const std::string& name : elementNames(interp, pattern + ",cf-*"))

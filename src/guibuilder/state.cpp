@@ -16,7 +16,8 @@ std::string key(std::string_view path, std::string_view name) {
   return text;
 }
 
-// A glob pattern that matches exactly this text.
+}  // namespace
+
 std::string globExact(std::string_view text) {
   std::string pattern;
   for (const char c : text) {
@@ -25,8 +26,6 @@ std::string globExact(std::string_view text) {
   }
   return pattern;
 }
-
-}  // namespace
 
 std::optional<std::string> get(Tcl_Interp* interp, std::string_view path, std::string_view name) {
   const char* value = Tcl_GetVar2(interp, "_comb", key(path, name).c_str(), TCL_GLOBAL_ONLY);
@@ -80,7 +79,7 @@ void freePath(Tcl_Interp* interp, std::string_view path) {
 }
 
 void cancelPendingFree(Tcl_Interp* interp, std::string_view path) {
-  const std::string script = list({"comb.free", path});
+  const std::string script = list({"comb.free", globExact(path)});
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   if (globalEval(interp, "after info") == TCL_OK) {
     for (const std::string& id : split(interp, Tcl_GetStringResult(interp)).value_or(Words{})) {

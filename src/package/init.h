@@ -13,6 +13,9 @@ int vornInit(Tcl_Interp* interp);
 // Creates every module's commands and the global gimg command and loads the script libraries.
 int appInit(Tcl_Interp* interp);
 
+// Connects the package console to Tk's own console window when the host has one.
+void patchTkCon(Tcl_Interp* interp);
+
 // The exit handler: writes back every image, then tears the process-wide state down.
 void vornExitProc(ClientData data);
 

@@ -11,6 +11,7 @@ int Rimg_Init(Tcl_Interp* interp);
 int Calc_Init(Tcl_Interp* interp);
 int Comb_Init(Tcl_Interp* interp);
 int Etran_Init(Tcl_Interp* interp);
+void conDeleteAll(int eventFlags);
 int Mpeg_Init(Tcl_Interp* interp);
 int Dicom_Init(Tcl_Interp* interp);
 int Tiff_Init(Tcl_Interp* interp);
@@ -39,8 +40,13 @@ struct ExitStep {
   void (*run)();
 };
 
+void closeConsoles() {
+  conDeleteAll(TCL_ALL_EVENTS);
+}
+
 constexpr ExitStep kExitSteps[] = {
     {ExitPhase::flush, [] { flushAllImages(); }},
+    {ExitPhase::consoles, closeConsoles},
     {ExitPhase::release, imgTypeFree},
     {ExitPhase::release, nullptr},  // end
 };

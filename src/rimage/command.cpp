@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "analysis/entries.h"
 #include "core/command.h"
 #include "rimage/application.h"
 #include "rimage/config.h"
@@ -53,23 +54,33 @@ int rimgVersion(const RimgCall& call) {
 // The application subcommands join as rows {"name", length, application<entryAp>}.
 constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"cache", 4, rimgCache},
+    {"calc", 4, application<rimgCalcAp>},
     {"cget", 4, rimgCGet},
+    {"classify", 4, application<classifyAp>},
     {"create", 4, rimgCreate},
     {"configure", 4, rimgConfig},
     {"close", 4, rimgClose},
+    {"dist", 3, application<gdistAp>},
+    {"egv", 3, application<egvAp>},
     {"gfftrans", 3, application<gFFTransAp>},
     {"gconv", 3, application<gconvAp>},
+    {"gisoc", 3, application<gisoAp>},
     {"getIndices", 3, rimgGetIndices},
+    {"gstat", 3, application<statRimgAp>},
     {"gtop", 3, application<gtopAp>},
+    {"gdem", 3, application<gdemAp>},
     {"hist", 2, rimgHist},
     {"isvalid", 2, rimgIsValid},
     {"list", 2, rimgList},
     {"lock", 2, rimgLock},
     {"open", 3, rimgOpen},
+    {"pcalc", 1, application<pcalcAp>},
+    {"ptable", 1, application<gptableApp>},
     {"bind", 2, rimgBind},
     {"resident", 2, rimgResident},
     {"rotate", 2, application<gRotateAp>},
     {"setIndices", 1, rimgSetIndices},
+    {"statinfo", 1, application<statInfoAp>},
     {"unlock", 2, rimgUnlock},
     {"update", 2, rimgUpdate},
     {"version", 1, rimgVersion},

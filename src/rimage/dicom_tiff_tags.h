@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/file.h"
+#include "rimage/handlers.h"  // findImage: an ID as a tag, then as a path
 #include "vorn/image.h"
 
 namespace vorn {

@@ -36,10 +36,32 @@ void addCounts(Hist* hist, const uint64_t* counts, int bins) {
   hist->sumSquares += squares;
 }
 
+constexpr int kCountedLine = 2048;  // shorter lines are added sample by sample
+
 void bytes(Hist* hist, int n, int step, const uint8_t* samples) {
-  ByteCounter counter;
-  counter.add(samples, n, step);
-  counter.addTo(hist);
+  if (n / step >= kCountedLine) {
+    ByteCounter counter;
+    counter.add(samples, n, step);
+    counter.addTo(hist);
+    return;
+  }
+  int64_t sum = 0;
+  int64_t squares = 0;
+  int low = 255;
+  int high = 0;
+  for (int p = 0; p < n; p += step) {
+    const int v = samples[p];
+    sum += v;
+    squares += v * v;
+    low = std::min(low, v);
+    high = std::max(high, v);
+    if (v < hist->binCount) ++hist->bins[v];
+  }
+  hist->sum += static_cast<double>(sum);
+  hist->sumSquares += static_cast<double>(squares);
+  hist->min = std::min(hist->min, static_cast<double>(low));
+  hist->max = std::max(hist->max, static_cast<double>(high));
+  hist->count += (n - 1) / step + 1;
 }
 
 void bits(Hist* hist, int swap, int n, int step, const uint8_t* samples) {

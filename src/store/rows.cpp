@@ -63,7 +63,7 @@ int runLimit(const RAMImage* image) {
 // filled, any other band slot already holding this line keeps its (possibly changed) samples.
 void distributeRow(RAMImage* image, int line, const uint8_t* row, int requested, bool swap) {
   const ImageHead& desc = image->imageHead;
-  const int size = sampleBytes(desc.pixelType);
+  std::vector<uint8_t*> outs(static_cast<size_t>(desc.bands), nullptr);
   for (int band = 0; band < desc.bands; ++band) {
     const int s = slotOf(image, line, band);
     const int t = tagOf(image, line, band);
@@ -72,13 +72,16 @@ void distributeRow(RAMImage* image, int line, const uint8_t* row, int requested,
       evictSlot(image, s);
       image->slotTags[s] = t;
     }
-    uint8_t* out = slotAddress(image, s);
-    if (desc.bands == 1) {
-      std::memcpy(out, row, static_cast<size_t>(image->lineBytes));
-    } else {
-      deinterleave(row, desc.bands, band, desc.columns, size, out);
-    }
-    if (swap) pixelByteSwap(desc.pixelType, desc.columns, out);
+    outs[band] = slotAddress(image, s);
+  }
+  if (desc.bands == 1) {
+    if (outs[0] != nullptr) std::memcpy(outs[0], row, static_cast<size_t>(image->lineBytes));
+  } else {
+    deinterleaveRow(row, desc.bands, desc.columns, sampleBytes(desc.pixelType), outs.data());
+  }
+  if (!swap) return;
+  for (uint8_t* out : outs) {
+    if (out != nullptr) pixelByteSwap(desc.pixelType, desc.columns, out);
   }
 }
 
@@ -88,6 +91,7 @@ bool assembleRow(RAMImage* image, int line, uint8_t* row) {
   const ImageHead& desc = image->imageHead;
   const int size = sampleBytes(desc.pixelType);
   bool complete = true;
+  std::vector<const uint8_t*> ins(static_cast<size_t>(desc.bands), nullptr);
   for (int band = 0; band < desc.bands; ++band) {
     const int s = slotOf(image, line, band);
     if (image->slotTags[s] != tagOf(image, line, band)) {
@@ -95,11 +99,12 @@ bool assembleRow(RAMImage* image, int line, uint8_t* row) {
       continue;
     }
     clearDirty(image, s);
-    if (desc.bands == 1) {
-      std::memcpy(row, slotAddress(image, s), static_cast<size_t>(image->lineBytes));
-    } else {
-      interleave(slotAddress(image, s), desc.bands, band, desc.columns, size, row);
-    }
+    ins[band] = slotAddress(image, s);
+  }
+  if (desc.bands == 1) {
+    if (ins[0] != nullptr) std::memcpy(row, ins[0], static_cast<size_t>(image->lineBytes));
+  } else {
+    interleaveRow(ins.data(), desc.bands, desc.columns, size, row);
   }
   if (swapsSamples(image)) swapSamples(row, rowSampleBytes(image) / size, size);
   return complete;

@@ -25,32 +25,40 @@ const unsigned char* bandLine(RAMImage* image, int band, int line) {
   return image->hists[band].valid ? nullptr : image->getLine(image, line, band, 1);
 }
 
+constexpr int kMaxCounters = 16;           // byte counters kept at once (about 11 KiB each)
+constexpr int64_t kCountedBand = 1 << 16;  // smaller bands are added line by line
+
 // Accumulates the invalid records in file order: band by band for band-sequential files.
-// Byte images count into one counter per band, added to the record at the end.
+// Byte images count into a counter per band, added to the record when the band is done; with
+// more bands than counters in line order, each line is added on its own.
 void accumulateImage(RAMImage* image, int pixelStep, int lineStep) {
   const ImageHead& desc = image->imageHead;
   for (int band = 0; band < desc.bands; ++band) {
     if (!image->hists[band].valid) initHist(&image->hists[band]);  // never on top of old sums
   }
-  const bool bytes = desc.pixelType == PIXEL_BYTE;
-  std::vector<ByteCounter> counters(bytes ? desc.bands : 0);
+  const bool bandOrder = formatOf(image).layout == Layout::bandSequential;
+  const int64_t perBand = (static_cast<int64_t>(desc.rows) / lineStep + 1) * (desc.columns / pixelStep + 1);
+  const bool count =
+      desc.pixelType == PIXEL_BYTE && perBand >= kCountedBand && (bandOrder || desc.bands <= kMaxCounters);
+  std::vector<ByteCounter> counters(count ? (bandOrder ? 1 : desc.bands) : 0);
   auto add = [&](int band, int line) {
     const unsigned char* samples = bandLine(image, band, line);
     if (samples == nullptr) return;
-    if (bytes) {
-      counters[band].add(samples, desc.columns, pixelStep);
+    if (count) {
+      counters[bandOrder ? 0 : band].add(samples, desc.columns, pixelStep);
     } else {
       accumulate(&image->hists[band], desc.pixelType, desc.swap, desc.columns, pixelStep, samples);
     }
   };
-  if (formatOf(image).layout == Layout::bandSequential) {
+  if (bandOrder) {
     for (int band = 0; band < desc.bands; ++band) {
       for (int line = 0; line < desc.rows; line += lineStep) add(band, line);
+      if (count) counters[0].addTo(&image->hists[band]);
     }
-  } else {
-    for (int line = 0; line < desc.rows; line += lineStep) {
-      for (int band = 0; band < desc.bands; ++band) add(band, line);
-    }
+    return;
+  }
+  for (int line = 0; line < desc.rows; line += lineStep) {
+    for (int band = 0; band < desc.bands; ++band) add(band, line);
   }
   for (int band = 0; band < static_cast<int>(counters.size()); ++band)
     counters[band].addTo(&image->hists[band]);

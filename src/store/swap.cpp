@@ -1,6 +1,7 @@
 // Byte swapping and (de)interleaving of samples, the loops of the line cache's layouts.
 #include "store/swap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "vorn/image.h"
@@ -88,6 +89,28 @@ void interleave(const uint8_t* in, int bands, int band, int columns, int size, u
       break;
     default:
       break;
+  }
+}
+
+void deinterleaveRow(const uint8_t* row, int bands, int columns, int size, uint8_t* const* outs) {
+  constexpr int kBlock = 512;
+  const size_t pixel = static_cast<size_t>(bands) * size;
+  for (int j0 = 0; j0 < columns; j0 += kBlock) {
+    const int n = std::min(kBlock, columns - j0);
+    for (int band = 0; band < bands; ++band) {
+      if (outs[band] != nullptr) deinterleave(row + j0 * pixel, bands, band, n, size, outs[band] + j0 * size);
+    }
+  }
+}
+
+void interleaveRow(const uint8_t* const* ins, int bands, int columns, int size, uint8_t* row) {
+  constexpr int kBlock = 512;
+  const size_t pixel = static_cast<size_t>(bands) * size;
+  for (int j0 = 0; j0 < columns; j0 += kBlock) {
+    const int n = std::min(kBlock, columns - j0);
+    for (int band = 0; band < bands; ++band) {
+      if (ins[band] != nullptr) interleave(ins[band] + j0 * size, bands, band, n, size, row + j0 * pixel);
+    }
   }
 }
 

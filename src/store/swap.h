@@ -16,4 +16,9 @@ void deinterleave(const uint8_t* row, int bands, int band, int columns, int size
 // The other way: sample j of `in` goes to sample j × bands + band of `row`.
 void interleave(const uint8_t* in, int bands, int band, int columns, int size, uint8_t* row);
 
+// De-interleaves a whole row into the band-lines outs[band] (null ones are skipped), and back,
+// in blocks of columns so that wide rows of many bands stay in the processor's cache.
+void deinterleaveRow(const uint8_t* row, int bands, int columns, int size, uint8_t* const* outs);
+void interleaveRow(const uint8_t* const* ins, int bands, int columns, int size, uint8_t* row);
+
 }  // namespace vorn

@@ -75,7 +75,7 @@ TEST(DisplayPort, RangeAndInverseConversions) {
   dpClose(&port);
 }
 
-TEST(Palette, LayoutsAndQuantisation) {
+TEST(DisplayPalette, LayoutsAndQuantisation) {
   unsigned char table[256][3];
   EXPECT_EQ(createClrIndices(table, 2, 0, 0, 0), 2);
   EXPECT_EQ(table[0][0], 0);
@@ -105,7 +105,7 @@ TEST(Palette, LayoutsAndQuantisation) {
   for (signed char e : one) ASSERT_EQ(e, 0);
 }
 
-TEST(Palette, GammaAndFunctionTable) {
+TEST(DisplayPalette, GammaAndFunctionTable) {
   EXPECT_NEAR(fgamma(0.25, 2, 1), 0.125, 1e-9);
   EXPECT_NEAR(fgamma(0.75, 2, 1), 0.875, 1e-9);
   EXPECT_DOUBLE_EQ(fgamma(0.5, 1, 7), 0.5);
@@ -124,7 +124,7 @@ TEST(Palette, GammaAndFunctionTable) {
   EXPECT_EQ(table[255], 0);
 }
 
-TEST(Line, SamplesThroughTheColumnMap) {
+TEST(DisplayLine, SamplesThroughTheColumnMap) {
   FakeImage img(PIXEL_BYTE, 6, 1, 1, 1);
   for (int i = 0; i < 6; ++i) img.lines[0][i] = static_cast<unsigned char>(10 * i);
   unsigned char lookup[256];
@@ -142,7 +142,7 @@ TEST(Line, SamplesThroughTheColumnMap) {
   EXPECT_EQ(out[2], 255);
 }
 
-TEST(Line, DecodesPackedAndWideSamples) {
+TEST(DisplayLine, DecodesPackedAndWideSamples) {
   FakeImage bits(PIXEL_1BIT, 8, 1, 1, 1);
   bits.lines[0][0] = 0x01;
   const int map[2] = {0, 7};
@@ -175,7 +175,7 @@ TEST(Line, DecodesPackedAndWideSamples) {
   EXPECT_EQ(three[0], 0);
 }
 
-TEST(Line, Filters) {
+TEST(DisplayLine, Filters) {
   unsigned char line[4] = {50, 50, 50, 50}, previous[4] = {};
   filter4(4, line, previous, 0, 0, 1, 0);
   EXPECT_EQ(line[2], 50);
@@ -192,7 +192,7 @@ TEST(Line, Filters) {
   EXPECT_EQ(row[2], 25);  // (41 + 30 + 10 + 20) / 4 = 25.25
 }
 
-TEST(Line, DitheringModes) {
+TEST(DisplayLine, DitheringModes) {
   unsigned char lookup[256], index[256];
   signed char errors[256];
   for (int i = 0; i < 256; ++i) {
@@ -214,7 +214,7 @@ TEST(Line, DitheringModes) {
   EXPECT_EQ(errorLine[3], 0);  // the entry past the row stays zero
 }
 
-TEST(Line, StripTurns) {
+TEST(DisplayLine, StripTurns) {
   // Three lines of two pixels.
   const unsigned char strip[6] = {1, 2, 3, 4, 5, 6};
   unsigned char left[6] = {}, right[6] = {};
@@ -224,7 +224,7 @@ TEST(Line, StripTurns) {
   EXPECT_EQ(std::vector<int>(right, right + 6), (std::vector<int>{5, 3, 1, 6, 4, 2}));
 }
 
-TEST(Packing, DirectColourByTheVisualsMasks) {
+TEST(DisplayPacking, DirectColourByTheVisualsMasks) {
   Visual visual{};
   visual.c_class = TrueColor;
   visual.red_mask = 0xF800;
@@ -262,7 +262,49 @@ TEST(Packing, DirectColourByTheVisualsMasks) {
   EXPECT_EQ(pixel >> 20, 0x3FFu);
 }
 
-TEST(Packing, CellsAreLookedUpOnceAndHeldToTheLastCell) {
+TEST(DisplayPacking, FusedRowsAgreeWithLookupThenPack) {
+  Visual visual{};
+  visual.c_class = TrueColor;
+  visual.red_mask = 0xFF0000;
+  visual.green_mask = 0x00FF00;
+  visual.blue_mask = 0x0000FF;
+  for (int bits : {32, 24, 16}) {
+    if (bits == 16) {
+      visual.red_mask = 0xF800;
+      visual.green_mask = 0x07E0;
+      visual.blue_mask = 0x001F;
+    }
+    vorn::PixelPacking packing;
+    vorn::makePacking(&visual, bits, nullptr, 0, packing);
+    unsigned char lookup[3][256];
+    uint32_t folded[3][256];
+    for (int c = 0; c < 3; ++c) {
+      for (int v = 0; v < 256; ++v) {
+        lookup[c][v] = static_cast<unsigned char>((v * (c + 3) + 11) % 256);
+        folded[c][v] = packing.parts[c][lookup[c][v]];
+      }
+    }
+    std::vector<unsigned char> band[3];
+    for (int c = 0; c < 3; ++c) {
+      for (int x = 0; x < 40; ++x) band[c].push_back(static_cast<unsigned char>(x * 37 + c * 101));
+    }
+    const unsigned char* lines[3] = {band[0].data(), band[1].data(), band[2].data()};
+    for (const std::vector<int>& map :
+         {std::vector<int>{-2, -1, 3, 4, 5, 6, 7, 50}, std::vector<int>{0, 0, 9, 9, 30, 39, 39, 40}}) {
+      const int first = map[0] < 0 ? 2 : 0, end = map.back() >= 40 ? 7 : 8, count = 8;
+      unsigned char l[3][8];
+      for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < count; ++i) l[c][i] = lookup[c][i >= first && i < end ? band[c][map[i]] : 0];
+      }
+      unsigned char plain[32] = {}, fused[32] = {};
+      vorn::packRow(packing, l[0], l[1], l[2], count, plain);
+      vorn::packFused(folded, lines, map.data(), first, end, count, packing.bytesPerPixel, fused);
+      EXPECT_EQ(0, std::memcmp(plain, fused, static_cast<size_t>(count * packing.bytesPerPixel))) << bits;
+    }
+  }
+}
+
+TEST(DisplayPacking, CellsAreLookedUpOnceAndHeldToTheLastCell) {
   Visual visual{};
   visual.c_class = PseudoColor;
   const unsigned long pixels[4] = {0, 2, 74, 4};
@@ -274,7 +316,7 @@ TEST(Packing, CellsAreLookedUpOnceAndHeldToTheLastCell) {
   EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{2, 4, 4}));
 }
 
-TEST(Masks, PolygonsAreCutToTheShortRangeNeverWrapped) {
+TEST(DisplayMasks, PolygonsAreCutToTheShortRangeNeverWrapped) {
   const std::vector<std::pair<double, double>> ring = {{0, 0}, {48000, 0}, {48000, 10}, {0, 10}};
   const auto cut = vorn::clipToShortRange(ring);
   ASSERT_FALSE(cut.empty());

@@ -126,9 +126,10 @@ proc src {rows column row} {
 # Runs this test file again under a new X server of another depth; answers the child's output
 # and exit code. The server is ended afterwards.
 proc runAtDepth {depth file} {
-    set server [open "|Xvfb -displayfd 1 -screen 0 800x600x$depth -nolisten tcp 2>@1" r]
+    # The server writes its display number on fd 1; its warnings go elsewhere.
+    set server [open "|Xvfb -displayfd 1 -screen 0 800x600x$depth -nolisten tcp 2>/dev/null" r]
     set display ""
-    while {$display eq "" && ![eof $server]} { gets $server display }
+    while {![string is integer -strict $display] && ![eof $server]} { gets $server display }
     set code [catch {
         exec env DISPLAY=:$display VORN_TEST_DEPTH=$depth [info nameofexecutable] \
             [file join [file dirname $file] .. run.tcl] $file 2>@1

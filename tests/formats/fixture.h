@@ -2,8 +2,8 @@
 #pragma once
 
 #include <fcntl.h>
-#include <tcl.h>
 #include <gtest/gtest.h>
+#include <tcl.h>
 #include <unistd.h>
 
 #include <cstdint>

@@ -160,12 +160,71 @@ TEST(GifApi, ScanAndByteDecoderAgreeWithTheFrameDecoder) {
   }
 }
 
+TEST(GifApi, SingleStreamDecoderEndsAtTheEndCode) {
+  auto fd = test::openFixture("still.gif");
+  ::lseek(fd.get(), 0, SEEK_SET);
+  ASSERT_EQ(getGifSig(fd.get()), 11);
+  int width, height, flags[3];
+  std::vector<unsigned char> table(768);
+  ASSERT_EQ(getGifLSD(fd.get(), &width, &height, flags, table.data()), 1);
+  int transparent = -1;
+  ASSERT_GT(getImgSeparate(fd.get(), &transparent), 0);
+  int top, left, w, h, code, packed, count = 0;
+  std::vector<unsigned char> local(768);
+  ASSERT_GT(getGifImgDes(fd.get(), &top, &left, &w, &h, &code, &packed, local.data(), &count), 0);
+  EXPECT_EQ(LWZReadByte(fd.get(), 1, code), 0);
+  const auto want = test::expected("still");
+  for (int i = 0; i < w * h; ++i) {
+    const int v = LWZReadByte(fd.get(), 0, code);
+    ASSERT_GE(v, 0) << i;
+    ASSERT_EQ(std::memcmp(&table[3 * v], &want[3 * i], 3), 0) << i;
+  }
+  EXPECT_EQ(LWZReadByte(fd.get(), 0, code), -2);
+  EXPECT_EQ(getGifSig(fd.get()), 0);  // the trailer follows
+}
+
 TEST(GifApi, DamagedFilesEndTheScan) {
   test::forEachDamage(test::fileBytes(test::fixturePath("anim.gif")), [](const std::vector<uint8_t>& bytes) {
     test::ScratchFile file(bytes);
     int result = 0;
     EXPECT_LE(scanGif(file.fd(), &result), 1);
   });
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(Gif, AnImageBeyondTheScreenIsClipped) {
+  auto bytes = test::fileBytes(test::fixturePath("still.gif"));
+  test::ScratchFile original(bytes);
+  ::lseek(original.fd(), 0, SEEK_SET);
+  ASSERT_EQ(getGifSig(original.fd()), 11);
+  int width, height, flags[3];
+  std::vector<unsigned char> table(768);
+  ASSERT_EQ(getGifLSD(original.fd(), &width, &height, flags, table.data()), 1);
+  int transparent = -1;
+  const int descriptor = getImgSeparate(original.fd(), &transparent);
+  ASSERT_GT(descriptor, 0);
+  bytes[descriptor] = 10;     // left: the image's 14 columns now start at column 10 of 14
+  bytes[descriptor + 2] = 5;  // top: and its 9 rows at row 5 of 9
+  test::ScratchFile moved(bytes);
+  ImageHead head = test::blankHead();
+  FormatData data;
+  ASSERT_GT(probeGif(moved.fd(), nullptr, &head, &data), 0);
+  test::CachedImage image(moved.fd(), head, data.data);
+  ASSERT_EQ(readGifFrame(&image.image), 1);
+  const auto want = test::expected("still");
+  for (int y = 5; y < 9; ++y) {
+    for (int x = 10; x < 14; ++x) {
+      EXPECT_EQ(std::memcmp(head.palette[image.line(y)[x]], &want[((y - 5) * 14 + x - 10) * 3], 3), 0)
+          << x << "," << y;
+    }
+  }
+  EXPECT_EQ(image.line(0)[0], 0);  // outside the image: the canvas as it was
+  data.destroy(data.data);
 }
 
 }  // namespace

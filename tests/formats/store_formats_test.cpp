@@ -195,6 +195,27 @@ TEST(StoreFormats, JpegWriteBackReplacesTheFileAndReadsAgain) {
   EXPECT_NEAR(line[5], 200, 12);
 }
 
+TEST(StoreFormats, ATruncatedJpegLoadsNoPixelsAndIsNeverWrittenBack) {
+  auto bytes = test::fileBytes(test::fixturePath("rgb.jpg"));
+  bytes.resize(bytes.size() * 2 / 3);
+  test::ScratchFile file(bytes, "cut");
+  {
+    Opened o(file.path());
+    ASSERT_NE(o.image, nullptr);
+    std::vector<uint8_t> line(static_cast<size_t>(o.image->imageHead.columns), 1);
+    getByteBILData(o.image, o.image->imageHead.rows - 1, 0, o.image->imageHead.columns, 0, line.data());
+    EXPECT_EQ(line, std::vector<uint8_t>(line.size(), 0));
+    putByteBILData(o.image, 0, 0, 4, 0, line.data());
+  }
+  EXPECT_EQ(file.bytes(), bytes);
+}
+
+float sampleAt(int pixelType, int x, int y, int b) {
+  if (pixelType == PIXEL_1BIT) return static_cast<float>((x + y) % 2);
+  if (pixelType == PIXEL_4BITS) return static_cast<float>((x + 3 * y + b) % 16);
+  return static_cast<float>(10 * b + y + 4 * x);
+}
+
 TEST(StoreFormats, NewFilesOfEveryWrittenFormatReadBack) {
   struct Case {
     int imageType, pixelType, bands;
@@ -204,7 +225,9 @@ TEST(StoreFormats, NewFilesOfEveryWrittenFormatReadBack) {
                        Case{IMG_DIB, PIXEL_BYTE, 3, true}, Case{IMG_DIB, PIXEL_BYTE, 1, true},
                        Case{IMG_PPM, PIXEL_BYTE, 3, true}, Case{IMG_E74, PIXEL_SHORT, 2, true},
                        Case{IMG_E74BSQ, PIXEL_BYTE, 2, true}, Case{IMG_XBMP, PIXEL_1BIT, 1, true},
-                       Case{IMG_JPEG, PIXEL_BYTE, 1, false}}) {
+                       Case{IMG_TIFF, PIXEL_1BIT, 1, true}, Case{IMG_TIFF, PIXEL_4BITS, 1, true},
+                       Case{IMG_DIB, PIXEL_1BIT, 1, true}, Case{IMG_DIB, PIXEL_4BITS, 1, true},
+                       Case{IMG_E73, PIXEL_4BITS, 2, true}, Case{IMG_JPEG, PIXEL_BYTE, 1, false}}) {
     test::ScratchFile file({}, "new");
     ImageHead head = test::blankHead();
     std::snprintf(head.path, sizeof head.path, "%s", file.path().c_str());
@@ -218,7 +241,7 @@ TEST(StoreFormats, NewFilesOfEveryWrittenFormatReadBack) {
     head.recordBytes = c.imageType == IMG_JPEG ? 90 : 0;  // a JPEG image's quality
     head.mapType = MAP_GRID;
     head.dx = head.dy = 1;
-    head.paletteSize = c.bands == 1 && c.imageType == IMG_DIB ? 256 : 0;
+    head.paletteSize = c.bands == 1 && c.imageType == IMG_DIB ? 1 << pixelBits(c.pixelType) : 0;
     int err = -1;
     RAMImage* image = openRAMImageNew(&head, nullptr, 1, &err);
     ASSERT_NE(image, nullptr) << c.imageType << " error " << err;
@@ -226,8 +249,7 @@ TEST(StoreFormats, NewFilesOfEveryWrittenFormatReadBack) {
     std::vector<float> values(static_cast<size_t>(columns));
     for (int y = 0; y < 6; ++y) {
       for (int b = 0; b < c.bands; ++b) {
-        for (int x = 0; x < columns; ++x)
-          values[x] = c.pixelType == PIXEL_1BIT ? (x + y) % 2 : 10 * b + y + 4 * x;
+        for (int x = 0; x < columns; ++x) values[x] = sampleAt(c.pixelType, x, y, b);
         putFloatBILData(image, y, 0, columns, b, values.data());
       }
     }
@@ -240,15 +262,48 @@ TEST(StoreFormats, NewFilesOfEveryWrittenFormatReadBack) {
       for (int b = 0; b < c.bands; ++b) {
         getFloatBILData(o.image, y, 0, columns, b, values.data());
         for (int x = 0; x < columns; ++x) {
-          const float want = c.pixelType == PIXEL_1BIT ? (x + y) % 2 : 10 * b + y + 4 * x;
+          const float want = sampleAt(c.pixelType, x, y, b);
           if (c.exact) {
-            ASSERT_EQ(values[x], want) << c.imageType << " " << x << "," << y << "," << b;
+            ASSERT_EQ(values[x], want)
+                << c.imageType << "/" << c.pixelType << " " << x << "," << y << "," << b;
           } else {
             ASSERT_NEAR(values[x], want, 8) << x << "," << y;
           }
         }
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Damaged copies of foreign files opened through the probe chain: refused, or read and written
+// back line by line without a crash.
+TEST(StoreFormats, DamagedFilesOpenSafelyOrNotAtAll) {
+  for (const char* name :
+       {"strips.tif", "tiled16.tif", "packbits.tif", "pages.tif", "anim.gif", "rgb.jpg", "pal4.bmp",
+        "frames.dcm", "e74.lan", "comment.ppm", "bitmap.xbm", "spectrum.fft"}) {
+    test::forEachDamage(test::fileBytes(test::fixturePath(name)), [](const std::vector<uint8_t>& bytes) {
+      test::ScratchFile file(bytes, "damaged");
+      int err = 0;
+      RAMImage* image = openRAMImage(nullptr, file.path().c_str(), nullptr, nullptr, &err);
+      if (image == nullptr) return;
+      const ImageHead& h = image->imageHead;
+      if (static_cast<int64_t>(h.rows) * h.columns * h.bands <= 1 << 22) {
+        std::vector<float> line(static_cast<size_t>(h.columns));
+        for (int y = 0; y < h.rows; ++y) {
+          for (int b = 0; b < h.bands; ++b) getFloatBILData(image, y, 0, h.columns, b, line.data());
+        }
+        putFloatBILData(image, 0, 0, h.columns, 0, line.data());
+        getRAMImageVolume(image, 0);
+        getRAMImageVolume(image, -1);
+      }
+      closeRAMImage(image, nullptr);
+    });
   }
 }
 

@@ -264,3 +264,77 @@ TEST(Tiff, DamagedFilesAreRefusedOrReadSafely) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(Tiff, PaletteWriteBackChangesOnlyTheColourMap) {
+  const auto before = test::fileBytes(test::fixturePath("palette.tif"));
+  test::ScratchFile file(before);
+  Opened o = describe(file.fd());
+  ASSERT_EQ(o.result, 1);
+  o.head.palette[5][0] = 99;
+  o.head.palette[255][2] = 7;
+  EXPECT_EQ(updateTiffIndices(file.fd(), &o.head, &o.image), 768);
+  Opened again = describe(file.fd());
+  EXPECT_EQ(again.head.palette[5][0], 99);
+  EXPECT_EQ(again.head.palette[255][2], 7);
+  EXPECT_EQ(again.head.palette[5][1], 250);
+  EXPECT_EQ(allRows(file.fd(), again), expected("palette"));
+  const auto after = file.bytes();
+  ASSERT_EQ(after.size(), before.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i];
+  EXPECT_LE(changed, 4u);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(Tiff, StripOffsetsAndCountsAreReadByTheirFieldType) {
+  for (const char* name : {"strips.tif", "strips_be.tif"}) {
+    test::ScratchFile file(test::fileBytes(test::fixturePath(name)));
+    auto dir = readTiffDir(file.fd());
+    ASSERT_TRUE(dir);
+    for (uint16_t tag : {uint16_t{273}, uint16_t{279}}) {
+      const auto values = readTiffIntegers(file.fd(), *dir, *findTiffEntry(dir->ifds[0], tag));
+      ASSERT_TRUE(values);
+      std::vector<uint16_t> shorts(values->begin(), values->end());
+      ASSERT_TRUE(putTiffEntry(file.fd(), *dir, tag, kTiffShort, static_cast<uint32_t>(shorts.size()),
+                               shorts.data()));
+    }
+    Opened o = describe(file.fd());
+    ASSERT_EQ(o.result, 1) << name;
+    EXPECT_EQ(findTiffEntry(o.image.dir.ifds[0], 273)->type, kTiffShort);
+    EXPECT_EQ(allRows(file.fd(), o), expected("strips")) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(Tiff, RowsPerStripBeyondTheImageIsClampedToIt) {
+  for (const char* name : {"packbits1.tif", "strips.tif"}) {
+    test::ScratchFile file(test::fileBytes(test::fixturePath(name)));
+    auto dir = readTiffDir(file.fd());
+    ASSERT_TRUE(dir);
+    const uint32_t many = 128;
+    ASSERT_TRUE(putTiffEntry(file.fd(), *dir, 278, kTiffLong, 1, &many));
+    Opened o = describe(file.fd());
+    ASSERT_EQ(o.result, 1) << name;
+    EXPECT_EQ(o.image.page.rowsPerStrip, 7);
+    int64_t first = 0, count = 0;
+    std::vector<uint8_t> block;
+    readTiffBlock(file.fd(), o.image, 6, 100, first, count, block);
+    EXPECT_LE(first + count, 7);
+  }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(All, FfmpegStreams,
                                            // Hand-built: field pictures, 16x8, dual prime, concealment,
                                            // loaded matrices, stuffing; 4:4:4 with field DCT.
                                            Case{"fields.m2v", "fields.yuv"}, Case{"codes.m2v", "codes.yuv"},
-                                           Case{"c444.m2v", "c444.yuv"}, Case{"dp_whole.m2v", "dp_whole.yuv"},
+                                           Case{"fullpel.m1v", "fullpel.yuv"}, Case{"c444.m2v", "c444.yuv"},
+                                           Case{"dp_whole.m2v", "dp_whole.yuv"},
                                            Case{"snr_single.m2v", "snr_single.yuv"}));
 
 TEST(DecodeOrder, FramesLeaveNumberedInStreamOrder) {

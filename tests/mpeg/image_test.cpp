@@ -66,6 +66,16 @@ TEST(MpegImage, InterlacedVideoHasTwoVolumesPerFrame) {
   closeRAMImage(image, nullptr);
 }
 
+TEST(MpegImage, FieldPicturesShowBothFields) {
+  RAMImage* image = openVideo("fields.m2v", "video7");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->volume, 1);
+  EXPECT_EQ(getRAMImageVolume(image, 0), 2);
+  EXPECT_EQ(getRAMImageVolume(image, -1), 8);
+  EXPECT_EQ(image->volumeCount, 8);
+  closeRAMImage(image, nullptr);
+}
+
 TEST(MpegImage, SystemStreamsAndTwoDecodersAtOnce) {
   RAMImage* a = openVideo("m2ps.vob", "video4");
   RAMImage* b = openVideo("m1sys.mpg", "video5");

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <random>
 #include <vector>
 
 #include "core/file.h"
@@ -167,6 +168,55 @@ TEST_F(Failures, ASparseFileBeyondFourGibibytesIsReadAndWrittenAtItsFarEnd) {
   uint8_t stored = 0;
   ASSERT_TRUE(readExactly(fd.get(), &stored, 1, 860 + static_cast<int64_t>(rows - 1) * columns - 1));
   EXPECT_EQ(stored, 7);
+}
+
+// Headers of random fields over short files: every open either fails with a code or gives an
+// image whose every band-line can be read and written without touching memory outside it.
+TEST_F(Failures, RandomHeadersNeverReachOutsideTheImage) {
+  std::mt19937 random(11);
+  auto pick = [&](std::initializer_list<int32_t> values) {
+    return *(values.begin() + std::uniform_int_distribution<size_t>(0, values.size() - 1)(random));
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> header(860 + std::uniform_int_distribution<int>(0, 3000)(random), 0);
+    std::memcpy(header.data(), "IMAGEDEF_MSBL", 13);
+    const int32_t fields[] = {pick({0, 1, -1, 7}),
+                              pick({1, 2, 3}),
+                              pick({0, 1, 63, 99}),
+                              pick({0, 860, 900, -5, 1 << 30}),
+                              pick({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+                              pick({1, 2, 3, 0, -1, 700}),
+                              pick({1, 3, 17, 0, -2, 1 << 20}),
+                              pick({1, 5, 31, 0, 1 << 12}),
+                              0,
+                              0};
+    for (size_t i = 0; i < 10; ++i) std::memcpy(header.data() + 16 + 4 * i, &fields[i], 4);
+    const int32_t palette = pick({0, 3, 256, 257, -9});
+    std::memcpy(header.data() + 88, &palette, 4);
+    const std::string path = dir.file("random.img");
+    {
+      const UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+      writeAll(fd.get(), header.data(), header.size(), 0);
+    }
+    int err = -1;
+    RAMImage* image = openRAMImage(nullptr, path.c_str(), nullptr, nullptr, &err);
+    if (image == nullptr) {
+      EXPECT_NE(err, 0);
+      continue;
+    }
+    const ImageHead& head = image->imageHead;
+    EXPECT_LE(head.paletteSize, 256);
+    std::vector<float> line(static_cast<size_t>(std::min(head.columns, 4096)) + 8, 3.0f);
+    const int lines = std::min(head.rows, 40);
+    for (int band = -1; band <= std::min(head.bands, 4); ++band) {
+      for (int l = -1; l <= lines; ++l) {
+        getFloatBILData(image, l, -2, static_cast<int>(line.size()), band, line.data());
+        putFloatBILData(image, l, 0, static_cast<int>(line.size()), band, line.data());
+      }
+    }
+    if (static_cast<int64_t>(head.rows) * head.columns < 1 << 20) ramImageHist(image, 2, 1, 7);
+    closeRAMImage(image, nullptr);
+  }
 }
 
 TEST_F(Failures, ExitWritesBackEveryHeldImage) {

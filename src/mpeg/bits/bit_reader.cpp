@@ -1,5 +1,7 @@
 #include "mpeg/bits/bit_reader.h"
 
+#include <cstring>
+
 namespace vorn::mpeg {
 
 namespace {
@@ -45,6 +47,20 @@ uint8_t BitReader::nextByte() {
 }
 
 void BitReader::refill() {
+  if (pos_ + 8 <= length_) {
+    // Whole bytes from one 8-byte load; the bits below the valid ones are always zero.
+    uint64_t v;
+    std::memcpy(&v, buffer_.data() + pos_, 8);
+    v = __builtin_bswap64(v);
+    const int take = (64 - bits_) >> 3;
+    const int filled = bits_ + 8 * take;
+    uint64_t add = bits_ == 0 ? v : v >> bits_;
+    if (filled < 64) add &= ~((uint64_t{1} << (64 - filled)) - 1);
+    window_ |= add;
+    bits_ = filled;
+    pos_ += static_cast<size_t>(take);
+    return;
+  }
   while (bits_ <= 56) {
     window_ |= static_cast<uint64_t>(nextByte()) << (56 - bits_);
     bits_ += 8;

@@ -18,6 +18,12 @@ constexpr uint32_t kSystemHeader = 0x1BB;
 constexpr uint32_t kSequenceHeader = 0x1B3;
 constexpr int kPackHeaderSkip = 8;  // the MPEG-1 pack header; a start-code search follows
 
+StreamKind kindOf(uint32_t code) {
+  if (code == kPackStart || code == kVideoStream0) return StreamKind::system;
+  if (code == kSequenceHeader) return StreamKind::elementary;
+  return StreamKind::unknown;
+}
+
 }  // namespace
 
 bool FileReader::fill() {
@@ -62,18 +68,34 @@ void FileReader::rewind() {
 }
 
 StreamKind recogniseStream(int fd) {
-  FileReader file(fd);
-  int c = file.byte();
-  if (c == 0x47) return StreamKind::transport;
-  uint32_t code = 0xFFFFFFFF;
-  for (; c >= 0; c = file.byte()) {
-    code = (code << 8) | static_cast<uint32_t>(c);
-    if ((code & 0xFFFFFF00) != 0x100) continue;
-    if (code == kPackStart || code == kVideoStream0) return StreamKind::system;
-    if (code == kSequenceHeader) return StreamKind::elementary;
-    return StreamKind::unknown;
+  std::vector<uint8_t> block(1 << 16);
+  uint32_t code = 0xFFFFFFFF;  // the last bytes read, for prefixes across blocks
+  for (int64_t offset = 0;; offset += static_cast<int64_t>(block.size())) {
+    const ssize_t got = readAt(fd, block.data(), block.size(), offset);
+    if (got <= 0) return StreamKind::unknown;
+    if (offset == 0 && block[0] == 0x47) return StreamKind::transport;
+    const uint8_t* p = block.data();
+    const uint8_t* end = p + got;
+    while (p < end) {
+      // The search for the 0x01 of a prefix runs at memory speed; files without video end here.
+      const uint8_t* one = static_cast<const uint8_t*>(std::memchr(p, 1, static_cast<size_t>(end - p)));
+      if (one == nullptr) {
+        for (const uint8_t* q = std::max(p, end - 3); q < end; ++q) code = (code << 8) | *q;
+        break;
+      }
+      for (const uint8_t* q = std::max(p, one - 2); q <= one; ++q) code = (code << 8) | *q;
+      p = one + 1;
+      if ((code & 0xFFFFFF) != 1 || p == end) {
+        if ((code & 0xFFFFFF) == 1 && p == end) {
+          const int next = readAt(fd, block.data(), 1, offset + got) == 1 ? block[0] : -1;
+          if (next < 0) return StreamKind::unknown;
+          return kindOf(0x100 | static_cast<uint32_t>(next));
+        }
+        continue;
+      }
+      return kindOf(0x100 | *p);
+    }
   }
-  return StreamKind::unknown;
 }
 
 std::unique_ptr<ByteSource> makeSource(int fd, bool system) {

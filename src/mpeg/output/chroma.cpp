@@ -30,36 +30,50 @@ ColourRow colourRow(int matrixCoefficients) {
   return kInverseTable[matrixCoefficients];
 }
 
-void chroma420To422(const uint8_t* in, int width, int n, bool progressive, uint8_t* out) {
-  auto progressiveAt = [&](int x, int i) {
-    return in[static_cast<size_t>(std::clamp(i, 0, n - 1)) * width + x];
-  };
-  // An interlaced frame filters within each field: even rows stand in for even rows only.
-  auto fieldAt = [&](int x, int i) {
-    if (n < 2) return in[x];
-    const int row = (i & 1) == 0 ? std::clamp(i, 0, (n - 2) & ~1) : std::clamp(i, 1, (n - 1) | 1);
-    return in[static_cast<size_t>(std::min(row, n - 1)) * width + x];
-  };
+namespace {
+
+// The rows that stand in for input row i: the nearest of the plane, or of the same field.
+int progressiveRow(int i, int n) {
+  return std::clamp(i, 0, n - 1);
+}
+int fieldRow(int i, int n) {
+  if (n < 2) return 0;
+  const int row = (i & 1) == 0 ? std::clamp(i, 0, (n - 2) & ~1) : std::clamp(i, 1, (n - 1) | 1);
+  return std::min(row, n - 1);
+}
+
+// One output row from six input rows and their taps (sum 256), along the row.
+void filterRow(const uint8_t* const rows[6], const int taps[6], int width, uint8_t* out) {
   for (int x = 0; x < width; ++x) {
-    auto put = [&](int row, int v) { out[static_cast<size_t>(row) * width + x] = rounded(v); };
-    if (progressive) {
-      for (int j = 0; j < n; ++j) {
-        auto a = [&](int d) { return static_cast<int>(progressiveAt(x, j + d)); };
-        put(2 * j, 3 * a(-3) - 16 * a(-2) + 67 * a(-1) + 227 * a(0) - 32 * a(1) + 7 * a(2));
-        put(2 * j + 1, 3 * a(3) - 16 * a(2) + 67 * a(1) + 227 * a(0) - 32 * a(-1) + 7 * a(-2));
-      }
-    } else {
-      for (int j = 0; j < n; j += 2) {
-        auto a = [&](int d) { return static_cast<int>(fieldAt(x, j + d)); };
-        put(2 * j, a(-6) - 7 * a(-4) + 30 * a(-2) + 248 * a(0) - 21 * a(2) + 5 * a(4));
-        if (2 * j + 2 < 2 * n)
-          put(2 * j + 2, 7 * a(-4) - 35 * a(-2) + 194 * a(0) + 110 * a(2) - 24 * a(4) + 4 * a(6));
-        if (2 * j + 1 < 2 * n)
-          put(2 * j + 1, 4 * a(-5) - 24 * a(-3) + 110 * a(-1) + 194 * a(1) - 35 * a(3) + 7 * a(5));
-        if (2 * j + 3 < 2 * n)
-          put(2 * j + 3, 5 * a(-3) - 21 * a(-1) + 248 * a(1) + 30 * a(3) - 7 * a(5) + a(7));
-      }
+    int sum = 0;
+    for (int k = 0; k < 6; ++k) sum += taps[k] * rows[k][x];
+    out[x] = rounded(sum);
+  }
+}
+
+}  // namespace
+
+void chroma420To422(const uint8_t* in, int width, int n, bool progressive, uint8_t* out) {
+  auto row = [&](int i) { return in + static_cast<size_t>(i) * width; };
+  auto put = [&](int r, const int(&offsets)[6], const int(&taps)[6], int j, bool field) {
+    const uint8_t* rows[6];
+    for (int k = 0; k < 6; ++k)
+      rows[k] = row(field ? fieldRow(j + offsets[k], n) : progressiveRow(j + offsets[k], n));
+    filterRow(rows, taps, width, out + static_cast<size_t>(r) * width);
+  };
+  if (progressive) {
+    for (int j = 0; j < n; ++j) {
+      put(2 * j, {-3, -2, -1, 0, 1, 2}, {3, -16, 67, 227, -32, 7}, j, false);
+      put(2 * j + 1, {3, 2, 1, 0, -1, -2}, {3, -16, 67, 227, -32, 7}, j, false);
     }
+    return;
+  }
+  // An interlaced frame filters within each field: even rows stand in for even rows only.
+  for (int j = 0; j < n; j += 2) {
+    put(2 * j, {-6, -4, -2, 0, 2, 4}, {1, -7, 30, 248, -21, 5}, j, true);
+    if (2 * j + 2 < 2 * n) put(2 * j + 2, {-4, -2, 0, 2, 4, 6}, {7, -35, 194, 110, -24, 4}, j, true);
+    if (2 * j + 1 < 2 * n) put(2 * j + 1, {-5, -3, -1, 1, 3, 5}, {4, -24, 110, 194, -35, 7}, j, true);
+    if (2 * j + 3 < 2 * n) put(2 * j + 3, {-3, -1, 1, 3, 5, 7}, {5, -21, 248, 30, -7, 1}, j, true);
   }
 }
 
@@ -67,8 +81,9 @@ void chroma422To444(const uint8_t* in, int width, int rows, bool mpeg2, uint8_t*
   for (int y = 0; y < rows; ++y) {
     const uint8_t* row = in + static_cast<size_t>(y) * width;
     uint8_t* o = out + static_cast<size_t>(y) * 2 * width;
-    auto a = [&](int i) { return static_cast<int>(row[std::clamp(i, 0, width - 1)]); };
-    for (int j = 0; j < width; ++j) {
+    auto clamped = [&](int i) { return static_cast<int>(row[std::clamp(i, 0, width - 1)]); };
+    auto edge = [&](int j) {
+      auto a = clamped;
       if (mpeg2) {
         o[2 * j] = row[j];
         o[2 * j + 1] =
@@ -79,7 +94,25 @@ void chroma422To444(const uint8_t* in, int width, int rows, bool mpeg2, uint8_t*
         o[2 * j + 1] = rounded(5 * a(j + 3) - 21 * a(j + 2) + 70 * a(j + 1) + 228 * a(j) - 37 * a(j - 1) +
                                11 * a(j - 2));
       }
+    };
+    const int first = std::min(3, width), last = std::max(first, width - 3);
+    for (int j = 0; j < first; ++j) edge(j);
+    // The interior reads no sample outside the row: plain loops the compiler vectorises.
+    if (mpeg2) {
+      for (int j = first; j < last; ++j) {
+        o[2 * j] = row[j];
+        o[2 * j + 1] = rounded(21 * (row[j - 2] + row[j + 3]) - 52 * (row[j - 1] + row[j + 2]) +
+                               159 * (row[j] + row[j + 1]));
+      }
+    } else {
+      for (int j = first; j < last; ++j) {
+        o[2 * j] = rounded(5 * row[j - 3] - 21 * row[j - 2] + 70 * row[j - 1] + 228 * row[j] -
+                           37 * row[j + 1] + 11 * row[j + 2]);
+        o[2 * j + 1] = rounded(5 * row[j + 3] - 21 * row[j + 2] + 70 * row[j + 1] + 228 * row[j] -
+                               37 * row[j - 1] + 11 * row[j - 2]);
+      }
     }
+    for (int j = last; j < width; ++j) edge(j);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "mpeg/output/dither.h"
 
+#include <vector>
+
 #include "mpeg/output/chroma.h"
 
 namespace vorn::mpeg {
@@ -46,28 +48,25 @@ void convertRow(const FrameView& f, const Geometry& g, int r, const RowMix& m, u
   const uint8_t* vb = f.plane[2] + static_cast<size_t>(m.c1) * CW;
   const int* d = kDither[r & 3];
   const int shift = g.chromaFormat == 3 ? 0 : 1;
-  for (int c = 0; c < W; ++c) {
-    const int cc = c >> shift;
-    int y, u, v;
-    if (m.yWeight == 0) {
-      y = ya[c];
-    } else if (m.yWeight == 2) {
-      y = (ya[c] + yb[c]) >> 1;
-    } else {
-      y = (ya[c] * (4 - m.yWeight) + yb[c] * m.yWeight) >> 2;
-    }
-    const int ua1 = ua[cc] >> 1, ub1 = ub[cc] >> 1, va1 = va[cc] >> 1, vb1 = vb[cc] >> 1;
-    if (m.cWeight == 0) {
-      u = ua1;
-      v = va1;
-    } else if (m.cWeight == 2) {
-      u = (ua1 + ub1) >> 1;
-      v = (va1 + vb1) >> 1;
-    } else {
-      u = (ua1 * (4 - m.cWeight) + ub1 * m.cWeight) >> 2;
-      v = (va1 * (4 - m.cWeight) + vb1 * m.cWeight) >> 2;
-    }
-    out[c] = index(y, u, v, d[c & 3]);
+  // (a (4 - w) + b w) >> 2 is the plain sample for w 0 and the truncated mean for w 2. The
+  // mixed rows are made first in plain loops; the look-ups then take four columns at a time.
+  const int yw = m.yWeight, cw = m.cWeight;
+  thread_local std::vector<uint8_t> scratch;
+  scratch.resize(static_cast<size_t>(W) + 2 * static_cast<size_t>(CW));
+  uint8_t* y = scratch.data();
+  uint8_t* u = y + W;
+  uint8_t* v = u + CW;
+  for (int c = 0; c < W; ++c) y[c] = static_cast<uint8_t>((ya[c] * (4 - yw) + yb[c] * yw) >> 2);
+  for (int c = 0; c < CW; ++c) {
+    u[c] = static_cast<uint8_t>(((ua[c] >> 1) * (4 - cw) + (ub[c] >> 1) * cw) >> 2);
+    v[c] = static_cast<uint8_t>(((va[c] >> 1) * (4 - cw) + (vb[c] >> 1) * cw) >> 2);
+  }
+  const int d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3];
+  for (int c = 0; c + 3 < W; c += 4) {
+    out[c] = index(y[c], u[c >> shift], v[c >> shift], d0);
+    out[c + 1] = index(y[c + 1], u[(c + 1) >> shift], v[(c + 1) >> shift], d1);
+    out[c + 2] = index(y[c + 2], u[(c + 2) >> shift], v[(c + 2) >> shift], d2);
+    out[c + 3] = index(y[c + 3], u[(c + 3) >> shift], v[(c + 3) >> shift], d3);
   }
 }
 

@@ -113,17 +113,23 @@ void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, con
     const int n = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, w.rows);
     bytes.insert(bytes.end(), header, header + n);
   }
+  size_t k = bytes.size();
+  bytes.resize(k + static_cast<size_t>(width) * w.rows * 3);
+  // TGA stores blue, green, red; PPM red, green, blue.
+  const int first = kind == RgbFile::tga ? 2 : 0, last = 2 - first;
   for (int i = 0; i < w.rows; ++i) {
     const ptrdiff_t at = w.offset + static_cast<ptrdiff_t>(i) * w.step;
+    const uint8_t* y = f.plane[0] + at;
+    const uint8_t* cb = chroma.cb + at;
+    const uint8_t* cr = chroma.cr + at;
+    uint8_t* out = bytes.data() + k;
     for (int j = 0; j < width; ++j) {
-      uint8_t rgb[3];
-      toRgb(m, f.plane[0][at + j], chroma.cb[at + j], chroma.cr[at + j], rgb);
-      if (kind == RgbFile::tga) {
-        bytes.insert(bytes.end(), {rgb[2], rgb[1], rgb[0]});
-      } else {
-        bytes.insert(bytes.end(), {rgb[0], rgb[1], rgb[2]});
-      }
+      const int u = cb[j] - 128, v = cr[j] - 128, yy = 76309 * (y[j] - 16);
+      out[3 * j + first] = clip255((yy + m.crv * v + 32768) >> 16);
+      out[3 * j + 1] = clip255((yy - m.cgu * u - m.cgv * v + 32768) >> 16);
+      out[3 * j + last] = clip255((yy + m.cbu * u + 32768) >> 16);
     }
+    k += static_cast<size_t>(width) * 3;
   }
   writeWhole(name + (kind == RgbFile::tga ? ".tga" : ".ppm"), bytes, quiet);
 }

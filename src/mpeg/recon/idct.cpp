@@ -15,15 +15,16 @@ int32_t clampSample(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, -256, 255));
 }
 
+// 64-bit sums: legal 12-bit coefficients take the middle terms past 32 bits.
 void idctRow(int32_t* b) {
-  int32_t x1 = b[4] * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
+  int64_t x1 = int64_t{b[4]} * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
   if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
     const int32_t v = b[0] * 8;
     for (int i = 0; i < 8; ++i) b[i] = v;
     return;
   }
-  int32_t x0 = b[0] * 2048 + 128;
-  int32_t x8 = W7 * (x4 + x5);
+  int64_t x0 = int64_t{b[0]} * 2048 + 128;
+  int64_t x8 = W7 * (x4 + x5);
   x4 = x8 + (W1 - W7) * x4;
   x5 = x8 - (W1 + W7) * x5;
   x8 = W3 * (x6 + x7);
@@ -44,17 +45,17 @@ void idctRow(int32_t* b) {
   x0 -= x2;
   x2 = (181 * (x4 + x5) + 128) >> 8;
   x4 = (181 * (x4 - x5) + 128) >> 8;
-  b[0] = (x7 + x1) >> 8;
-  b[1] = (x3 + x2) >> 8;
-  b[2] = (x0 + x4) >> 8;
-  b[3] = (x8 + x6) >> 8;
-  b[4] = (x8 - x6) >> 8;
-  b[5] = (x0 - x4) >> 8;
-  b[6] = (x3 - x2) >> 8;
-  b[7] = (x7 - x1) >> 8;
+  b[0] = static_cast<int32_t>((x7 + x1) >> 8);
+  b[1] = static_cast<int32_t>((x3 + x2) >> 8);
+  b[2] = static_cast<int32_t>((x0 + x4) >> 8);
+  b[3] = static_cast<int32_t>((x8 + x6) >> 8);
+  b[4] = static_cast<int32_t>((x8 - x6) >> 8);
+  b[5] = static_cast<int32_t>((x0 - x4) >> 8);
+  b[6] = static_cast<int32_t>((x3 - x2) >> 8);
+  b[7] = static_cast<int32_t>((x7 - x1) >> 8);
 }
 
-// Rows leave values of up to about 2^15; 64-bit sums keep the column pass exact.
+// Rows leave values of up to about 2^18; 64-bit sums keep the column pass exact.
 void idctColumn(int32_t* b) {
   int64_t x1 = int64_t{b[32]} * 256, x2 = b[48], x3 = b[16], x4 = b[8], x5 = b[56], x6 = b[40], x7 = b[24];
   if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {

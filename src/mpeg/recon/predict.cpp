@@ -1,6 +1,7 @@
 #include "mpeg/recon/predict.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace vorn::mpeg {
 
@@ -33,6 +34,47 @@ void predictKernel(const uint8_t* s, int stride, int sx, int sy, int maxX, int m
       }
       out[i] = static_cast<uint8_t>(average ? (out[i] + v + 1) >> 1 : v);
     }
+  }
+}
+
+// The path of blocks that lie wholly inside the plane: row pointers, no test per sample.
+template <int HalfX, int HalfY, bool Average>
+void insideKernel(const uint8_t* s, int stride, uint8_t* d, int dstride, int w, int h) {
+  for (int j = 0; j < h; ++j) {
+    const uint8_t* a = s + static_cast<ptrdiff_t>(j) * stride;
+    const uint8_t* b = HalfY ? a + stride : a;
+    uint8_t* out = d + static_cast<ptrdiff_t>(j) * dstride;
+    for (int i = 0; i < w; ++i) {
+      int v;
+      if constexpr (HalfX == 0 && HalfY == 0) {
+        v = a[i];
+      } else if constexpr (HalfY == 0) {
+        v = (a[i] + a[i + 1] + 1) >> 1;
+      } else if constexpr (HalfX == 0) {
+        v = (a[i] + b[i] + 1) >> 1;
+      } else {
+        v = (a[i] + a[i + 1] + b[i] + b[i + 1] + 2) >> 2;
+      }
+      if constexpr (Average) v = (out[i] + v + 1) >> 1;
+      out[i] = static_cast<uint8_t>(v);
+    }
+  }
+}
+
+template <bool Average>
+void inside(int hx, int hy, const uint8_t* s, int stride, uint8_t* d, int dstride, int w, int h) {
+  switch (hx * 2 + hy) {
+    case 0:
+      insideKernel<0, 0, Average>(s, stride, d, dstride, w, h);
+      break;
+    case 1:
+      insideKernel<0, 1, Average>(s, stride, d, dstride, w, h);
+      break;
+    case 2:
+      insideKernel<1, 0, Average>(s, stride, d, dstride, w, h);
+      break;
+    default:
+      insideKernel<1, 1, Average>(s, stride, d, dstride, w, h);
   }
 }
 
@@ -69,9 +111,14 @@ void predictBlock(const PlaneRef& src, int srcField, const BlockTarget& dst, int
   const int hx = dx & 1, hy = dy & 1;
   const int maxX = src.width - 1, maxY = rows - 1;
   // One test per block: the fast path only when every sample read lies inside the plane.
-  const bool inside = sx >= 0 && sy >= 0 && sx + w - 1 + hx <= maxX && sy + h - 1 + hy <= maxY;
-  if (inside) {
-    dispatch<false>(hx, hy, s, stride, sx, sy, maxX, maxY, d, dstride, w, h, average);
+  const bool within = sx >= 0 && sy >= 0 && sx + w - 1 + hx <= maxX && sy + h - 1 + hy <= maxY;
+  if (within) {
+    const uint8_t* from = s + static_cast<ptrdiff_t>(sy) * stride + sx;
+    if (average) {
+      inside<true>(hx, hy, from, stride, d, dstride, w, h);
+    } else {
+      inside<false>(hx, hy, from, stride, d, dstride, w, h);
+    }
   } else {
     dispatch<true>(hx, hy, s, stride, sx, sy, maxX, maxY, d, dstride, w, h, average);
   }

@@ -63,6 +63,13 @@ int openDisplayImage(MpegObj& o) {
   const std::string path = o.options.outputName;
   ImageHead head;
   describeDisplayImage(o.core, path, head);
+  if (RAMImage* old = getRAMImageByName(path.c_str())) {
+    // The display image of another decoder: that decoder lets it go and decodes on without it.
+    auto* other =
+        old->destroyFormatData == destroyImageDecoder ? static_cast<MpegObj*>(old->formatData) : nullptr;
+    if (other != nullptr && other != &o && other->displayImage && !other->ownedByImage)
+      releaseDisplayImage(*other);
+  }
   if (RAMImage* old = getRAMImageByName(path.c_str())) attrRAMImage(old, 0);
   int err = 0;
   RAMImage* image = openRAMImage(path.c_str(), nullptr, &head, nullptr, &err);

@@ -23,6 +23,7 @@ struct Options {
   int spatial = 0;
   int referenceIdct = 0;
   int frameStore = 0;
+  int frameStoreAsked = 0;  // -f was given (the display forces frameStore, not this)
   int ersatz = 0;
   int bigPicture = 0;
   int userData = 0;

@@ -133,7 +133,7 @@ void parseOptions(MpegObj& o, int argc, const char* const* argv) {
         p.enhancementName = name;
         break;
       case 'f':
-        p.frameStore = 1;
+        p.frameStore = p.frameStoreAsked = 1;
         break;
       case 'g':
         p.bigPicture = 1;
@@ -188,7 +188,8 @@ void parseOptions(MpegObj& o, int argc, const char* const* argv) {
     }
   }
   if (!p.mainBitstream) say("There must be a main bitstream specified (-b filename)\n");
-  p.displayFrames = p.outputType == kDisplay ? p.frameStore : 0;
+  // The user's -f, not the flag the display forces: a later configuration keeps the display.
+  p.displayFrames = p.outputType == kDisplay ? p.frameStoreAsked : 0;
   if (p.outputType == -1) {
     p.outputType = kNone;
     p.outputName.clear();

@@ -100,6 +100,7 @@ int configure(MpegObj& o, int argc, const char* const* argv) {
     printInfo(o);
     return 0;
   }
+  if (o.busy) return 1;  // configured from a script run by its own console output: refused
   RunHold hold(o);
   o.valid = 0;
   try {

@@ -161,7 +161,7 @@ bool SliceDecoder::readNonIntraBlock(int comp, Block& block, Layer& quantLayer) 
 }
 
 // The enhancement macroblock of an SNR pair: its coefficients refine the base blocks.
-bool SliceDecoder::readSnrMacroblock(Macroblock&) {
+bool SliceDecoder::readSnrMacroblock() {
   Layer* const saved = cur_;
   cur_ = enh_;
   BitReader& b = enh_->bits;
@@ -170,7 +170,8 @@ bool SliceDecoder::readSnrMacroblock(Macroblock&) {
     cur_ = saved;
     return fault("Invalid macroblock_type code\n");
   }
-  if (framePicture() && !pic_.framePredFrameDct && (t.flags & kMbPattern)) snrDctType_ = b.get1();
+  // dct_type of the refinement: the base macroblock's one addresses the summed blocks.
+  if (framePicture() && !pic_.framePredFrameDct && (t.flags & kMbPattern)) b.skip(1);
   LayerHeaders& q = enh_->headers;
   if (t.flags & kMbQuant) {
     const int code = static_cast<int>(b.get(5));

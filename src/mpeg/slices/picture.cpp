@@ -159,8 +159,7 @@ bool SliceDecoder::snrStep(int mba) {
     return fault(nullptr);
   }
   if (snrIncrement_ == 1) {
-    Macroblock unused;
-    if (!readSnrMacroblock(unused)) return false;
+    if (!readSnrMacroblock()) return false;
   }
   ++snrMba_;
   --snrIncrement_;

@@ -57,7 +57,7 @@ class SliceDecoder {
   bool readBlocks(Macroblock& mb);
   bool readIntraBlock(int comp, Block& block);
   bool readNonIntraBlock(int comp, Block& block, Layer& quantLayer);
-  bool readSnrMacroblock(Macroblock& base);
+  bool readSnrMacroblock();
   void maybeSwitchPartition(int event);
 
   BitReader& bits() { return cur_->bits; }
@@ -84,7 +84,6 @@ class SliceDecoder {
   int previousFlags_ = 0;
   int snrMba_ = 0;
   int snrIncrement_ = 0;
-  int snrDctType_ = 0;
 
   std::array<Block, 12> blocks_{};
   std::array<Block, 12> snrBlocks_{};

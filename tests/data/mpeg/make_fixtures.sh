@@ -27,5 +27,5 @@ dec m2422.m2v yuv422p
 # Hand-built streams: what an encoder does not write. ffmpeg decodes the single-layer ones.
 python3 make_streams.py
 python3 make_codes.py
-for f in codes.m2v fields.m2v dp_whole.m2v snr_single.m2v; do dec $f yuv420p; done
+for f in fullpel.m1v codes.m2v fields.m2v dp_whole.m2v snr_single.m2v; do dec $f yuv420p; done
 dec c444.m2v yuv444p

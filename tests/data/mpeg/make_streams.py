@@ -70,11 +70,11 @@ def sequence(b, width, height, chroma=1, progressive=1, mpeg2=True, intra_matrix
 
 
 def picture(b, tref, ptype, structure=3, fpfd=1, concealment=0, qst=0, tff=1, progressive=1, mpeg2=True,
-            matrix=None, spatial=False, ivlc=0, dcp=0):
+            matrix=None, spatial=False, ivlc=0, dcp=0, fullpel=0):
     b.start(0x00)
     b.put(tref, 10); b.put(ptype, 3); b.put(0xFFFF, 16)
     if ptype in (2, 3):
-        b.put(0, 1); b.put(7 if mpeg2 else 1, 3)
+        b.put(fullpel, 1); b.put(7 if mpeg2 else 1, 3)
     if ptype == 3:
         b.put(0, 1); b.put(7 if mpeg2 else 1, 3)
     b.put(0, 1)
@@ -388,7 +388,29 @@ def spatial_stream():
     write('lower0.V', bytes(rng.randint(0, 255) for _ in range(16 * 8)))
 
 
+def fullpel_stream():
+    """MPEG-1 with full-sample forward vectors."""
+    rng = random.Random(17)
+    b = Bits()
+    sequence(b, 32, 32, mpeg2=False)
+    picture(b, 0, 1, mpeg2=False)
+    for mb in range(4):
+        slice_start(b, mb // 2, 8)
+        b.code(MBA[mb % 2 + 1]); b.code('1')
+        for blk in range(6):
+            dc(b, rng.randint(-90, 90), blk >= 4)
+            b.code('10')
+    picture(b, 1, 2, mpeg2=False, fullpel=1)
+    for mb, (vx, vy) in enumerate([(3, 2), (-4, 5), (2, -6), (-5, -3)]):
+        slice_start(b, mb // 2, 8)
+        b.code(MBA[mb % 2 + 1]); b.code('001')
+        motion(b, vx); motion(b, vy)
+    b.start(0xB7)
+    write('fullpel.m1v', b.bytes())
+
+
 if __name__ == '__main__':
+    fullpel_stream()
     fields_stream()
     chroma444_stream()
     d_stream()

@@ -1,0 +1,140 @@
+// rimage dist: the distance in pixels from every pixel of a class image to the nearest pixel of
+// a selected class, as bytes capped at 255, by a downward and an upward pass of row scans.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/dist_rows.h"
+#include "analysis/entries.h"
+#include "apps/application.h"
+#include "apps/hold.h"
+#include "core/meter.h"
+#include "vorn/core.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: %s -in IN -out OUT -b BAND -c CLASS -blur BLUR\n"
+    "    where\n"
+    "    IN         the input file.\n"
+    "    OUT        the output file.\n"
+    "    BAND       the band number (def: 1).\n"
+    "    CLASS      the class number(s) n1,n2,....\n"
+    "    BLUR       the gain of bluring.\n";
+
+struct DistJob {
+  ImageHold input, output;
+  int band = 0, rows = 0, columns = 0;
+  std::array<bool, 256> selected{};
+  float blur = 0;
+};
+
+ImageHold openOutput(const char* id, const ImageHead& input) {
+  int err = 0;
+  ImageHold output = tryOpenImage(id, &err);
+  if (output) return output;
+  ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, 1);
+  head.paletteSize = 256;
+  for (int q = 0; q < 256; ++q) {
+    head.palette[q][0] = static_cast<unsigned char>((256 - q) % 256);
+    head.palette[q][1] = head.palette[q][2] = 0;
+  }
+  return createImageFile(head, false, "Error in DIST - open: %s\n");
+}
+
+void parseClasses(DistJob& job, const char* text) {
+  std::string items(text);
+  std::replace(items.begin(), items.end(), ',', ' ');
+  const char* p = items.c_str();
+  while (*p != '\0') {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '\0') break;
+    const char* end = p;
+    while (*end != '\0' && *end != ' ' && *end != '\t') ++end;
+    const std::string item(p, end);
+    p = end;
+    int lo = 0, hi = 0;
+    const int got = std::sscanf(item.c_str(), "%d-%d", &lo, &hi);
+    if (got < 1) appFail("Error in parsing class definition.\n");
+    if (got == 1) hi = lo;
+    if (lo < 0 || hi < lo || hi > 255) appFail("Illigal class definition.\n");
+    for (int v = lo; v <= hi; ++v) job.selected[v] = true;
+  }
+}
+
+DistJob parseDist(Options& o) {
+  DistJob job;
+  const char* in = o.get("-in");
+  if (in == nullptr) appFail("Input image file missing!\n");
+  job.input = openImage(in, "Error in DIST - open:%s\n");
+  const int bands = job.input.head().bands;
+  job.band = o.integer("-b", 1) - 1;
+  if (job.band < 0 || job.band >= bands) appFail(format("band is out of range (1 to %d).\n", bands));
+  const char* out = o.get("-out");
+  if (out == nullptr) appFail("Missing output image file!\n");
+  if (std::strcmp(in, out) == 0) appFail("Illegal output file.\n");
+  job.output = openOutput(out, job.input.head());
+  if (job.output.get() == job.input.get()) appFail("Illegal output file.\n");
+  const char* classes = o.get("-c");
+  if (classes == nullptr) appFail("Missing class number!");
+  parseClasses(job, classes);
+  job.blur = static_cast<float>(o.real("-blur", 0));
+  job.rows = job.input.head().rows;
+  job.columns = job.input.head().columns;
+  return job;
+}
+
+void updateVertical(DistJob& job, int row, std::vector<uint8_t>& classes, std::vector<int32_t>& vertical) {
+  getByteBILData(job.input.get(), row, 0, job.columns, job.band, classes.data());
+  for (int c = 0; c < job.columns; ++c) {
+    vertical[c] = job.selected[classes[c]] ? 0 : std::min(vertical[c] + 1, kFarDistance);
+  }
+}
+
+void distCalc(DistJob& job) {
+  const int rows = job.rows, w = job.columns;
+  std::vector<uint8_t> classes(w), plane(static_cast<size_t>(rows) * w);
+  std::vector<int32_t> vertical(w, kFarDistance);
+  Meter meter("dist", 2.0 * rows);
+  for (int r = 0; r < rows; ++r) {
+    updateVertical(job, r, classes, vertical);
+    uint8_t* d = plane.data() + static_cast<size_t>(r) * w;
+    std::fill(d, d + w, 255);
+    rowDistances(vertical, {d, static_cast<size_t>(w)}, job.blur);
+    meter.advance(r + 1);
+  }
+  std::fill(vertical.begin(), vertical.end(), kFarDistance);
+  RAMImage* out = job.output.get();
+  const int outRows = std::min(rows, out->imageHead.rows);
+  for (int r = rows - 1; r >= 0; --r) {
+    updateVertical(job, r, classes, vertical);
+    uint8_t* d = plane.data() + static_cast<size_t>(r) * w;
+    rowDistances(vertical, {d, static_cast<size_t>(w)}, job.blur);
+    if (r < outRows) putByteBILData(out, r, 0, w, 0, d);
+    meter.advance(2.0 * rows - r);
+  }
+  meterSet("dist", 1.0f);
+  const int band = 0;
+  resetHistograms(out, std::span<const int>(&band, 1));
+  finishOutput(out, 2);
+}
+
+}  // namespace
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" [[gnu::visibility("default")]] int gdistAp(const char* prog, int argc, const char** argv) {
+  return runApplication(prog, argc, argv, kUsage, {"-in", "-out", "-b", "-c", "-blur"}, [](Options& o) {
+    DistJob job = parseDist(o);
+    distCalc(job);
+    meterReset();
+  });
+}

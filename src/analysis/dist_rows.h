@@ -1,0 +1,18 @@
+// One row of the distance image: from the vertical distances of each column to the nearest
+// selected pixel, the rounded Euclidean distance to the nearest one, capped at 255.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace vorn {
+
+// Vertical distances saturate here: anything farther is stored as 255 anyway.
+constexpr int32_t kFarDistance = 255;
+
+// d[i] = min over j of sqrt((j − i)² + v[j]²), bounded by d[i] and v[i] as they stand, rounded,
+// plus a random share of blur; scans stop once the horizontal offset alone is too far, and at the
+// ends of the row.
+void rowDistances(std::span<const int32_t> v, std::span<uint8_t> d, float blur);
+
+}  // namespace vorn

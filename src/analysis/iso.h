@@ -1,0 +1,106 @@
+// Clustering in the manner of ISODATA: the run record, the classes with their running sums,
+// and the steps of a run (options, initialisation, passes, mean update, palette, cluster file).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "apps/application.h"
+#include "apps/hold.h"
+#include "features/feature.h"
+#include "features/ptable.h"
+
+namespace vorn {
+
+constexpr int kMaxIsoClasses = 256;
+constexpr int kIsoPrivateBytes = 152;
+constexpr int isoItemSize(int nb) {
+  return 16 * nb + 12;
+}
+
+enum IsoInit : int {
+  kInitFeatures = 32,
+  kInitFirst = 33,
+  kInitEqual = 34,
+  kInitPopular = 35,
+  kInitBinning = 36
+};
+
+// The classes, one entry per class in every array; mean, shift and sum hold nb values a class.
+struct IsoClasses {
+  int nb = 0;
+  std::vector<int64_t> prevCount, count;
+  std::vector<float> rms, mean, shift;
+  std::vector<double> sum;
+
+  int size() const { return static_cast<int>(prevCount.size()); }
+  void resize(int n);  // new classes are zero
+  float* meanOf(int i) { return mean.data() + static_cast<size_t>(i) * nb; }
+  double* sumOf(int i) { return sum.data() + static_cast<size_t>(i) * nb; }
+  // Adds x (nb values) weight times into class i.
+  template <class T>
+  void add(int i, const T* x, int64_t weight) {
+    double* s = sumOf(i);
+    for (int j = 0; j < nb; ++j) s[j] += static_cast<double>(x[j]) * static_cast<double>(weight);
+    count[i] += weight;
+  }
+};
+
+struct Iso {
+  ImageHold input, output;
+  int inRow = 0, inCol = 0, rows = 0, cols = 0;
+  int outRow = 0, outCol = 0, outRows = 0, outCols = 0, outBand = 0;
+  bool allowNew = false, verbose = false, updateCache = false;
+  int initMethod = kInitFirst;
+  std::vector<int> sortVars;
+  std::array<int, 256> indexClass{};
+  int passCount = 0;
+  int64_t hitCount = 0, totalCount = 0, findCount = 0;
+  std::string featurePath = "iso.ftr";
+  std::string source;
+  int ncMax = 128, maxPasses = 10, skip = 2, passNo = 0;
+  float progress = 0, dis = -1, disFast = 0, rms = 0, cvLimit = 0.05f, minRatio = 0, weightedRatio = 0;
+  std::vector<float> scale;
+  std::vector<int32_t> bands;  // 0-based; for a palette input the palette's components
+  PTable table;
+  bool tableMode = false;
+  std::vector<int16_t> tupleClass;
+  bool paletteInput = false;
+  bool keepEmpty = false;  // the final pass removes no class
+  std::vector<int> remap;  // old to new index of the last mean update
+  IsoClasses classes;
+
+  int nb() const { return static_cast<int>(bands.size()); }
+  int nc() const { return classes.size(); }
+};
+
+// Options into the record; AppFailure with its message.
+void isoParser(Options& options, Iso& iso);
+// Scales, DIS and the first classes of the chosen method.
+void isoInit(Iso& iso);
+// The passes, the final pass with the class band, the report.
+void isoCalc(Iso& iso);
+
+// Nearest class of x (nb values), possibly a new one; x is added into it once.
+int isoClass(Iso& iso, const float* x);
+// One pass over every step-th row of the window; see the passes in iso_pass.cpp.
+void isoImageClassify(Iso& iso, int step, bool allowNew, bool write);
+void isoImage(Iso& iso, int step, bool allowNew);
+void isoTable(Iso& iso);
+void isoIndiceMerge(Iso& iso);
+// The mean update after a pass; answers the least count ratio.
+float isoMinCV(Iso& iso);
+void isoSpeed(Iso& iso);
+void isoUpdateColor(Iso& iso);
+void isoWriteFeature(Iso& iso);
+
+// The classes as an "ISOFEATU" feature and back.
+FeaturePtr isoFeature(Iso& iso);
+IsoClasses isoClassesOf(Feature& f);
+// Reports on the console's standard output: what 0 means, 1 shifts, 2 sums.
+void isoPrint(Feature& f, int what);
+void printISOPrivate(Feature& f);
+
+}  // namespace vorn

@@ -1,0 +1,344 @@
+// The clustering passes: nearest-class search with class creation, passes over sampled rows or
+// over the pixel table, the mean update with compaction, and the acceleration step.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+#include "analysis/iso.h"
+#include "core/console.h"
+#include "vorn/core.h"
+
+namespace vorn {
+
+namespace {
+
+// Loops without a pass limit still end here, so no data can keep them going for ever.
+constexpr int kMergePassLimit = 100000;
+
+void newClass(Iso& iso, const float* x);
+
+// The squared, scaled distance to each class in order; the band loop stops once the partial sum
+// exceeds the best so far, and the search at the first class within disFast.
+int nearest(const Iso& iso, const float* x, float& best) {
+  const IsoClasses& c = iso.classes;
+  const int nb = c.nb, nc = c.size();
+  const float* scale = iso.scale.data();
+  best = FLT_MAX;
+  int chosen = 0;
+  for (int i = 0; i < nc; ++i) {
+    const float* mean = c.mean.data() + static_cast<size_t>(i) * nb;
+    float s = 0;
+    for (int j = 0; j < nb; ++j) {
+      const float t = (x[j] - mean[j]) / scale[j];
+      s += t * t;
+      if (s > best) break;
+    }
+    if (s < best) {
+      best = s;
+      chosen = i;
+    }
+    if (s < iso.disFast) {
+      chosen = i;
+      break;
+    }
+  }
+  return chosen;
+}
+
+// A new class's tuples: each cached tuple nearer (unscaled) to it than to its class moves over.
+void updateTupleCache(Iso& iso) {
+  IsoClasses& c = iso.classes;
+  const int n = iso.nc() - 1, nb = c.nb;
+  const float* fresh = c.meanOf(n);
+  for (int s = 0; s < iso.table.count; ++s) {
+    const int cached = iso.tupleClass[s];
+    if (cached < 0) continue;
+    const uint8_t* t = iso.table.tuple(s).data();
+    const float* old = c.meanOf(cached);
+    float d = 0;
+    for (int j = 0; j < nb; ++j) {
+      const float a = old[j] - t[j], b = fresh[j] - t[j];
+      d += a * a - b * b;
+    }
+    if (d > 0) iso.tupleClass[s] = static_cast<int16_t>(n);
+  }
+}
+
+void newClass(Iso& iso, const float* x) {
+  const int n = iso.nc();
+  iso.classes.resize(n + 1);
+  std::copy_n(x, iso.nb(), iso.classes.meanOf(n));
+  if (iso.updateCache && iso.tableMode) updateTupleCache(iso);
+}
+
+int tableClass(Iso& iso, const uint8_t* tuple, float* x) {
+  const int at = searchPTable(iso.table, {tuple, static_cast<size_t>(iso.nb())});
+  if (at >= 0) {
+    ++iso.hitCount;
+    const int cached = iso.tupleClass[at];
+    if (cached >= 0) {
+      iso.classes.add(cached, tuple, 1);
+      ++iso.findCount;
+      return cached;
+    }
+  }
+  for (int j = 0; j < iso.nb(); ++j) x[j] = tuple[j];
+  const int c = isoClass(iso, x);
+  if (at >= 0) iso.tupleClass[at] = static_cast<int16_t>(c);
+  return c;
+}
+
+void isoLine(Iso& iso, int row, int step, bool allowNew, bool write, std::vector<uint8_t>& classRow) {
+  iso.allowNew = allowNew;
+  const int nb = iso.nb();
+  const int n = iso.cols > 0 ? (iso.cols - 1) / step + 1 : 0;
+  std::vector<float> x(nb);
+  if (iso.tableMode) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max(n, 1)) * nb);
+    readByteBIPData(iso.input.get(), iso.inRow + row, iso.inCol, iso.cols, step, nb, iso.bands.data(),
+                    bytes.data());
+    for (int k = 0; k < n; ++k) {
+      classRow[static_cast<size_t>(k) * step] =
+          static_cast<uint8_t>(tableClass(iso, bytes.data() + static_cast<size_t>(k) * nb, x.data()));
+    }
+  } else {
+    std::vector<float> pixels(static_cast<size_t>(std::max(n, 1)) * nb);
+    readFloatBIPData(iso.input.get(), iso.inRow + row, iso.inCol, iso.cols, step, nb, iso.bands.data(),
+                     pixels.data());
+    for (int k = 0; k < n; ++k) {
+      classRow[static_cast<size_t>(k) * step] =
+          static_cast<uint8_t>(isoClass(iso, pixels.data() + static_cast<size_t>(k) * nb));
+    }
+  }
+  // Window rows beyond the output are classified but have nowhere to go.
+  if ((write || (!allowNew && step == 1)) && row < iso.outRows && iso.outCols > 0) {
+    putByteBILData(iso.output.get(), iso.outRow + row, iso.outCol, iso.outCols, iso.outBand, classRow.data());
+  }
+}
+
+float passShare(const Iso& iso) {
+  return 1.0f / static_cast<float>(iso.maxPasses + 9);
+}
+
+void report(const Iso& iso, long seconds, int step) {
+  if (!iso.verbose) return;
+  print("ir %2d dt %ld wcv %5.3f cv %5.3f RMS %7.4f cvRMS %7.4f sk %2ld\n", iso.passNo, seconds,
+        static_cast<double>(iso.weightedRatio), static_cast<double>(iso.minRatio),
+        static_cast<double>(iso.rms), static_cast<double>(iso.cvLimit), static_cast<long>(step));
+  print("nc %d ncMax %d DIS %.4f hit %ld find %ld total %ld\n", iso.nc(), iso.ncMax,
+        static_cast<double>(iso.dis), static_cast<long>(iso.hitCount), static_cast<long>(iso.findCount),
+        static_cast<long>(iso.totalCount));
+}
+
+void tablePass(Iso& iso) {
+  const std::time_t start = std::time(nullptr);
+  if (iso.verbose) print("isoTableClassify...\n");
+  const bool allowNew = iso.allowNew, updateCache = iso.updateCache;
+  iso.allowNew = true;
+  iso.updateCache = false;
+  iso.hitCount = iso.totalCount = iso.findCount = 0;
+  ++iso.passNo;
+  const int nb = iso.nb(), count = iso.table.count;
+  const int d = std::max(1, static_cast<int>(count / 10 + 0.5));
+  float progress = iso.progress;
+  std::vector<float> x(nb);
+  for (int s = 0; s < count; ++s) {
+    const uint8_t* t = iso.table.tuple(s).data();
+    for (int j = 0; j < nb; ++j) x[j] = t[j];
+    const int c = isoClass(iso, x.data());
+    iso.tupleClass[s] = static_cast<int16_t>(c);
+    const int64_t w = static_cast<int64_t>(iso.table.counts[s]) - 1;
+    if (w > 0) iso.classes.add(c, t, w);
+    if ((s + 1) % d == 0) {
+      if (iso.verbose) print("  %3ld percent done...\n", static_cast<long>((s + 1) / d * 10));
+      progress += 0.1f * passShare(iso);
+      meterSet("gisoc", progress);
+    }
+  }
+  iso.progress += passShare(iso);
+  meterSet("gisoc", iso.progress);
+  iso.minRatio = isoMinCV(iso);
+  isoSpeed(iso);
+  FeaturePtr f = isoFeature(iso);
+  if (iso.verbose) isoPrint(*f, 1);
+  writeFeatures(iso.featurePath, *f);
+  iso.updateCache = updateCache;
+  iso.allowNew = allowNew;
+  if (iso.verbose) {
+    print("ir %2d dt %4ld wcv %5.3f cv %5.3f RMS %7.4f cvRMS %7.4f\n", iso.passNo,
+          static_cast<long>(std::time(nullptr) - start), static_cast<double>(iso.weightedRatio),
+          static_cast<double>(iso.minRatio), static_cast<double>(iso.rms), static_cast<double>(iso.cvLimit));
+    print("nc %d ncMax %d DIS %.4f nTuples: %d total: %d\n", iso.nc(), iso.ncMax,
+          static_cast<double>(iso.dis), iso.table.count, static_cast<int>(iso.totalCount));
+  }
+  isoUpdateColor(iso);
+}
+
+}  // namespace
+
+int isoClass(Iso& iso, const float* x) {
+  float best = FLT_MAX;
+  int chosen = nearest(iso, x, best);
+  // Without any class the pixel founds one, whatever the pass allows.
+  if (iso.nc() == 0 || (iso.allowNew && best > iso.dis && iso.nc() < iso.ncMax)) {
+    chosen = iso.nc();
+    newClass(iso, x);
+  }
+  iso.classes.add(chosen, x, 1);
+  return chosen;
+}
+
+void isoImageClassify(Iso& iso, int step, bool allowNew, bool write) {
+  iso.hitCount = iso.totalCount = iso.findCount = 0;
+  ++iso.passNo;
+  const std::time_t start = std::time(nullptr);
+  if (iso.verbose) print("isoImageClassify...\n");
+  iso.indexClass.fill(-1);
+  std::fill(iso.tupleClass.begin(), iso.tupleClass.end(), static_cast<int16_t>(-1));
+  std::vector<uint8_t> classRow(static_cast<size_t>(std::max(iso.cols, 1)), 0);
+  const int d = std::max(1, static_cast<int>((iso.rows / step) / 10 + 0.5));
+  float progress = iso.progress;
+  int done = 0;
+  for (int row = 0; row < iso.rows; row += step) {
+    isoLine(iso, row, step, allowNew, write, classRow);
+    if (++done % d == 0) {
+      if (iso.verbose) print("  %3ld percent done...\n", static_cast<long>(done / d * 10));
+      progress += 0.1f * passShare(iso);
+      meterSet("gisoc", progress);
+    }
+  }
+  iso.progress += passShare(iso);
+  meterSet("gisoc", iso.progress);
+  iso.minRatio = isoMinCV(iso);
+  if (step == iso.skip) isoWriteFeature(iso);
+  isoSpeed(iso);
+  if (step == 1) isoUpdateColor(iso);
+  report(iso, static_cast<long>(std::time(nullptr) - start), step);
+}
+
+void isoImage(Iso& iso, int step, bool allowNew) {
+  if (iso.maxPasses <= 0) return;
+  iso.passCount = 0;
+  if (iso.verbose) print("Iteration # %d updateFlag %d\n", 0, 0);
+  for (;;) {
+    isoImageClassify(iso, step, allowNew, false);
+    ++iso.passCount;
+    if (!(iso.rms > iso.cvLimit) || iso.passCount >= iso.maxPasses || !allowNew) break;
+    if (iso.verbose) print("Iteration # %d updateFlag %d\n", iso.passCount, 0);
+  }
+}
+
+void isoTable(Iso& iso) {
+  iso.passCount = 0;
+  if (iso.maxPasses <= 0) return;
+  do {
+    if (iso.verbose) print("Iteration # %d\n", iso.passCount);
+    tablePass(iso);
+    ++iso.passCount;
+  } while (iso.rms > iso.cvLimit && iso.passCount < iso.maxPasses);
+}
+
+float isoMinCV(Iso& iso) {
+  IsoClasses& c = iso.classes;
+  const int nb = c.nb, nc = c.size();
+  iso.totalCount = 0;
+  for (int i = 0; i < nc; ++i) iso.totalCount += c.count[i];
+  iso.rms = 0;
+  iso.weightedRatio = 0;
+  float least = FLT_MAX;
+  const auto total = static_cast<float>(iso.totalCount);
+  for (int i = 0; i < nc; ++i) {
+    const int64_t larger = std::max(c.prevCount[i], c.count[i]);
+    const float ratio =
+        larger == 0 ? 0.0f : static_cast<float>(std::min(c.prevCount[i], c.count[i])) / larger;
+    least = std::min(least, ratio);
+    if (c.count[i] == 0) continue;
+    float squares = 0;
+    for (int j = 0; j < nb; ++j) {
+      const size_t at = static_cast<size_t>(i) * nb + j;
+      const float mean = static_cast<float>(c.sum[at]) / static_cast<float>(c.count[i]);
+      c.shift[at] = mean - c.mean[at];
+      c.mean[at] = mean;
+      c.sum[at] = 0;
+      squares += c.shift[at] * c.shift[at];
+    }
+    c.rms[i] = std::sqrt(squares / static_cast<float>(nb));
+    iso.rms += static_cast<float>(c.count[i]) * c.rms[i] / total;
+    iso.weightedRatio += static_cast<float>(c.count[i]) * ratio / total;
+  }
+  // Compaction keeps the order; the final pass keeps its empty classes (they show black).
+  iso.remap.assign(nc, -1);
+  int kept = 0;
+  for (int i = 0; i < nc; ++i) {
+    if (c.count[i] == 0 && !iso.keepEmpty) continue;
+    iso.remap[i] = kept;
+    c.prevCount[kept] = c.count[i];
+    c.count[kept] = 0;
+    c.rms[kept] = c.rms[i];
+    std::copy_n(c.mean.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
+                c.mean.begin() + static_cast<ptrdiff_t>(kept) * nb);
+    std::copy_n(c.shift.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
+                c.shift.begin() + static_cast<ptrdiff_t>(kept) * nb);
+    std::copy_n(c.sum.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
+                c.sum.begin() + static_cast<ptrdiff_t>(kept) * nb);
+    ++kept;
+  }
+  c.resize(kept);
+  if (iso.tableMode) {
+    const auto cleared =
+        std::count_if(iso.tupleClass.begin(), iso.tupleClass.end(), [](int16_t v) { return v >= 0; });
+    std::fill(iso.tupleClass.begin(), iso.tupleClass.end(), static_cast<int16_t>(-1));
+    if (iso.verbose && iso.table.count > 0) {
+      print("Unstable ratio: %8.3f\n", static_cast<double>(cleared) / iso.table.count);
+    }
+  }
+  return least;
+}
+
+void isoSpeed(Iso& iso) {
+  if (iso.verbose) print("isoSpeed...\n");
+  if (!(iso.minRatio > 0.5f)) return;
+  IsoClasses& c = iso.classes;
+  for (size_t t = 0; t < c.mean.size(); ++t) c.mean[t] += 0.5f * c.shift[t];
+}
+
+void isoIndiceMerge(Iso& iso) {
+  const bool allowNew = iso.allowNew;
+  iso.allowNew = true;
+  RAMImage* input = iso.input.get();
+  Hist* hists = ramImageHist(input, 0, 1, 1);
+  const ImageHead& head = input->imageHead;
+  const int entries = head.paletteSize;
+  std::vector<int> map(256, 0);
+  float x[3];
+  for (int pass = 1; pass <= kMergePassLimit; ++pass) {
+    for (int p = 0; p < entries; ++p) {
+      for (int j = 0; j < 3; ++j) x[j] = head.palette[p][j];
+      const int c = isoClass(iso, x);
+      map[p] = c;
+      const int64_t h =
+          hists != nullptr && hists[0].bins != nullptr && p < hists[0].binCount ? hists[0].bins[p] : 0;
+      if (h > 1) iso.classes.add(c, x, h - 1);
+    }
+    isoMinCV(iso);
+    for (int p = 0; p < entries; ++p) map[p] = std::max(iso.remap[map[p]], 0);
+    if (iso.verbose) {
+      print("itr: %3d nc: %d rms: %7.4f total: %d\n", pass, iso.nc(), static_cast<double>(iso.rms),
+            static_cast<int>(iso.totalCount));
+    }
+    if (!(iso.rms > iso.cvLimit)) break;
+  }
+  iso.allowNew = allowNew;
+  std::vector<uint8_t> row(static_cast<size_t>(std::max(iso.cols, 1)));
+  for (int r = 0; r < std::min(iso.rows, iso.outRows); ++r) {
+    getByteBILData(input, iso.inRow + r, iso.inCol, iso.cols, 0, row.data());
+    for (uint8_t& v : row) v = static_cast<uint8_t>(v < entries ? map[v] : 0);
+    if (iso.outCols > 0)
+      putByteBILData(iso.output.get(), iso.outRow + r, iso.outCol, iso.outCols, iso.outBand, row.data());
+  }
+  isoUpdateColor(iso);
+}
+
+}  // namespace vorn

@@ -1,0 +1,43 @@
+#include "apps/palette.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "core/utility.h"
+#include "vorn/formats.h"
+
+namespace vorn {
+
+void storePalette(RAMImage* image) {
+  if (image->fd < 0) return;
+  ImageHead& head = image->imageHead;
+  switch (head.imageType) {
+    case IMG_BSQ:
+    case IMG_BIL:
+    case IMG_BIP:
+      initImageHead(image->fd, 0, &head);
+      break;
+    default:
+      updateImageIndices(image->fd, &head, image->formatData);
+  }
+}
+
+ColourScale::ColourScale(RAMImage* image, int band, bool narrow) : narrow_(narrow) {
+  if (narrow) return;
+  double std = 0, mean = 0, min = 0, max = 0;
+  ramImageStats(image, band, &std, &mean, &min, &max);
+  if (std == 0) std = FLT_MAX;
+  const double low = std::max(mean - 2.5 * std, min);
+  const double high = std::min(mean + 2.5 * std, max);
+  low_ = low;
+  range_ = high - low == 0 ? 1e-17 : high - low;
+}
+
+unsigned char ColourScale::operator()(double mean) const {
+  if (!(mean == mean)) return 0;
+  const double value = narrow_ ? mean : (mean - low_) / range_ * 255;
+  return static_cast<unsigned char>(std::clamp(roundHalfAway(value), 0, 255));
+}
+
+}  // namespace vorn

@@ -1,0 +1,31 @@
+// Class palettes of an output image: colours from class means, stored into the file's own
+// palette without rewriting the rest of its header.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "vorn/image.h"
+
+namespace vorn {
+
+// Stores the head's palette into the image's file: the palette fields of a DIB or TIFF, or of
+// an own header; other files and memory images keep it in their description only.
+void storePalette(RAMImage* image);
+
+// The colour of class means for one component: byte input takes the mean rounded and clamped
+// to 0 … 255; wider input maps mean ± 2.5 standard deviations of its band (held to the band's
+// range) onto 0 … 255.
+class ColourScale {
+ public:
+  ColourScale() = default;
+  // narrow: samples of at most 8 bits; otherwise the band's statistics are taken.
+  ColourScale(RAMImage* image, int band, bool narrow);
+  unsigned char operator()(double mean) const;
+
+ private:
+  bool narrow_ = true;
+  double low_ = 0, range_ = 1;
+};
+
+}  // namespace vorn

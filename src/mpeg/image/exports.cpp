@@ -1,0 +1,177 @@
+// The exported C interface of the decoder: thin covers of the runs, each catching what it runs.
+#include <string>
+
+#include "core/console.h"
+#include "mpeg/bits/error.h"
+#include "mpeg/image/mpeg_image.h"
+#include "mpeg/runs/runs.h"
+#include "vorn/mpeg.h"
+
+namespace {
+
+// The exported handle is the decoder record itself, declared opaque to C.
+vorn::mpeg::MpegObj* self(MpegObj* handle) {
+  return reinterpret_cast<vorn::mpeg::MpegObj*>(handle);
+}
+
+template <class Body, class Result>
+Result guarded(Result failure, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] MpegObj* mpegCreate(void) {
+  return guarded(static_cast<MpegObj*>(nullptr), [] {
+    auto* o = new vorn::mpeg::MpegObj;
+    o->options.outputType = vorn::mpeg::kDisplay;
+    return reinterpret_cast<MpegObj*>(o);
+  });
+}
+
+[[gnu::visibility("default")]] int mpegDelete(MpegObj* handle) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  return guarded(0, [&] {
+    vorn::mpeg::deleteDecoder(o);
+    return 0;
+  });
+}
+
+[[gnu::visibility("default")]] int isValidMpegObj(MpegObj* handle) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  return o != nullptr && o->valid;
+}
+
+[[gnu::visibility("default")]] int currentFrame(MpegObj* handle) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  return o == nullptr ? 0 : o->core.sequenceFrame;
+}
+
+[[gnu::visibility("default")]] void mpegStopPlay(MpegObj* handle) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  if (o != nullptr) o->stopFlag = 1;
+}
+
+[[gnu::visibility("default")]] RAMImage* getMpegRimg(MpegObj* handle) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  return o == nullptr ? nullptr : o->boundImage;
+}
+
+[[gnu::visibility("default")]] void setDefMpegRimgName(const char* name) {
+  guarded(0, [&] {
+    vorn::mpeg::defaultDisplayName() = std::string(name == nullptr ? "" : name).substr(0, 255);
+    return 0;
+  });
+}
+
+[[gnu::visibility("default")]] const char* getDefMpegRimgName(void) {
+  return vorn::mpeg::defaultDisplayName().c_str();
+}
+
+[[gnu::visibility("default")]] const char* getMpegPictureName(MpegObj* handle) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  if (o == nullptr) return nullptr;
+  if (!o->options.outputName.empty()) return o->options.outputName.c_str();
+  return o->boundImage != nullptr ? o->boundImage->imageHead.path : nullptr;
+}
+
+[[gnu::visibility("default")]] int mpegConfig(MpegObj* handle, int argc, const char** argv) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  if (o == nullptr) return 1;
+  return guarded(1, [&] {
+    const int result = vorn::mpeg::configure(*o, argc, argv);
+    vorn::mpeg::endRun(o);
+    return result;
+  });
+}
+
+[[gnu::visibility("default")]] int mpegConfig0(MpegObj* handle, int argc, const char** argv) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  if (o == nullptr) return 1;
+  // As mpegConfig, leaving the decoder's validity as the configuration found it.
+  const int valid = o->valid;
+  const int result = mpegConfig(handle, argc, argv);
+  if (result == 0 && argc > 1) o->valid = valid || o->valid;
+  return result;
+}
+
+[[gnu::visibility("default")]] int mpegAp(MpegObj* handle, int argc, const char** argv) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  if (o == nullptr) return 1;
+  if (argc <= 1) return mpegConfig(handle, argc, argv);
+  o->core.base.close();
+  o->core.enhancement.close();
+  const int result = mpegConfig(handle, argc, argv);
+  o->core.base.close();
+  o->core.enhancement.close();
+  return result;
+}
+
+[[gnu::visibility("default")]] int mpegRewind(MpegObj* handle) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  if (o == nullptr) return -1;
+  return guarded(-1, [&] {
+    const int result = vorn::mpeg::rewind(*o);
+    if (result < 0 && !o->errorText.empty()) vorn::mpeg::sayError(o->errorText);
+    return result;
+  });
+}
+
+[[gnu::visibility("default")]] int mpeg2dNextFrame(MpegObj* handle) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  if (o == nullptr) return 0;
+  return guarded(0, [&] { return vorn::mpeg::nextFrame(*o); });
+}
+
+[[gnu::visibility("default")]] int do_video_sequence(MpegObj* handle, int count, int show) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  if (o == nullptr) return 0;
+  return guarded(0, [&] { return vorn::mpeg::decodeSequence(*o, count, show); });
+}
+
+[[gnu::visibility("default")]] int imgMPEG(int fd, ImageHead* head) {
+  if (head == nullptr) return 0;
+  return guarded(0, [&] { return vorn::mpeg::probeMpeg(fd, head->path, head, nullptr) == IMG_MPEG ? 1 : 0; });
+}
+
+[[gnu::visibility("default")]] int mpegObjCreate(RAMImage* image) {
+  return guarded(0, [&] { return vorn::mpeg::bindImageDecoder(image) ? 1 : 0; });
+}
+
+[[gnu::visibility("default")]] int mpegSeek(RAMImage* image, int n) {
+  if (image == nullptr) return -1;
+  return guarded(-1, [&] { return vorn::mpeg::seekImage(image, n); });
+}
+
+[[gnu::visibility("default")]] void mpegDestroy(RAMImage* image) {
+  if (image == nullptr) return;
+  guarded(0, [&] {
+    vorn::mpeg::destroyImageDecoder(image);
+    return 0;
+  });
+}
+
+[[gnu::visibility("default")]] void mpegDummyDestroy(void) {}
+
+[[gnu::visibility("default")]] void Print_Bits(int code, int bits, int count) {
+  std::string digits;
+  for (int i = 0; i < count && i < 32; ++i) {
+    const int bit = bits - 1 - i;
+    digits += (bit >= 0 && bit < 32 && ((static_cast<unsigned>(code) >> bit) & 1)) ? '1' : '0';
+  }
+  vorn::consoleWrite(TCL_STDOUT, digits);
+}
+
+[[gnu::visibility("default")]] unsigned int Show_Bits_debug(MpegObj* handle, int n) {
+  vorn::mpeg::MpegObj* o = self(handle);
+  if (o == nullptr || n < 1 || n > 32) return 0;
+  return o->core.base.bits.show(n);
+}
+
+}  // extern "C"

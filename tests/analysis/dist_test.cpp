@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "analysis/entries.h"
+#include "support/app_fixture.h"
+
+namespace vorn {
+namespace {
+
+using testing::band;
+using testing::ConsoleCapture;
+using testing::memoryImage;
+using testing::run;
+
+class Dist : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const char* tag : {"din", "dout"}) {
+      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
+    }
+  }
+  ConsoleCapture console;
+};
+
+// The plain twin: the nearest selected pixel by brute force, rounded and capped.
+std::vector<float> bruteForce(const std::vector<float>& classes, int rows, int columns, float target) {
+  std::vector<float> out(classes.size(), 255);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      double best = 1e30;
+      for (int i = 0; i < rows * columns; ++i) {
+        if (classes[i] != target) continue;
+        const double dr = i / columns - r, dc = i % columns - c;
+        best = std::min(best, std::sqrt(dr * dr + dc * dc));
+      }
+      out[r * columns + c] = static_cast<float>(std::min(255, static_cast<int>(best + 0.5)));
+    }
+  }
+  return out;
+}
+
+TEST_F(Dist, RowScansGiveTheRoundedEuclideanDistance) {
+  std::mt19937 random(5);
+  const int rows = 37, columns = 53;
+  std::vector<float> classes(rows * columns, 1);
+  for (int k = 0; k < 12; ++k) classes[random() % classes.size()] = 4;
+  memoryImage("din", rows, columns, 1, PIXEL_BYTE, classes);
+  memoryImage("dout", rows, columns, 1, PIXEL_BYTE);
+  ASSERT_EQ(run(gdistAp, "rimage dist", {"-in", "din", "-out", "dout", "-c", "3,4-5"}), 1) << console.text();
+  EXPECT_EQ(band(getRAMImageByTag("dout"), 0), bruteForce(classes, rows, columns, 4));
+}
+
+TEST_F(Dist, NeighboursAndAnImageWithoutTargets) {
+  std::vector<float> classes(10 * 10, 0);
+  classes[0] = 7;
+  memoryImage("din", 10, 10, 1, PIXEL_BYTE, classes);
+  memoryImage("dout", 10, 10, 1, PIXEL_BYTE);
+  ASSERT_EQ(run(gdistAp, "rimage dist", {"-in", "din", "-out", "dout", "-c", "7"}), 1);
+  const std::vector<float> d = band(getRAMImageByTag("dout"), 0);
+  EXPECT_EQ(d[0], 0);
+  EXPECT_EQ(d[1], 1);
+  EXPECT_EQ(d[11], 1);
+  EXPECT_EQ(d[4 * 10 + 3], 5);
+  ASSERT_EQ(run(gdistAp, "rimage dist", {"-in", "din", "-out", "dout", "-c", "9"}), 1);
+  EXPECT_EQ(band(getRAMImageByTag("dout"), 0), std::vector<float>(100, 255));
+}
+
+TEST_F(Dist, ErrorsAreReported) {
+  memoryImage("din", 2, 2, 1, PIXEL_BYTE);
+  memoryImage("dout", 2, 2, 1, PIXEL_BYTE);
+  const struct {
+    std::vector<const char*> words;
+    const char* message;
+  } cases[] = {{{"-in", "din", "-out", "dout", "-c", "9-7"}, "Illigal class definition.\n"},
+               {{"-in", "din", "-out", "dout", "-c", "256"}, "Illigal class definition.\n"},
+               {{"-in", "din", "-out", "dout", "-c", "x"}, "Error in parsing class definition.\n"},
+               {{"-in", "din", "-out", "din", "-c", "1"}, "Illegal output file.\n"},
+               {{"-in", "din", "-out", "dout", "-b", "2", "-c", "1"}, "band is out of range (1 to 1).\n"},
+               {{"-in", "din", "-out", "dout"}, "Missing class number!"}};
+  for (const auto& c : cases) {
+    console.clear();
+    EXPECT_EQ(run(gdistAp, "rimage dist", c.words), 0);
+    EXPECT_EQ(console.text(), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "analysis/entries.h"
+#include "analysis/iso.h"
+#include "support/app_fixture.h"
+
+namespace vorn {
+namespace {
+
+using testing::band;
+using testing::ConsoleCapture;
+using testing::memoryImage;
+using testing::run;
+
+constexpr int kSide = 40;
+const float kMeans[4][3] = {{30, 30, 30}, {200, 40, 90}, {60, 210, 160}, {220, 220, 20}};
+
+int quadrant(int r, int c) {
+  return (r >= kSide / 2 ? 2 : 0) + (c >= kSide / 2 ? 1 : 0);
+}
+
+// Four quadrants of one colour each; one pixel in five is off by 2 in its first band.
+std::vector<float> quadrants(int bands) {
+  std::vector<float> v(static_cast<size_t>(bands) * kSide * kSide, 5.0f);
+  for (int b = 0; b < std::min(bands, 3); ++b) {
+    for (int r = 0; r < kSide; ++r) {
+      for (int c = 0; c < kSide; ++c) {
+        const float off = b == 0 && (r * 7 + c * 3) % 5 == 0 ? 2.0f : 0.0f;
+        v[(static_cast<size_t>(b) * kSide + r) * kSide + c] = kMeans[quadrant(r, c)][b] + off;
+      }
+    }
+  }
+  return v;
+}
+
+// True when every quadrant has one label of its own.
+::testing::AssertionResult recovered(const std::vector<float>& labels, int rows = kSide, int cols = kSide) {
+  std::map<int, std::set<float>> seen;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) seen[quadrant(r, c)].insert(labels[r * cols + c]);
+  }
+  std::set<float> distinct;
+  for (auto& [q, set] : seen) {
+    if (set.size() != 1)
+      return ::testing::AssertionFailure() << "quadrant " << q << " has " << set.size() << " labels";
+    distinct.insert(*set.begin());
+  }
+  if (distinct.size() != seen.size()) return ::testing::AssertionFailure() << "quadrants share a label";
+  return ::testing::AssertionSuccess();
+}
+
+class Gisoc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = std::filesystem::current_path();
+    dir = std::filesystem::path(::testing::TempDir()) / ("gisoc_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    memoryImage("isoin", kSide, kSide, 3, PIXEL_BYTE, quadrants(3));
+    memoryImage("isoout", kSide, kSide, 1, PIXEL_BYTE);
+  }
+  void TearDown() override {
+    for (const char* tag : {"isoin", "isoout", "iso4", "isopal", "isoflat"}) {
+      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
+    }
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+  }
+  int gisoc(std::vector<const char*> words) { return run(gisoAp, "rimage gisoc", words); }
+  std::filesystem::path previous, dir;
+  ConsoleCapture console;
+};
+
+TEST_F(Gisoc, EveryStartRecoversTheQuadrantsThroughThePixelTable) {
+  for (const char* ini : {"FIRST", "EQ", "POP", "SB"}) {
+    console.clear();
+    ASSERT_EQ(gisoc({"-in", "isoin", "-out", "isoout", "-ini", ini, "-nc", "4"}), 1) << console.text();
+    EXPECT_TRUE(recovered(band(getRAMImageByTag("isoout"), 0))) << ini << "\n" << console.text();
+    EXPECT_NE(console.text().find("Pixel counting...\n"), std::string::npos);
+    FeaturePtr f = readFeatures("iso.ftr", "ISOFEATU");
+    ASSERT_TRUE(f) << ini;
+    EXPECT_EQ(f->itemCount, 4) << ini;
+  }
+}
+
+TEST_F(Gisoc, ImageModeRecoversTheQuadrantsWithAConstantBand) {
+  memoryImage("iso4", kSide, kSide, 4, PIXEL_BYTE, quadrants(4));
+  for (const char* ini : {"FIRST", "SB", "EQ"}) {
+    ASSERT_EQ(gisoc({"-in", "iso4", "-out", "isoout", "-ini", ini, "-nc", "8", "-sk", "1"}), 1)
+        << console.text();
+    EXPECT_TRUE(recovered(band(getRAMImageByTag("isoout"), 0))) << ini;
+  }
+  FeaturePtr f = readFeatures("iso.ftr", "ISOFEATU");
+  ASSERT_TRUE(f);
+  IsoClasses classes = isoClassesOf(*f);
+  for (const float v : classes.mean) EXPECT_FALSE(std::isnan(v));
+}
+
+TEST_F(Gisoc, AStoredTableAndAStoredClassFileServeAsStarts) {
+  ASSERT_EQ(run(gptableApp, "rimage ptable", {"-in", "isoin", "-pt", "quad.lku"}), 1) << console.text();
+  ASSERT_EQ(gisoc({"-in", "isoin", "-out", "isoout", "-pt", "quad.lku", "-ini", "POP", "-nc", "6"}), 1)
+      << console.text();
+  EXPECT_TRUE(recovered(band(getRAMImageByTag("isoout"), 0)));
+  std::filesystem::copy_file("iso.ftr", "start.ftr");
+  memoryImage("iso4", kSide, kSide, 1, PIXEL_BYTE);
+  console.clear();
+  ASSERT_EQ(gisoc({"-in", "isoin", "-out", "iso4", "-f", "start.ftr", "-ini", "SB"}), 1) << console.text();
+  EXPECT_NE(console.text().find("Initiate classes with features.\n"), std::string::npos);
+  EXPECT_TRUE(recovered(band(getRAMImageByTag("iso4"), 0)));
+  EXPECT_TRUE(readFeatures("start.ftr", "ISOFEATU"));
+}
+
+TEST_F(Gisoc, APaletteImageIsClusteredThroughItsPalette) {
+  RAMImage* pal = memoryImage("isopal", kSide, kSide, 1, PIXEL_BYTE);
+  pal->imageHead.paletteSize = 8;
+  for (int p = 0; p < 8; ++p) {
+    for (int k = 0; k < 3; ++k)
+      pal->imageHead.palette[p][k] = static_cast<unsigned char>(kMeans[p / 2][k] + p % 2);
+  }
+  std::vector<unsigned char> row(kSide);
+  for (int r = 0; r < kSide; ++r) {
+    for (int c = 0; c < kSide; ++c) row[c] = static_cast<unsigned char>(quadrant(r, c) * 2 + (c % 2));
+    putByteBILData(pal, r, 0, kSide, 0, row.data());
+  }
+  RAMImage* out = getRAMImageByTag("isoout");
+  out->imageHead.paletteSize = 256;
+  ASSERT_EQ(gisoc({"-in", "isopal", "-out", "isoout", "-nc", "4"}), 1) << console.text();
+  const std::vector<float> labels = band(out, 0);
+  EXPECT_TRUE(recovered(labels));
+  // Each class shows the colour of its quadrant.
+  const int label = static_cast<int>(labels[kSide * kSide - 1]);
+  EXPECT_NEAR(out->imageHead.palette[label][1], 220, 1);
+  EXPECT_EQ(out->imageHead.palette[5][0], 0);
+}
+
+TEST_F(Gisoc, DegenerateImagesGiveDefinedClasses) {
+  const struct {
+    int rows, columns;
+    std::vector<const char*> extra;
+  } cases[] = {
+      {1, 9, {}}, {9, 1, {}}, {4, 4, {"-sk", "0", "-nc", "0"}}, {4, 4, {"-r", "0"}}, {4, 4, {"-nr", "0"}}};
+  for (const auto& c : cases) {
+    RAMImage* flat = memoryImage("isoflat", c.rows, c.columns, 2, PIXEL_FLOAT,
+                                 std::vector<float>(static_cast<size_t>(2) * c.rows * c.columns, 7.0f));
+    RAMImage* out = memoryImage("isoout", c.rows, c.columns, 1, PIXEL_BYTE);
+    std::vector<const char*> words = {"-in", "isoflat", "-out", "isoout"};
+    words.insert(words.end(), c.extra.begin(), c.extra.end());
+    ASSERT_EQ(gisoc(words), 1) << console.text();
+    EXPECT_EQ(band(out, 0), std::vector<float>(static_cast<size_t>(c.rows) * c.columns, 0.0f));
+    closeRAMImage(flat, nullptr);
+    closeRAMImage(out, nullptr);
+  }
+}
+
+TEST_F(Gisoc, OptionErrorsAreReported) {
+  std::FILE* bad = std::fopen("bad.ftr", "w");
+  std::fputs("ISOFEATU but short", bad);
+  std::fclose(bad);
+  memoryImage("isoflat", 2, 2, 1, PIXEL_FLOAT);
+  const struct {
+    std::vector<const char*> words;
+    const char* message;
+  } cases[] = {
+      {{"-in", "isoin", "-out", "isoin"}, "Illegal output file.\n"},
+      {{"-in", "isoin", "-out", "isoout", "-ob", "2"}, "output band out of range.\n"},
+      {{"-in", "isoin", "-out", "isoout", "-f", "bad.ftr"}, "Error in opening ISOFEATURES.\n"},
+      {{"-in", "isoflat", "-out", "isoout", "-pt", "none.lku"}, "Error in getPTable...\n"},
+      {{"-in", "isoin", "-out", "isoout", "-cv", "2"}, "Illegal convergence value.\n"},
+      {{"-in", "isoin", "-out", "isoout", "-s", "2,2"}, "Duplicated use of sorting variable.\n"},
+      {{"-in", "isoin", "-out", "isoout", "-ini", "MAX"}, "Illegal initial class.\n"},
+  };
+  for (const auto& c : cases) {
+    console.clear();
+    EXPECT_EQ(gisoc(c.words), 0);
+    // The pixel table of the 3-band input is built (and reported) before the later checks.
+    EXPECT_TRUE(console.text().ends_with(c.message)) << console.text();
+  }
+}
+
+}  // namespace
+}  // namespace vorn

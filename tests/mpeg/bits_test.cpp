@@ -1,0 +1,142 @@
+// The bit reader past the end of its stream, and the recognition of stream kinds.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "mpeg/bits/bit_reader.h"
+#include "mpeg/bits/stream_source.h"
+
+namespace vorn::mpeg {
+namespace {
+
+struct MemorySource : ByteSource {
+  std::vector<uint8_t> bytes;
+  size_t at = 0;
+  size_t read(uint8_t* out, size_t max) override {
+    const size_t n = std::min(max, bytes.size() - at);
+    std::memcpy(out, bytes.data() + at, n);
+    at += n;
+    return n;
+  }
+};
+
+TEST(BitReader, ReadsBitsAndIsSafePastTheEnd) {
+  MemorySource source;
+  source.bytes = {0xA5, 0x0F, 0x80};
+  BitReader bits;
+  bits.attach(&source);
+  EXPECT_EQ(bits.get(4), 0xAu);
+  EXPECT_EQ(bits.get(8), 0x50u);
+  EXPECT_EQ(bits.show(4), 0xFu);
+  EXPECT_EQ(bits.get(0), 0u);
+  bits.skip(4);
+  EXPECT_TRUE(bits.get1());
+  bits.align();
+  // Past the end: a zero byte to the word boundary, then sequence end codes for ever.
+  EXPECT_EQ(bits.get(8), 0u);
+  EXPECT_TRUE(bits.exhausted());
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(bits.get(32), 0x000001B7u);
+}
+
+int fileOf(const std::vector<uint8_t>& bytes) {
+  char name[] = "/tmp/vorn-kind-XXXXXX";
+  const int fd = ::mkstemp(name);
+  ::unlink(name);
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return -1;
+  return fd;
+}
+
+TEST(StreamKind, FromTheFirstStartCodeWhereverItLies) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    StreamKind kind;
+  };
+  std::vector<uint8_t> split(65534, 0xFF);  // a prefix across the 64 KiB read blocks
+  for (uint8_t b : {0, 0, 1, 0xB3}) split.push_back(b);
+  std::vector<uint8_t> none(200000, 0x01);  // ones but no prefix
+  const Case cases[] = {
+      {{0x47, 0, 0, 1, 0xBA}, StreamKind::transport},
+      {{0, 0, 1, 0xBA, 0x44}, StreamKind::system},
+      {{7, 0, 0, 1, 0xE0}, StreamKind::system},
+      {{0, 0, 0, 1, 0xB3}, StreamKind::elementary},
+      {{0, 0, 1, 0xB8}, StreamKind::unknown},
+      {split, StreamKind::elementary},
+      {none, StreamKind::unknown},
+      {{}, StreamKind::unknown},
+  };
+  for (const Case& c : cases) {
+    const int fd = fileOf(c.bytes);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(recogniseStream(fd), c.kind) << c.bytes.size();
+    ::close(fd);
+  }
+}
+
+}  // namespace
+}  // namespace vorn::mpeg
+
+#include "mpeg/bits/error.h"
+#include "mpeg/headers/headers.h"
+
+namespace vorn::mpeg {
+namespace {
+
+TEST(FrameNumbering, TemporalReferencesWrapWithoutAGroupHeader) {
+  FrameNumbering n;
+  n.base = 0;
+  n.groupReset = 1;
+  EXPECT_EQ(n.next(1022, kIType), 1022);
+  EXPECT_EQ(n.next(1023, kPType), 1023);
+  EXPECT_EQ(n.next(0, kPType), 1024);
+  EXPECT_EQ(n.next(1, kPType), 1025);
+  EXPECT_EQ(n.highest, 1025);
+}
+
+TEST(PacketLayer, StrayStartCodesAndBadHeadersEndTheRun) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{0, 0, 1, 0xBA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0xB3, 0, 0},
+       "Unexpected startcode 000001b3 in system layer\n"},
+      {{0, 0, 1, 0xE0, 0, 8, 0x11, 0, 0, 1, 0xB3, 0, 0, 0}, "Error in packet header\n"},
+      {{0, 0, 1, 0xE0, 0, 8, 0x44, 0x00, 0x90, 0, 0, 1, 0xB3, 0}, "Error in packet header\n"},
+  };
+  for (const Case& c : cases) {
+    const int fd = fileOf(c.bytes);
+    ASSERT_GE(fd, 0);
+    PacketSource source(fd);
+    uint8_t out[64];
+    try {
+      source.read(out, sizeof out);
+      ADD_FAILURE() << c.message;
+    } catch (const DecodeError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.status(), 1);
+    }
+    ::close(fd);
+  }
+}
+
+TEST(PacketLayer, HeadersLongerThanTheirPacketAndEmptyPayloads) {
+  // A header longer than its packet (the bytes it declares are skipped, the payload is empty),
+  // an empty payload, then a packet of video bytes.
+  const std::vector<uint8_t> bytes = {0,    0,    1,    0xE0, 0, 3,    0x80, 0,    5,    0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0,    0,    1, 0xE0, 0,    3,    0x80, 0,    0,    0,
+                                      0,    1,    0xE0, 0,    5, 0x0F, 0xAB, 0xCD, 0xEF, 0x12};
+  const int fd = fileOf(bytes);
+  ASSERT_GE(fd, 0);
+  PacketSource source(fd);
+  uint8_t out[16];
+  EXPECT_EQ(source.read(out, sizeof out), 4u);
+  EXPECT_EQ(out[0], 0xAB);
+  EXPECT_EQ(out[3], 0x12);
+  EXPECT_EQ(source.read(out, sizeof out), 0u);  // the end of the file ends the video
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace vorn::mpeg

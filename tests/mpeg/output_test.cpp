@@ -1,0 +1,82 @@
+// The palette, the dithering and the chroma filters of the outputs.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "mpeg/name_pattern.h"
+#include "mpeg/output/chroma.h"
+#include "mpeg/output/dither.h"
+
+namespace vorn::mpeg {
+namespace {
+
+TEST(Palette, BlackEntriesAndTheExtremes) {
+  const auto p = displayPalette(5);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i].r + p[i].g + p[i].b, 0);
+  // Entry 16: luminance level 1, Cb and Cr -48; entry 239: level 14, Cb and Cr +48.
+  const ColourRow m = colourRow(5);
+  uint8_t low[3], high[3];
+  toRgb(m, 24, 80, 80, low);
+  toRgb(m, 232, 176, 176, high);
+  EXPECT_EQ(p[16].r, low[0]);
+  EXPECT_EQ(p[16].g, low[1]);
+  EXPECT_EQ(p[16].b, low[2]);
+  EXPECT_EQ(p[239].r, high[0]);
+  EXPECT_EQ(p[239].b, high[2]);
+  // Reserved matrix values take the row of "unspecified".
+  EXPECT_EQ(colourRow(9).crv, colourRow(2).crv);
+}
+
+TEST(Dither, UniformGreyVariesBetweenNeighbouringLevels) {
+  const Geometry g = Geometry::of(16, 1, 1);
+  std::vector<uint8_t> y(g.planeSize(0), 128), c(g.planeSize(1), 128);
+  const FrameView frame{{y.data(), c.data(), c.data()}};
+  for (DitherMode mode : {DitherMode::frame, DitherMode::topField, DitherMode::bottomField,
+                          DitherMode::topFieldHiQ, DitherMode::bottomFieldHiQ}) {
+    std::vector<uint8_t> out(g.planeSize(0));
+    ditherPicture(frame, g, mode, out.data());
+    std::set<int> luma, cb, cr;
+    for (uint8_t v : out) {
+      luma.insert(v >> 4);
+      cb.insert((v >> 2) & 3);
+      cr.insert(v & 3);
+    }
+    EXPECT_EQ(luma, (std::set<int>{7, 8}));
+    EXPECT_EQ(cb, (std::set<int>{1, 2}));
+    EXPECT_EQ(cr, (std::set<int>{1, 2}));
+  }
+}
+
+TEST(Chroma, FiltersKeepFlatPlanesAndDoubleTheSize) {
+  std::vector<uint8_t> in(8 * 6, 77), vertical(8 * 12), horizontal(16 * 6);
+  for (bool progressive : {true, false}) {
+    chroma420To422(in.data(), 8, 6, progressive, vertical.data());
+    for (uint8_t v : vertical) EXPECT_EQ(v, 77);
+  }
+  for (bool mpeg2 : {true, false}) {
+    chroma422To444(in.data(), 8, 6, mpeg2, horizontal.data());
+    for (uint8_t v : horizontal) EXPECT_EQ(v, 77);
+  }
+  // MPEG-2 keeps the even samples as they are.
+  std::vector<uint8_t> ramp(8);
+  for (int i = 0; i < 8; ++i) ramp[i] = static_cast<uint8_t>(20 * i);
+  std::vector<uint8_t> doubled(16);
+  chroma422To444(ramp.data(), 8, 1, true, doubled.data());
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(doubled[2 * i], ramp[i]);
+  EXPECT_EQ(doubled[7], 70);  // halfway between 60 and 80
+}
+
+TEST(NamePattern, ExpandsOnlyWhatItKnows) {
+  EXPECT_EQ(expandPattern("rec%d", 7), "rec7");
+  EXPECT_EQ(expandPattern("rec%d%c", 7, 'a'), "rec7a");
+  EXPECT_EQ(expandPattern("f%03d.%c", 5, 'b'), "f005.b");
+  EXPECT_EQ(expandPattern("%c%d", 12), "f12");
+  EXPECT_EQ(expandPattern("a%%b%s%n%d%d", 3), "a%b%s%n3%d");
+  EXPECT_EQ(expandPattern("x%-4dy", 2), "x2   y");
+  EXPECT_EQ(expandPattern("%99999999d", 1).size(), 255u);
+  EXPECT_EQ(expandPattern("end%", 1), "end%");
+}
+
+}  // namespace
+}  // namespace vorn::mpeg
