@@ -316,6 +316,28 @@ TEST_F(Gtop, Gtop3dUsesAPassingMemoryPolarImage) {
   EXPECT_GT(std::count_if(out.begin(), out.end(), [](float v) { return v > 0; }), 40 * 50 / 4);
 }
 
+TEST_F(Gtop, ReplacingAnOpenOutputGivesItTheNewDescription) {
+  codedImage("gin", 20, 30);
+  char dir[] = "/tmp/vorn-gtop-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string out = std::string(dir) + "/out.bip";
+  ASSERT_EQ(gtop({"-in", "gin", "-out", out.c_str(), "-nr", "10", "-xc", "15", "-yc", "10", "-zc", "100"}), 1)
+      << console.text();
+  int err = 0;
+  RAMImage* held = openRAMImage(out.c_str(), out.c_str(), nullptr, nullptr, &err);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->imageHead.rows, 10);
+  EXPECT_EQ(held->imageHead.dataOffset, 1120);
+  ASSERT_EQ(gtop({"-in", "gin", "-out", out.c_str(), "-nr", "20", "-ov", "Y", "-xc", "15", "-yc", "10", "-tx",
+                  "15", "-ty", "10"}),
+            1)
+      << console.text();
+  EXPECT_EQ(held->imageHead.rows, 20);
+  EXPECT_EQ(band(held, 0)[15 * 30 + 7], 15 * 1000 + 7 + 1);  // straight down: a copy
+  closeRAMImage(held, nullptr);
+  std::system((std::string("rm -rf ") + dir).c_str());
+}
+
 TEST_F(Gtop, RefusalsPrintTheirMessage) {
   codedImage("gin", 10, 12);
   memoryImage("dem9", 9, 12, 1, PIXEL_FLOAT);
