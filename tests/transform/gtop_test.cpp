@@ -12,6 +12,8 @@
 #include "vorn/numeric.h"
 
 extern "C" int gtopAp(const char* prog, int argc, const char** argv);
+extern "C" void orthorRectify(const float* samples, const float* heights, double zs, float* out, int n,
+                              int pairs, double zc, double r0);
 
 namespace vorn {
 namespace {
@@ -110,6 +112,27 @@ TEST(Perspective, ClippingRotationAndProjection) {
   const auto ahead = Pinhole({0, 0, zc}, {vx, -vy, tz}).project({12, -7, 20});
   EXPECT_NEAR(u, ahead[0], 1e-3);
   EXPECT_NEAR(v, ahead[1], 1e-3);
+}
+
+TEST(Perspective, OrthoRectifyingOneRay) {
+  const float samples[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const float level[] = {1, 1, 1, 1, 1, 1, 1, 1};
+  float out[8];
+  orthorRectify(samples, level, 0, out, 8, 1, 100, 10);  // scale 0: every sample at its radius
+  EXPECT_EQ(std::vector<float>(out, out + 8), std::vector<float>(samples, samples + 8));
+  // A tower of 50 at radius 12 seen from 100 up reaches radius 24: it hides radii 13 to 17 and
+  // the entries from radius 13 on are spread from the tower's top.
+  const float tower[] = {1, 1, 50, 1, 1, 1, 1, 1};
+  orthorRectify(samples, tower, 1, out, 8, 1, 100, 10);
+  EXPECT_FLOAT_EQ(out[0], 1);
+  EXPECT_NEAR(out[1], 2, 0.15);  // the heights of 1 move the ground out by 1 %
+  for (int k = 3; k < 8; ++k) EXPECT_GT(out[k], 2) << k;
+  EXPECT_LE(out[7], 3);
+  const float leading[] = {0, 0, 1, 1, 1, 1, 1, 1};
+  orthorRectify(samples, leading, 0, out, 8, 1, 100, 10);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 0);
+  EXPECT_FLOAT_EQ(out[2], 3);
 }
 
 TEST(Polar, RangesAndAngleFunctions) {
