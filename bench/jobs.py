@@ -190,10 +190,77 @@ def _tcl_list(text):
     return out
 
 
+def _georef_params(path):
+    """A degree-2 georectification parameter file on the pixel frame of a 4096^2 image."""
+    row = [2048, 0.01, 0.98, 2e-6, 1e-6, -1e-6]
+    col = [2048, 0.99, -0.02, -1e-6, 2e-6, 1e-6]
+    head = np.zeros(1, dtype=[("m", "S8"), ("o", "<f8", 4), ("n", "<i4", 2)])
+    head["m"], head["o"], head["n"] = b"GOERECHD", [2048, 2048, 0, 0], [6, 2]
+    with open(path, "wb") as f:
+        f.write(head.tobytes() + np.array(row + col, dtype="<f8").tobytes())
+    return row, col
+
+
+def georef(work):
+    src, dst, par = (os.path.join(work, n) for n in ("geo_in.img", "geo_out.img", "deg2.par"))
+    data = picture(4096, 4096, 1)
+    write_own(src, data, "BYTE")
+    write_own(dst, np.zeros_like(data), "BYTE")
+    row, col = _georef_params(par)
+    ours = measure(lambda: run_tcl(_timed(
+        f"rimage georef -in {{{src}}} -out {{{dst}}} -p {{{par}}} -ov Y -rs BI -o Y"), timing=True))
+    mine = np.fromfile(dst, dtype=np.uint8, offset=OWN_HEADER).reshape(4096, 4096)
+    remap = f"""
+import cv2
+cv2.setNumThreads(1)
+# The peer takes the positions as given maps: they are made before its clock starts.
+y, x = np.mgrid[0:4096, 0:4096].astype(np.float64)
+X, Y = x - 2048, y - 2048
+terms = [np.ones_like(X), X, Y, X * X, X * Y, Y * Y]
+r = sum(k * v for k, v in zip({row!r}, terms)).astype(np.float32)
+c = sum(k * v for k, v in zip({col!r}, terms)).astype(np.float32)
+t = time.perf_counter()
+a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(4096, 4096)
+out = cv2.remap(a, c, r, cv2.INTER_LINEAR, borderMode=cv2.BORDER_CONSTANT, borderValue=0)
+out.tofile({os.path.join(work, "geo_cv.raw")!r})
+elapsed = (time.perf_counter() - t) * 1000"""
+    peers = {"opencv-remap": measure(lambda: run_python(remap))}
+    theirs = np.fromfile(os.path.join(work, "geo_cv.raw"), dtype=np.uint8).reshape(4096, 4096)
+    # The peer blends with 5-bit weights: agree within 1 away from the border.
+    diff = np.abs(mine[8:-8, 8:-8].astype(int) - theirs[8:-8, 8:-8].astype(int))
+    return ours, peers, bool(np.percentile(diff, 99.9) <= 1)
+
+
+def copy(work):
+    src, dst = os.path.join(work, "copy_in.img"), os.path.join(work, "copy_out.img")
+    data = picture(6000, 6000, 3)
+    write_own(src, data, "BYTE")
+
+    def ours_once():
+        if os.path.exists(dst):
+            os.unlink(dst)
+        return run_tcl(_timed(f"rimage copy -in {{{src}}} -out {{{dst}}}"), timing=True)
+
+    ours = measure(ours_once)
+    agree = np.array_equal(np.fromfile(dst, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape), data)
+    copied = f"""
+t = time.perf_counter()
+a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER})
+with open({src!r}, "rb") as f:
+    head = f.read({OWN_HEADER})
+with open({os.path.join(work, "copy_np.img")!r}, "wb") as f:
+    f.write(head)
+    a.tofile(f)
+elapsed = (time.perf_counter() - t) * 1000"""
+    return ours, {"numpy": measure(lambda: run_python(copied))}, agree
+
+
 JOBS = [
     ("histograms 3x6000^2 BYTE", histograms),
     ("statistics 5000^2 FLOAT", float_statistics),
     ("gain and offset 3x6000^2 BYTE", gain_offset),
     ("difference 5000^2 FLOAT", difference),
     ("gfftrans 2048^2 BYTE", fourier),
+    ("georef degree 2 bilinear 4096^2 BYTE", georef),
+    ("copy 3x6000^2 BYTE", copy),
 ]

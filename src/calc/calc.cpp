@@ -37,7 +37,6 @@ int calcEgv(Tcl_Interp* interp, int argc, const char** argv) {
 }
 
 // Rows are matched in this order, one a line; the minimum length is that of the first letter.
-// Still to join: makefft (first of m).
 constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
     {"bands", 4, calcBands},
     {"chars", 5, calcChars},
