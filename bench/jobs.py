@@ -218,6 +218,38 @@ elapsed = (time.perf_counter() - t) * 1000"""
     return ours, peers, agree
 
 
+def fourier(work):
+    path, out = os.path.join(work, "fft.img"), os.path.join(work, "spectrum.fft")
+    data = picture(2048, 2048, 1)
+    write_own(path, data, "BYTE")
+
+    def ours_once():
+        if os.path.exists(out):
+            os.remove(out)
+        return run_tcl(_timed(f"rimage gfftrans -in {{{path}}} -out {{{out}}}"), timing=True)
+
+    ours = measure(ours_once)
+    # The stored spectrum: positive exponent, columns from the bottom row up, zero frequency centred.
+    mine = np.fromfile(out, dtype=np.complex64, offset=1024).reshape(2048, 2048)
+    expected = np.fft.fftshift(np.fft.ifft2(np.flipud(data[0].astype(np.float64)))) * data[0].size
+    agree = np.max(np.abs(mine - expected)) < 1e-5 * np.abs(expected).max()
+    peers = {
+        "numpy": measure(lambda: run_python(f"""
+t = time.perf_counter()
+a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
+np.fft.fft2(a.astype(np.float32)).astype(np.complex64).tofile({out + '.np'!r})
+elapsed = (time.perf_counter() - t) * 1000""")),
+        "opencv": measure(lambda: run_python(f"""
+import cv2
+cv2.setNumThreads(1)
+t = time.perf_counter()
+a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
+cv2.dft(a.astype(np.float32), flags=cv2.DFT_COMPLEX_OUTPUT).tofile({out + '.cv'!r})
+elapsed = (time.perf_counter() - t) * 1000""")),
+    }
+    return ours, peers, agree
+
+
 def _tcl_list(text):
     """The elements of a Tcl list of braced sub-lists."""
     out, depth, cur = [], 0, ""
@@ -309,6 +341,7 @@ JOBS = [
     ("difference 5000^2 FLOAT", difference),
     ("classify -o M 6x2048^2 BYTE, 8 classes", classify_mahalanobis),
     ("dist 4096^2 BYTE, sparse targets", distance),
+    ("gfftrans 2048^2 BYTE", fourier),
     ("georef degree 2 bilinear 4096^2 BYTE", georef),
     ("copy 3x6000^2 BYTE", copy),
 ]
