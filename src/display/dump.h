@@ -16,6 +16,9 @@ namespace vorn {
 // grey level shown.
 enum class DumpKind { indices, rgb, grey };
 
+// Outputs up to this size are cached whole while they are written.
+constexpr long long kWholeCacheBytes = 1LL << 28;
+
 // The rows of a view in output order: turns a view of height rows into its output rows.
 void writeTurned(RAMImage* output, int band, const unsigned char* view, int width, int height, int rotate);
 

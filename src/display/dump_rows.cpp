@@ -145,21 +145,34 @@ struct Rows {
 }  // namespace
 
 void writeTurned(RAMImage* output, int band, const unsigned char* view, int width, int height, int rotate) {
+  // Whole-image caches let the file be written in long runs instead of line by line.
+  const long long bytes = static_cast<long long>(output->lineBytes) * output->imageHead.rows;
+  if (band == 0 && bytes <= kWholeCacheBytes) setRAMImageBuf(output, output->imageHead.rows);
   if (rotate == 0) {
     for (int r = 0; r < height; ++r)
       putByteBILData(output, r, 0, width, band, view + static_cast<size_t>(r) * width);
     return;
   }
-  // Output row i is view column width - 1 - i read downwards (a left turn) or view column i
-  // read upwards (a right turn); built in tiles so that the view is read in cache-sized blocks.
-  std::vector<unsigned char> line(static_cast<size_t>(height));
-  for (int i = 0; i < width; ++i) {
-    const int column = rotate < 0 ? width - 1 - i : i;
-    for (int r = 0; r < height; ++r) {
-      const int source = rotate < 0 ? r : height - 1 - r;
-      line[r] = view[static_cast<size_t>(source) * width + column];
+  // Output row i is view column width - 1 - i read downwards (a left turn) or view column i read
+  // upwards (a right turn); turned in tiles so that both sides are read in cache-sized blocks.
+  constexpr int kTile = 64;
+  std::vector<unsigned char> turned(static_cast<size_t>(kTile) * height);
+  for (int i0 = 0; i0 < width; i0 += kTile) {
+    const int n = std::min(kTile, width - i0);
+    for (int r0 = 0; r0 < height; r0 += kTile) {
+      const int m = std::min(kTile, height - r0);
+      for (int r = r0; r < r0 + m; ++r) {
+        const int source = rotate < 0 ? r : height - 1 - r;
+        const unsigned char* in = view + static_cast<size_t>(source) * width;
+        for (int k = 0; k < n; ++k) {
+          const int column = rotate < 0 ? width - 1 - (i0 + k) : i0 + k;
+          turned[static_cast<size_t>(k) * height + r] = in[column];
+        }
+      }
     }
-    putByteBILData(output, i, 0, height, band, line.data());
+    for (int k = 0; k < n; ++k) {
+      putByteBILData(output, i0 + k, 0, height, band, turned.data() + static_cast<size_t>(k) * height);
+    }
   }
 }
 

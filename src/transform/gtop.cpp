@@ -199,6 +199,12 @@ void parseGtop(GtopRun& run, const Options& options) {
     }
     run.mode = groundMode(op, static_cast<bool>(run.dem));
   }
+  run.vx = run.tx - run.xc;
+  run.vy = run.ty - run.yc;
+  run.vz = run.tz - run.zc;
+  run.R = rotateConfig(run.M.data(), run.vx, run.vy, run.zc - run.tz, &run.e, &run.f);
+  // The orientation places the focal point, which a new polar output records.
+  if (const char* ro = options.get("-ro")) readOrientation(run, ro);
   const ImageHead head = outputTemplate(run, options);
   run.outRows = head.rows;
   run.outColumns = head.columns;
@@ -209,11 +215,6 @@ void parseGtop(GtopRun& run, const Options& options) {
     run.inBands.push_back(p.in);
     run.outBands.push_back(p.out);
   }
-  run.vx = run.tx - run.xc;
-  run.vy = run.ty - run.yc;
-  run.vz = run.tz - run.zc;
-  run.R = rotateConfig(run.M.data(), run.vx, run.vy, run.zc - run.tz, &run.e, &run.f);
-  if (const char* ro = options.get("-ro")) readOrientation(run, ro);
   run.angle = gtopParams(0, 0, run.groundColumns - 1, run.groundRows - 1, run.xc, run.yc, &run.rMin,
                          &run.rMax, &run.tMin, &run.tMax);
   if (run.mode == kPolarDem || run.mode == kGtop3D) run.rMax += (run.rMax - run.rMin) / 2;

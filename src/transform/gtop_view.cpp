@@ -172,4 +172,43 @@ extern "C" {
   *h2 = height - sa * last;
 }
 
+// One ray's samples (radii r0 … r0 + n − 1) spread onto the ground plane by the radius at which
+// the ray from the focal point through each terrain point meets it, entries at the same radii;
+// hidden terrain adds nothing, leading samples of height exactly 0 and entries no sample reaches
+// stay 0.
+[[gnu::visibility("default")]] void orthorRectify(const float* samples, const float* heights, double zs,
+                                                  float* out, int n, int pairs, double zc, double r0) {
+  if (n < 1 || pairs < 1) return;
+  std::fill(out, out + static_cast<size_t>(n) * pairs, 0.0f);
+  int j0 = 0;
+  while (j0 < n && heights[j0] == 0) ++j0;
+  auto radius = [&](int j) {
+    const double below = zc - zs * heights[j];
+    return below > 0 ? (r0 + j) * zc / below : NAN;  // terrain at or above the focal point is skipped
+  };
+  while (j0 < n && !std::isfinite(radius(j0))) ++j0;
+  if (j0 == n) return;
+  const double end = r0 + n;
+  double p = radius(j0), m = p, l = std::round(p);  // the first sample at its rounded radius
+  auto put = [&](const float* a, const float* b, double w) {
+    const double k = l - r0;
+    if (!(k >= 0 && k < n)) return;
+    float* o = out + static_cast<size_t>(k) * pairs;
+    for (int q = 0; q < pairs; ++q) o[q] = static_cast<float>((1 - w) * a[q] + w * b[q]);
+  };
+  put(samples + static_cast<size_t>(j0) * pairs, samples + static_cast<size_t>(j0) * pairs, 0);
+  l += 1;
+  for (int j = j0 + 1; j < n; ++j) {
+    const double rho = radius(j);
+    if (!std::isfinite(rho)) continue;
+    if (rho > m) {
+      for (; l <= rho && l < end; l += 1)
+        put(samples + static_cast<size_t>(j - 1) * pairs, samples + static_cast<size_t>(j) * pairs,
+            (l - p) / (rho - p));
+      m = rho;
+    }
+    p = rho;
+  }
+}
+
 }  // extern "C"

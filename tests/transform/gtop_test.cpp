@@ -12,6 +12,8 @@
 #include "vorn/numeric.h"
 
 extern "C" int gtopAp(const char* prog, int argc, const char** argv);
+extern "C" void orthorRectify(const float* samples, const float* heights, double zs, float* out, int n,
+                              int pairs, double zc, double r0);
 
 namespace vorn {
 namespace {
@@ -110,6 +112,27 @@ TEST(Perspective, ClippingRotationAndProjection) {
   const auto ahead = Pinhole({0, 0, zc}, {vx, -vy, tz}).project({12, -7, 20});
   EXPECT_NEAR(u, ahead[0], 1e-3);
   EXPECT_NEAR(v, ahead[1], 1e-3);
+}
+
+TEST(Perspective, OrthoRectifyingOneRay) {
+  const float samples[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  const float level[] = {1, 1, 1, 1, 1, 1, 1, 1};
+  float out[8];
+  orthorRectify(samples, level, 0, out, 8, 1, 100, 10);  // scale 0: every sample at its radius
+  EXPECT_EQ(std::vector<float>(out, out + 8), std::vector<float>(samples, samples + 8));
+  // A tower of 50 at radius 12 seen from 100 up reaches radius 24: it hides radii 13 to 17 and
+  // the entries from radius 13 on are spread from the tower's top.
+  const float tower[] = {1, 1, 50, 1, 1, 1, 1, 1};
+  orthorRectify(samples, tower, 1, out, 8, 1, 100, 10);
+  EXPECT_FLOAT_EQ(out[0], 1);
+  EXPECT_NEAR(out[1], 2, 0.15);  // the heights of 1 move the ground out by 1 %
+  for (int k = 3; k < 8; ++k) EXPECT_GT(out[k], 2) << k;
+  EXPECT_LE(out[7], 3);
+  const float leading[] = {0, 0, 1, 1, 1, 1, 1, 1};
+  orthorRectify(samples, leading, 0, out, 8, 1, 100, 10);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 0);
+  EXPECT_FLOAT_EQ(out[2], 3);
 }
 
 TEST(Polar, RangesAndAngleFunctions) {
@@ -314,6 +337,28 @@ TEST_F(Gtop, Gtop3dUsesAPassingMemoryPolarImage) {
   EXPECT_EQ(getRAMImageByTag("view.gtop3D"), nullptr);
   const auto out = band(getRAMImageByTag("view"), 0);
   EXPECT_GT(std::count_if(out.begin(), out.end(), [](float v) { return v > 0; }), 40 * 50 / 4);
+}
+
+TEST_F(Gtop, ReplacingAnOpenOutputGivesItTheNewDescription) {
+  codedImage("gin", 20, 30);
+  char dir[] = "/tmp/vorn-gtop-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string out = std::string(dir) + "/out.bip";
+  ASSERT_EQ(gtop({"-in", "gin", "-out", out.c_str(), "-nr", "10", "-xc", "15", "-yc", "10", "-zc", "100"}), 1)
+      << console.text();
+  int err = 0;
+  RAMImage* held = openRAMImage(out.c_str(), out.c_str(), nullptr, nullptr, &err);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->imageHead.rows, 10);
+  EXPECT_EQ(held->imageHead.dataOffset, 1120);
+  ASSERT_EQ(gtop({"-in", "gin", "-out", out.c_str(), "-nr", "20", "-ov", "Y", "-xc", "15", "-yc", "10", "-tx",
+                  "15", "-ty", "10"}),
+            1)
+      << console.text();
+  EXPECT_EQ(held->imageHead.rows, 20);
+  EXPECT_EQ(band(held, 0)[15 * 30 + 7], 15 * 1000 + 7 + 1);  // straight down: a copy
+  closeRAMImage(held, nullptr);
+  std::system((std::string("rm -rf ") + dir).c_str());
 }
 
 TEST_F(Gtop, RefusalsPrintTheirMessage) {
