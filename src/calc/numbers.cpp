@@ -143,13 +143,15 @@ int calcRealRand(Tcl_Interp* interp, int argc, const char** argv) {
     setResult(interp, std::string("Usage: ") + argv[0] + ' ' + argv[1] + " [density]");
     return TCL_ERROR;
   }
-  const long density = argc == 3 ? std::atol(argv[2]) : 1;
+  // A density beyond int (atol saturates) would draw numbers for ever.
+  int density = 1;
+  if (argc == 3 && Tcl_GetInt(nullptr, argv[2], &density) != TCL_OK) density = 0;
   if (density < 1) {
     setResult(interp, "density must be an integer.");
     return TCL_ERROR;
   }
   double sum = 0;
-  for (long i = 0; i < density; ++i) sum += std::rand();
+  for (int i = 0; i < density; ++i) sum += std::rand();
   char text[64];
   std::snprintf(text, sizeof text, "%.8f", sum / (static_cast<double>(density) * kRandMax));
   setResult(interp, text);

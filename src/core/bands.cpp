@@ -59,7 +59,8 @@ std::optional<std::vector<int>> parseRangeList(std::string_view text, int max) {
     const int step = value > end ? -1 : 1;
     do {
       if (!store(bands, value, max)) return std::nullopt;
-      value += step;
+      // Equal ends run on until the list is full, wrapping past INT_MAX as a plain int would.
+      value = static_cast<int>(static_cast<unsigned>(value) + static_cast<unsigned>(step));
     } while (value != end);
     if (!store(bands, end, max)) return std::nullopt;
     if (after == 0) return bands;

@@ -53,7 +53,8 @@ TEST(ParseBandDef, ListsAndRanges) {
   EXPECT_EQ(bandDef("1,3-5,7"), (std::vector<int>{1, 3, 4, 5, 7}));
   EXPECT_EQ(bandDef("1,2,"), (std::vector<int>{1, 2, 2}));  // a trailing comma repeats the last band
   EXPECT_EQ(bandDef("1x"), (std::vector<int>{-1}));
-  EXPECT_EQ(bandDef("2-2"), (std::vector<int>{-1}));     // equal ends run until the list is full
+  EXPECT_EQ(bandDef("2-2"), (std::vector<int>{-1}));  // equal ends run until the list is full
+  EXPECT_EQ(bandDef("2147483647-99999999999"), (std::vector<int>{-1}));  // also at the largest band
   EXPECT_EQ(bandDef("1-3", 3), (std::vector<int>{-1}));  // a range needs one place beyond its end
   EXPECT_EQ(bandDef("1,2,3", 2), (std::vector<int>{-1}));
 }

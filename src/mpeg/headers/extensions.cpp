@@ -48,8 +48,9 @@ void sequenceExtension(HeaderContext& c) {
   }
   s.horizontalSize = (hExt << 12) | (s.horizontalSize & 0x0FFF);
   s.verticalSize = (vExt << 12) | (s.verticalSize & 0x0FFF);
-  s.bitRate += rateExt << 18;
-  s.vbvBufferSize += vbvExt << 10;
+  // The extension holds the high bits; a repeated extension replaces them rather than adding.
+  s.bitRate = (rateExt << 18) | (s.bitRate & 0x3FFFF);
+  s.vbvBufferSize = (vbvExt << 10) | (s.vbvBufferSize & 0x3FF);
 }
 
 void sequenceDisplayExtension(HeaderContext& c) {

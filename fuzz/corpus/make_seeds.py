@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Writes the hand-made seeds of the fuzz targets; the image and video seeds are copies of the
+test fixtures (see copy_fixtures in this file). Run from anywhere: python3 make_seeds.py"""
+import os
+import shutil
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(HERE, "..", "..", "tests", "data")
+
+
+def put(target, name, data):
+    os.makedirs(os.path.join(HERE, target), exist_ok=True)
+    mode = "w" if isinstance(data, str) else "wb"
+    with open(os.path.join(HERE, target, name), mode) as f:
+        f.write(data)
+
+
+def feature(kind, bands, private, items, item_size):
+    offset = 28 + 4 * len(bands) + len(private)
+    head = kind.ljust(8, b"\0") + struct.pack("<5i", offset + item_size * len(items), offset, item_size,
+                                               len(items), len(bands))
+    return head + struct.pack("<%di" % len(bands), *bands) + private + b"".join(items)
+
+
+def stat_item(name, count, means, cov):
+    return (name.ljust(32, b"\0") + b"note".ljust(32, b"\0") + struct.pack("<2i", count, 1) +
+            struct.pack("<%df" % len(means), *means) + struct.pack("<%df" % len(cov), *cov))
+
+
+def parameter_files():
+    private = b"scene.img".ljust(64, b"\0") + b"Created by GSTATS".ljust(128, b"\0")
+    items = [stat_item(b"water", 40, [10, 20], [4, 1, 9]), stat_item(b"wood", 9, [60, 30], [2, 0.5, 1])]
+    put("parameter_files", "stat.ftr", feature(b"STATFTUR", [0, 1], private, items, 72 + 2 * 2 * 5))
+    eigen_items = [struct.pack("<3i2f", 0, 0, 0, 0.6, 0.8), struct.pack("<3i2f", 0, 0, 0, -0.8, 0.6)]
+    put("parameter_files", "eigen.ftr", feature(b"EIGENID", [0, 1], b"", eigen_items, 4 * 2 + 12))
+    iso_items = [struct.pack("<3i4f", 0, 0, 0, 1, 2, 3, 4)]
+    put("parameter_files", "iso.ftr", feature(b"ISOFEATU", [2], b"\0" * 152, iso_items, 16 + 12))
+    # A pixel table of two bands with three tuples.
+    tuples = [(1, 2), (1, 7), (5, 0)]
+    first = [-1] * 256
+    last = [-2] * 256
+    for i, t in enumerate(tuples):
+        if first[t[0]] == -1:
+            first[t[0]] = i
+        last[t[0]] = i
+    h = 4 * 2 + 2080
+    table = (b"PTABLEHD" + struct.pack("<3i", h, 3, 3) + struct.pack("<256i", *first) +
+             struct.pack("<256i", *last) + b"\0" * 8 + struct.pack("<i", 2) + struct.pack("<2i", 0, 1) +
+             bytes(b for t in tuples for b in t) + struct.pack("<3H", 4, 1, 65535))
+    put("parameter_files", "table.ptb", table)
+    for degree, terms in ((0, 4), (1, 3), (2, 6)):
+        row = [0.5 + k for k in range(terms)]
+        col = [1.5 - k for k in range(terms)]
+        put("parameter_files", "geo%d.par" % degree,
+            b"GOERECHD" + struct.pack("<4d2i", 100, 200, 3, 4, terms, degree) +
+            struct.pack("<%dd" % (2 * terms), *(row + col)))
+
+
+def texts():
+    for i, t in enumerate(["y = a * x + b", "x = 7; y = x / 2;", "y = {1 + 2} * (3 - -c) ^ 2",
+                           "z = sin(a) + max(b, 2.5E+3)", "y = 1,5 * 2; q = y / 0"]):
+        put("etran_expr", "expr%d.txt" % i, t)
+    for i, t in enumerate(["full 3 3 1 2 1 2 4 2 1 2 1", "sep 3 3 1,2,1;1,2,1", "dynamic 5 5",
+                           "median 3 3", "full 1 1\n0.5"]):
+        put("kernel_text", "kernel%d.txt" % i, t)
+    for i, t in enumerate(["1,3-5", "1-3:4-6;2:1", "5-1", "0.5,1e3,-7,,8", "-i in.img -o out.img -b 1,2",
+                           "7-7:1 2,3:4-5"]):
+        put("text_lists", "list%d.txt" % i, t)
+
+
+def containers():
+    script = b"set a 1\nproc p {x} {return [expr {$x * 2}]}\n"
+    packed = zlib.compress(script + b"\0")
+
+    def field(n):
+        return str(n).encode().ljust(12, b"\0")
+
+    def head(mode):
+        return b"SCRBCOMP" + bytes([mode]) + field(len(packed)) + field(len(script) + 1)
+
+    scrambled = bytes((b * 167 + 89) & 0xFF for b in packed)
+    put("calc_container", "plain.tcl", script)
+    put("calc_container", "scrambled.cmp", head(1) + scrambled)
+    put("calc_container", "unscrambled.cmp", head(2) + packed)
+
+
+def copy_fixtures():
+    for name in sorted(os.listdir(os.path.join(DATA, "formats"))):
+        if not name.endswith((".expect", ".py", ".tcl")):
+            put_copy("image_open", os.path.join(DATA, "formats", name))
+    for name in sorted(os.listdir(os.path.join(DATA, "own"))):
+        if name.endswith(".img"):
+            put_copy("image_open", os.path.join(DATA, "own", name))
+    for name in sorted(os.listdir(os.path.join(DATA, "mpeg"))):
+        path = os.path.join(DATA, "mpeg", name)
+        if name.endswith((".m1v", ".m2v", ".mpg", ".vob")) and os.path.getsize(path) <= 4096:
+            put_copy("mpeg_stream", path)
+            put_copy("image_open", path)
+
+
+def put_copy(target, path):
+    os.makedirs(os.path.join(HERE, target), exist_ok=True)
+    shutil.copy(path, os.path.join(HERE, target, os.path.basename(path)))
+
+
+if __name__ == "__main__":
+    parameter_files()
+    texts()
+    containers()
+    copy_fixtures()
