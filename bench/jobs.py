@@ -160,10 +160,11 @@ def _tcl_list(text):
 
 import jobs_apps  # noqa: E402
 import jobs_files  # noqa: E402
+import jobs_mpeg  # noqa: E402
 
 JOBS = [
     ("histograms 3x6000^2 BYTE", histograms),
     ("statistics 5000^2 FLOAT", float_statistics),
     ("gain and offset 3x6000^2 BYTE", gain_offset),
     ("difference 5000^2 FLOAT", difference),
-] + jobs_files.JOBS + jobs_apps.JOBS
+] + jobs_files.JOBS + jobs_apps.JOBS + jobs_mpeg.JOBS
