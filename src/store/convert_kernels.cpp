@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace vorn {
 
@@ -12,19 +13,16 @@ namespace {
 // floor(x + 0.5) in double, saturated to T and NaN to 0; x + 0.5 is exact in double for every
 // float below 2^52, and larger values saturate for every T here.
 template <class T>
-inline T roundOne(float x) {
+[[gnu::always_inline]] inline T roundOne(float x) {
   constexpr double low = static_cast<double>(std::numeric_limits<T>::lowest());
   constexpr double high = static_cast<double>(std::numeric_limits<T>::max());
   double r = std::floor(static_cast<double>(x) + 0.5);
   r = r >= low ? r : low;
   r = r <= high ? r : high;
   r = x == x ? r : 0.0;
-  return static_cast<T>(r);
-}
-
-template <class T>
-inline void roundLoop(const float* __restrict in, int count, T* __restrict out) {
-  for (int j = 0; j < count; ++j) out[j] = roundOne<T>(in[j]);
+  // Through int, which vectorises, for the narrow types.
+  using Wide = std::conditional_t<(sizeof(T) < 4), int32_t, int64_t>;
+  return static_cast<T>(static_cast<Wide>(r));
 }
 
 template <class T>
@@ -49,23 +47,27 @@ inline void joinLoop(const T* __restrict a, const T* __restrict b, const T* __re
 
 }  // namespace
 
-[[gnu::target_clones("avx2", "default")]] void roundFloatsToU8(const float* in, int count, uint8_t* out) {
-  roundLoop(in, count, out);
+// Not trapping lets the selects of the clamps vectorise; the values are the same, and nothing
+// here reads the floating-point flags.
+#define kRoundKernel [[gnu::target_clones("avx2", "default"), gnu::optimize("no-trapping-math")]]
+
+kRoundKernel void roundFloatsToU8(const float* in, int count, uint8_t* out) {
+  for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
 }
-[[gnu::target_clones("avx2", "default")]] void roundFloatsToI8(const float* in, int count, int8_t* out) {
-  roundLoop(in, count, out);
+kRoundKernel void roundFloatsToI8(const float* in, int count, int8_t* out) {
+  for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
 }
-[[gnu::target_clones("avx2", "default")]] void roundFloatsToI16(const float* in, int count, int16_t* out) {
-  roundLoop(in, count, out);
+kRoundKernel void roundFloatsToI16(const float* in, int count, int16_t* out) {
+  for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
 }
-[[gnu::target_clones("avx2", "default")]] void roundFloatsToU16(const float* in, int count, uint16_t* out) {
-  roundLoop(in, count, out);
+kRoundKernel void roundFloatsToU16(const float* in, int count, uint16_t* out) {
+  for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
 }
-[[gnu::target_clones("avx2", "default")]] void roundFloatsToI32(const float* in, int count, int32_t* out) {
-  roundLoop(in, count, out);
+kRoundKernel void roundFloatsToI32(const float* in, int count, int32_t* out) {
+  for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
 }
-[[gnu::target_clones("avx2", "default")]] void roundFloatsToU32(const float* in, int count, uint32_t* out) {
-  roundLoop(in, count, out);
+kRoundKernel void roundFloatsToU32(const float* in, int count, uint32_t* out) {
+  for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
 }
 
 [[gnu::target_clones("avx2", "default")]] void splitThreeBytes(const uint8_t* row, int columns,
