@@ -139,6 +139,117 @@ elapsed = (time.perf_counter() - t) * 1000""")
     return ours, {"numpy-mmap": measure(numpy_once)}, agree
 
 
+def _stat_items(path):
+    """Means and covariances of a statistics file ("STATFTUR")."""
+    raw = open(path, "rb").read()
+    offset, size, count, nb = np.frombuffer(raw[12:28], dtype=np.int32)
+    out = []
+    for i in range(count):
+        item = raw[offset + i * size: offset + (i + 1) * size]
+        mean = np.frombuffer(item[72:72 + 4 * nb], dtype=np.float32)
+        packed = np.frombuffer(item[72 + 4 * nb:72 + 4 * nb + 2 * nb * (nb + 1)], dtype=np.float32)
+        cov = np.zeros((nb, nb))
+        cov[np.tril_indices(nb)] = packed
+        cov = cov + np.tril(cov, -1).T
+        out.append((mean.astype(np.float64), cov))
+    return out
+
+
+def classify_mahalanobis(work):
+    n, nb, classes = 2048, 6, 8
+    rng = np.random.default_rng(4)
+    region = (np.arange(n) // (n // classes))[:, None].repeat(n, 1)
+    means = rng.uniform(40, 200, (classes, nb))
+    data = np.clip(means[region].transpose(2, 0, 1) + rng.normal(0, 6, (nb, n, n)), 0, 255).astype(np.uint8)
+    img, mask, sta, out = (os.path.join(work, f) for f in ("cls.img", "mask.img", "cls.sta", "cls_out.img"))
+    write_own(img, data, "BYTE")
+    write_own(mask, (region + 1).astype(np.uint8)[None], "BYTE")
+    write_own(out, np.zeros((1, n, n), np.uint8), "BYTE")
+    run_tcl("".join(f"rimage gstat -in {{{img}}} -out {{{sta}}} -stat c{k} -mask {{{mask}}} -maskid {k} -dx 4 -dy 4\n"
+                    for k in range(1, classes + 1)) + "exit\n")
+    ours = measure(lambda: run_tcl(_timed(f"rimage classify -in {{{img}}} -out {{{out}}} -stat {{{sta}}} -o M"),
+                                   timing=True))
+    mine = np.fromfile(out, dtype=np.uint8, offset=OWN_HEADER).reshape(n, n)
+    x = data.reshape(nb, -1).T.astype(np.float64)
+    scores = []
+    for mean, cov in _stat_items(sta):
+        d = x - mean
+        scores.append(np.log(np.linalg.det(cov)) + np.einsum("ij,jk,ik->i", d, np.linalg.inv(cov), d))
+    expected = np.argmin(np.array(scores), 0).reshape(n, n)
+    agree = np.mean(mine == expected) > 0.999
+    items = _stat_items(sta)
+    inverses = [np.linalg.inv(c).astype(np.float32).tolist() for _, c in items]
+    logdets = [float(np.log(np.linalg.det(c))) for _, c in items]
+    centres = [m.astype(np.float32).tolist() for m, _ in items]
+    peer = f"""
+t = time.perf_counter()
+a = np.fromfile({img!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({nb}, -1).T.astype(np.float32)
+scores = []
+for m, inv, ld in zip({centres!r}, {inverses!r}, {logdets!r}):
+    d = a - np.array(m, np.float32)
+    scores.append(ld + np.einsum("ij,jk,ik->i", d, np.array(inv, np.float32), d))
+labels = np.argmin(np.array(scores), 0).astype(np.uint8)
+elapsed = (time.perf_counter() - t) * 1000"""
+    return ours, {"numpy": measure(lambda: run_python(peer))}, agree
+
+
+def distance(work):
+    n = 4096
+    rng = np.random.default_rng(8)
+    classes = np.zeros((1, n, n), np.uint8)
+    classes[0, rng.integers(0, n, 300), rng.integers(0, n, 300)] = 1
+    img, out = os.path.join(work, "dist.img"), os.path.join(work, "dist_out.img")
+    write_own(img, classes, "BYTE")
+    write_own(out, np.zeros((1, n, n), np.uint8), "BYTE")
+    ours = measure(lambda: run_tcl(_timed(f"rimage dist -in {{{img}}} -out {{{out}}} -c 1"), timing=True))
+    mine = np.fromfile(out, dtype=np.uint8, offset=OWN_HEADER).reshape(n, n)
+    peer = f"""
+import cv2
+cv2.setNumThreads(1)
+t = time.perf_counter()
+a = np.fromfile({img!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
+d = cv2.distanceTransform((a != 1).astype(np.uint8), cv2.DIST_L2, cv2.DIST_MASK_PRECISE)
+r = np.minimum(np.floor(d + 0.5), 255).astype(np.uint8)
+r.tofile({out + ".cv"!r})
+elapsed = (time.perf_counter() - t) * 1000"""
+    peers = {"opencv": measure(lambda: run_python(peer))}
+    expected = np.fromfile(out + ".cv", dtype=np.uint8).reshape(n, n)
+    agree = np.mean(mine == expected) > 0.999
+    return ours, peers, agree
+
+
+def fourier(work):
+    path, out = os.path.join(work, "fft.img"), os.path.join(work, "spectrum.fft")
+    data = picture(2048, 2048, 1)
+    write_own(path, data, "BYTE")
+
+    def ours_once():
+        if os.path.exists(out):
+            os.remove(out)
+        return run_tcl(_timed(f"rimage gfftrans -in {{{path}}} -out {{{out}}}"), timing=True)
+
+    ours = measure(ours_once)
+    # The stored spectrum: positive exponent, columns from the bottom row up, zero frequency centred.
+    mine = np.fromfile(out, dtype=np.complex64, offset=1024).reshape(2048, 2048)
+    expected = np.fft.fftshift(np.fft.ifft2(np.flipud(data[0].astype(np.float64)))) * data[0].size
+    agree = np.max(np.abs(mine - expected)) < 1e-5 * np.abs(expected).max()
+    peers = {
+        "numpy": measure(lambda: run_python(f"""
+t = time.perf_counter()
+a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
+np.fft.fft2(a.astype(np.float32)).astype(np.complex64).tofile({out + '.np'!r})
+elapsed = (time.perf_counter() - t) * 1000""")),
+        "opencv": measure(lambda: run_python(f"""
+import cv2
+cv2.setNumThreads(1)
+t = time.perf_counter()
+a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
+cv2.dft(a.astype(np.float32), flags=cv2.DFT_COMPLEX_OUTPUT).tofile({out + '.cv'!r})
+elapsed = (time.perf_counter() - t) * 1000""")),
+    }
+    return ours, peers, agree
+
+
 def _tcl_list(text):
     """The elements of a Tcl list of braced sub-lists."""
     out, depth, cur = [], 0, ""
@@ -158,6 +269,71 @@ def _tcl_list(text):
     return out
 
 
+def _georef_params(path):
+    """A degree-2 georectification parameter file on the pixel frame of a 4096^2 image."""
+    row = [2048, 0.01, 0.98, 2e-6, 1e-6, -1e-6]
+    col = [2048, 0.99, -0.02, -1e-6, 2e-6, 1e-6]
+    head = np.zeros(1, dtype=[("m", "S8"), ("o", "<f8", 4), ("n", "<i4", 2)])
+    head["m"], head["o"], head["n"] = b"GOERECHD", [2048, 2048, 0, 0], [6, 2]
+    with open(path, "wb") as f:
+        f.write(head.tobytes() + np.array(row + col, dtype="<f8").tobytes())
+    return row, col
+
+
+def georef(work):
+    src, dst, par = (os.path.join(work, n) for n in ("geo_in.img", "geo_out.img", "deg2.par"))
+    data = picture(4096, 4096, 1)
+    write_own(src, data, "BYTE")
+    write_own(dst, np.zeros_like(data), "BYTE")
+    row, col = _georef_params(par)
+    ours = measure(lambda: run_tcl(_timed(
+        f"rimage georef -in {{{src}}} -out {{{dst}}} -p {{{par}}} -ov Y -rs BI -o Y"), timing=True))
+    mine = np.fromfile(dst, dtype=np.uint8, offset=OWN_HEADER).reshape(4096, 4096)
+    remap = f"""
+import cv2
+cv2.setNumThreads(1)
+# The peer takes the positions as given maps: they are made before its clock starts.
+y, x = np.mgrid[0:4096, 0:4096].astype(np.float64)
+X, Y = x - 2048, y - 2048
+terms = [np.ones_like(X), X, Y, X * X, X * Y, Y * Y]
+r = sum(k * v for k, v in zip({row!r}, terms)).astype(np.float32)
+c = sum(k * v for k, v in zip({col!r}, terms)).astype(np.float32)
+t = time.perf_counter()
+a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(4096, 4096)
+out = cv2.remap(a, c, r, cv2.INTER_LINEAR, borderMode=cv2.BORDER_CONSTANT, borderValue=0)
+out.tofile({os.path.join(work, "geo_cv.raw")!r})
+elapsed = (time.perf_counter() - t) * 1000"""
+    peers = {"opencv-remap": measure(lambda: run_python(remap))}
+    theirs = np.fromfile(os.path.join(work, "geo_cv.raw"), dtype=np.uint8).reshape(4096, 4096)
+    # The peer blends with 5-bit weights: agree within 1 away from the border.
+    diff = np.abs(mine[8:-8, 8:-8].astype(int) - theirs[8:-8, 8:-8].astype(int))
+    return ours, peers, bool(np.percentile(diff, 99.9) <= 1)
+
+
+def copy(work):
+    src, dst = os.path.join(work, "copy_in.img"), os.path.join(work, "copy_out.img")
+    data = picture(6000, 6000, 3)
+    write_own(src, data, "BYTE")
+
+    def ours_once():
+        if os.path.exists(dst):
+            os.unlink(dst)
+        return run_tcl(_timed(f"rimage copy -in {{{src}}} -out {{{dst}}}"), timing=True)
+
+    ours = measure(ours_once)
+    agree = np.array_equal(np.fromfile(dst, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape), data)
+    copied = f"""
+t = time.perf_counter()
+a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER})
+with open({src!r}, "rb") as f:
+    head = f.read({OWN_HEADER})
+with open({os.path.join(work, "copy_np.img")!r}, "wb") as f:
+    f.write(head)
+    a.tofile(f)
+elapsed = (time.perf_counter() - t) * 1000"""
+    return ours, {"numpy": measure(lambda: run_python(copied))}, agree
+
+
 import jobs_apps  # noqa: E402
 import jobs_files  # noqa: E402
 import jobs_mpeg  # noqa: E402
@@ -167,4 +343,9 @@ JOBS = [
     ("statistics 5000^2 FLOAT", float_statistics),
     ("gain and offset 3x6000^2 BYTE", gain_offset),
     ("difference 5000^2 FLOAT", difference),
+    ("classify -o M 6x2048^2 BYTE, 8 classes", classify_mahalanobis),
+    ("dist 4096^2 BYTE, sparse targets", distance),
+    ("gfftrans 2048^2 BYTE", fourier),
+    ("georef degree 2 bilinear 4096^2 BYTE", georef),
+    ("copy 3x6000^2 BYTE", copy),
 ] + jobs_files.JOBS + jobs_apps.JOBS + jobs_mpeg.JOBS

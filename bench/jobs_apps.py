@@ -209,8 +209,6 @@ elapsed = (time.perf_counter() - t) * 1000"""))}
 JOBS = [
     ("gconv 5x5 4096^2 BYTE", gconv),
     ("rotate quarter 6000^2 BYTE", rotate),
-    ("classify -o M 6x2048^2 8 classes", classify),
     ("gisoc 6x2048^2 16 classes 10 passes", gisoc),
     ("gdem 5000^2 SHORT", gdem),
-    ("dist 4096^2 sparse targets", dist),
 ]

@@ -233,8 +233,18 @@ float* readFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1,
 int writeFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb, int* bandList,
                       const float* data, int n, int mode);
 
-/* Histograms and statistics. */
+/* Pixel values as text: a layout word BSQ, BIL or BIP, the start band (1-based), the band count,
+   x, y, width and height, then the values (missing ones repeat the last, cut to an integer);
+   1 when written, 0 after a message. */
+int parseASCIIData(RAMImage* image, const char* text);
+
+/* Drawing one byte value into one band; points outside the image are skipped. */
 struct Polyg;
+int rimgDrawLine(RAMImage* image, int band, int value, int x0, int y0, int x1, int y1);
+int rimgDrawPolyLine(RAMImage* image, int band, int value, const struct Polyg* points);
+int rimgDrawPolygon(RAMImage* image, int band, int value, const struct Polyg* points);
+
+/* Histograms and statistics. */
 Hist* createHist(int n, int binCount);
 void deleteHist(Hist* hists, int n);
 void initHist(Hist* hist);

@@ -1,5 +1,6 @@
 #include "analysis/classifiers.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -132,17 +133,103 @@ Clusters buildClusters(Feature& stat, int classifier, float threshold, std::span
   return c;
 }
 
-void classifyRow(Clusters& clusters, std::span<const float> pixels, int n, std::span<float> out) {
-  std::vector<float> scratch(static_cast<size_t>(clusters.nb));
-  for (int i = 0; i < n; ++i) {
-    out[i] = static_cast<float>(
-        choose(clusters, pixels.data() + static_cast<size_t>(i) * clusters.nb, scratch.data()));
-  }
-}
-
 int classifyPixelPlain(Clusters& clusters, const float* x) {
   std::vector<float> scratch(static_cast<size_t>(clusters.nb));
   return choose(clusters, x, scratch.data());
+}
+
+namespace {
+
+// The row kernel: the discriminant and, for small counts, the band count are constants, so the
+// class loop runs without branches on them; each pixel's operations are those of choose().
+template <int kind, int NB>
+void classifyPixels(Clusters& c, const float* pixels, int n, float* out, float* d) {
+  const int nb = NB > 0 ? NB : c.nb;
+  const int count = c.count;
+  const float* means = c.means.data();
+  for (int p = 0; p < n; ++p) {
+    const float* x = pixels + static_cast<size_t>(p) * nb;
+    float best = kind == kBayes ? -FLT_MAX : FLT_MAX;
+    int chosen = count;
+    for (int i = 0; i < count; ++i) {
+      const float* mean = means + static_cast<size_t>(i) * nb;
+      float e = 0;
+      if constexpr (kind == kEuclidean || kind == kParallelpipe) {
+        for (int k = 0; k < nb; ++k) {
+          const float diff = x[k] - mean[k];
+          e += kind == kParallelpipe ? std::fabs(diff) : diff * diff;
+        }
+      } else {
+        const float* A = c.covs.data() + static_cast<size_t>(i) * nb * nb;
+        for (int k = 0; k < nb; ++k) d[k] = x[k] - mean[k];
+        e = c.logDets[i];
+        for (int j = 0; j < nb; ++j) {
+          float s = 0;
+          for (int k = 0; k < nb; ++k) s += d[k] * A[static_cast<size_t>(j) * nb + k];
+          e += d[j] * s;
+        }
+        if constexpr (kind == kBayes) e = c.priors[i] - e;
+      }
+      if (kind == kBayes ? e > best : e < best) {
+        best = e;
+        chosen = i;
+      }
+    }
+    bool unknown;
+    if constexpr (kind == kEuclidean || kind == kParallelpipe) {
+      unknown = best / static_cast<float>(nb) >= c.threshold;
+    } else if constexpr (kind == kMahalanobis) {
+      unknown = best >= c.threshold;
+    } else {
+      unknown = -best >= c.threshold;
+    }
+    if (unknown || chosen == count) {
+      out[p] = static_cast<float>(count);
+    } else {
+      ++c.hits[chosen];
+      out[p] = static_cast<float>(chosen);
+    }
+  }
+}
+
+template <int kind>
+void classifyPixelsOf(Clusters& c, const float* pixels, int n, float* out, float* d) {
+  switch (c.nb) {
+    case 1:
+      return classifyPixels<kind, 1>(c, pixels, n, out, d);
+    case 2:
+      return classifyPixels<kind, 2>(c, pixels, n, out, d);
+    case 3:
+      return classifyPixels<kind, 3>(c, pixels, n, out, d);
+    case 4:
+      return classifyPixels<kind, 4>(c, pixels, n, out, d);
+    case 5:
+      return classifyPixels<kind, 5>(c, pixels, n, out, d);
+    case 6:
+      return classifyPixels<kind, 6>(c, pixels, n, out, d);
+    case 7:
+      return classifyPixels<kind, 7>(c, pixels, n, out, d);
+    case 8:
+      return classifyPixels<kind, 8>(c, pixels, n, out, d);
+    default:
+      return classifyPixels<kind, 0>(c, pixels, n, out, d);
+  }
+}
+
+}  // namespace
+
+void classifyRow(Clusters& clusters, std::span<const float> pixels, int n, std::span<float> out) {
+  std::vector<float> scratch(static_cast<size_t>(std::max(clusters.nb, 1)));
+  switch (clusters.classifier) {
+    case kEuclidean:
+      return classifyPixelsOf<kEuclidean>(clusters, pixels.data(), n, out.data(), scratch.data());
+    case kParallelpipe:
+      return classifyPixelsOf<kParallelpipe>(clusters, pixels.data(), n, out.data(), scratch.data());
+    case kMahalanobis:
+      return classifyPixelsOf<kMahalanobis>(clusters, pixels.data(), n, out.data(), scratch.data());
+    default:
+      return classifyPixelsOf<kBayes>(clusters, pixels.data(), n, out.data(), scratch.data());
+  }
 }
 
 void setPriors(Clusters& clusters) {

@@ -33,6 +33,8 @@ struct DistJob {
   int band = 0, rows = 0, columns = 0;
   std::array<bool, 256> selected{};
   float blur = 0;
+  std::vector<double> bounds;  // row work of the fast scan
+  std::vector<int32_t> sites;
 };
 
 ImageHold openOutput(const char* id, const ImageHead& input) {
@@ -97,6 +99,15 @@ void updateVertical(DistJob& job, int row, std::vector<uint8_t>& classes, std::v
   }
 }
 
+// The blur draws one random number a pixel in scan order, so it keeps the written scans.
+void distanceRow(DistJob& job, std::span<const int32_t> vertical, std::span<uint8_t> d) {
+  if (job.blur != 0) {
+    rowDistances(vertical, d, job.blur);
+  } else {
+    rowDistancesFast(vertical, d, job.bounds, job.sites);
+  }
+}
+
 void distCalc(DistJob& job) {
   const int rows = job.rows, w = job.columns;
   std::vector<uint8_t> classes(w), plane(static_cast<size_t>(rows) * w);
@@ -106,7 +117,7 @@ void distCalc(DistJob& job) {
     updateVertical(job, r, classes, vertical);
     uint8_t* d = plane.data() + static_cast<size_t>(r) * w;
     std::fill(d, d + w, 255);
-    rowDistances(vertical, {d, static_cast<size_t>(w)}, job.blur);
+    distanceRow(job, vertical, {d, static_cast<size_t>(w)});
     meter.advance(r + 1);
   }
   std::fill(vertical.begin(), vertical.end(), kFarDistance);
@@ -115,7 +126,7 @@ void distCalc(DistJob& job) {
   for (int r = rows - 1; r >= 0; --r) {
     updateVertical(job, r, classes, vertical);
     uint8_t* d = plane.data() + static_cast<size_t>(r) * w;
-    rowDistances(vertical, {d, static_cast<size_t>(w)}, job.blur);
+    distanceRow(job, vertical, {d, static_cast<size_t>(w)});
     if (r < outRows) putByteBILData(out, r, 0, w, 0, d);
     meter.advance(2.0 * rows - r);
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace vorn {
 
@@ -14,5 +15,14 @@ constexpr int32_t kFarDistance = 255;
 // plus a random share of blur; scans stop once the horizontal offset alone is too far, and at the
 // ends of the row.
 void rowDistances(std::span<const int32_t> v, std::span<uint8_t> d, float blur);
+
+}  // namespace vorn
+
+namespace vorn {
+
+// The same result without blur, from the lower envelope of the parabolas (j − i)² + v[j]² in
+// linear time; work holds 2·columns + 1 values between calls.
+void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, std::vector<double>& work,
+                      std::vector<int32_t>& sites);
 
 }  // namespace vorn

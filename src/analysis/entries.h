@@ -13,4 +13,5 @@ int rimgCalcAp(const char* prog, int argc, const char** argv);
 int pcalcAp(const char* prog, int argc, const char** argv);
 int gdistAp(const char* prog, int argc, const char** argv);
 int gdemAp(const char* prog, int argc, const char** argv);
+int sysMetricAp(const char* prog, int argc, const char** argv);
 }

@@ -68,8 +68,11 @@ struct Iso {
   bool tableMode = false;
   std::vector<int16_t> tupleClass;
   bool paletteInput = false;
-  bool keepEmpty = false;  // the final pass removes no class
-  std::vector<int> remap;  // old to new index of the last mean update
+  bool byteInput = false;  // samples of at most 8 bits, no palette: distances come from a table
+  bool distancesStale = true;
+  std::vector<float> distances;  // class × band position × byte value: the scaled squared difference
+  bool keepEmpty = false;        // the final pass removes no class
+  std::vector<int> remap;        // old to new index of the last mean update
   IsoClasses classes;
 
   int nb() const { return static_cast<int>(bands.size()); }
@@ -83,8 +86,13 @@ void isoInit(Iso& iso);
 // The passes, the final pass with the class band, the report.
 void isoCalc(Iso& iso);
 
-// Nearest class of x (nb values), possibly a new one; x is added into it once.
+// Nearest class of x (nb values), possibly a new one; x is added into it once. The byte form
+// takes its squared, scaled differences from the table, with the same sums.
 int isoClass(Iso& iso, const float* x);
+int isoByteClass(Iso& iso, const uint8_t* x);
+// The nearest class without changing anything: best is its scaled squared distance.
+int isoNearest(const Iso& iso, const float* x, float& best);
+int isoNearestBytes(Iso& iso, const uint8_t* x, float& best);
 // One pass over every step-th row of the window; see the passes in iso_pass.cpp.
 void isoImageClassify(Iso& iso, int step, bool allowNew, bool write);
 void isoImage(Iso& iso, int step, bool allowNew);

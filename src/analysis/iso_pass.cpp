@@ -21,7 +21,9 @@ void newClass(Iso& iso, const float* x);
 
 // The squared, scaled distance to each class in order; the band loop stops once the partial sum
 // exceeds the best so far, and the search at the first class within disFast.
-int nearest(const Iso& iso, const float* x, float& best) {
+}  // namespace
+
+int isoNearest(const Iso& iso, const float* x, float& best) {
   const IsoClasses& c = iso.classes;
   const int nb = c.nb, nc = c.size();
   const float* scale = iso.scale.data();
@@ -47,6 +49,56 @@ int nearest(const Iso& iso, const float* x, float& best) {
   return chosen;
 }
 
+namespace {
+
+void fillDistances(Iso& iso, int from) {
+  const IsoClasses& c = iso.classes;
+  const int nb = c.nb, nc = c.size();
+  iso.distances.resize(static_cast<size_t>(nc) * nb * 256);
+  for (int i = from; i < nc; ++i) {
+    for (int j = 0; j < nb; ++j) {
+      const float mean = c.mean[static_cast<size_t>(i) * nb + j], scale = iso.scale[j];
+      float* row = iso.distances.data() + (static_cast<size_t>(i) * nb + j) * 256;
+      for (int v = 0; v < 256; ++v) {
+        const float t = (static_cast<float>(v) - mean) / scale;
+        row[v] = t * t;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int isoNearestBytes(Iso& iso, const uint8_t* x, float& best) {
+  if (iso.distancesStale) {
+    fillDistances(iso, 0);
+    iso.distancesStale = false;
+  }
+  const int nb = iso.nb(), nc = iso.nc();
+  const float* table = iso.distances.data();
+  best = FLT_MAX;
+  int chosen = 0;
+  for (int i = 0; i < nc; ++i) {
+    const float* rows = table + static_cast<size_t>(i) * nb * 256;
+    float s = 0;
+    for (int j = 0; j < nb; ++j) {
+      s += rows[j * 256 + x[j]];
+      if (s > best) break;
+    }
+    if (s < best) {
+      best = s;
+      chosen = i;
+    }
+    if (s < iso.disFast) {
+      chosen = i;
+      break;
+    }
+  }
+  return chosen;
+}
+
+namespace {
+
 // A new class's tuples: each cached tuple nearer (unscaled) to it than to its class moves over.
 void updateTupleCache(Iso& iso) {
   IsoClasses& c = iso.classes;
@@ -70,10 +122,11 @@ void newClass(Iso& iso, const float* x) {
   const int n = iso.nc();
   iso.classes.resize(n + 1);
   std::copy_n(x, iso.nb(), iso.classes.meanOf(n));
+  if (!iso.distancesStale) fillDistances(iso, n);
   if (iso.updateCache && iso.tableMode) updateTupleCache(iso);
 }
 
-int tableClass(Iso& iso, const uint8_t* tuple, float* x) {
+int tableClass(Iso& iso, const uint8_t* tuple) {
   const int at = searchPTable(iso.table, {tuple, static_cast<size_t>(iso.nb())});
   if (at >= 0) {
     ++iso.hitCount;
@@ -84,8 +137,7 @@ int tableClass(Iso& iso, const uint8_t* tuple, float* x) {
       return cached;
     }
   }
-  for (int j = 0; j < iso.nb(); ++j) x[j] = tuple[j];
-  const int c = isoClass(iso, x);
+  const int c = isoByteClass(iso, tuple);
   if (at >= 0) iso.tupleClass[at] = static_cast<int16_t>(c);
   return c;
 }
@@ -101,7 +153,7 @@ void isoLine(Iso& iso, int row, int step, bool allowNew, bool write, std::vector
                     bytes.data());
     for (int k = 0; k < n; ++k) {
       classRow[static_cast<size_t>(k) * step] =
-          static_cast<uint8_t>(tableClass(iso, bytes.data() + static_cast<size_t>(k) * nb, x.data()));
+          static_cast<uint8_t>(tableClass(iso, bytes.data() + static_cast<size_t>(k) * nb));
     }
   } else {
     std::vector<float> pixels(static_cast<size_t>(std::max(n, 1)) * nb);
@@ -140,14 +192,13 @@ void tablePass(Iso& iso) {
   iso.updateCache = false;
   iso.hitCount = iso.totalCount = iso.findCount = 0;
   ++iso.passNo;
-  const int nb = iso.nb(), count = iso.table.count;
+  const int count = iso.table.count;
   const int d = std::max(1, static_cast<int>(count / 10 + 0.5));
   float progress = iso.progress;
-  std::vector<float> x(nb);
+  iso.distancesStale = true;
   for (int s = 0; s < count; ++s) {
     const uint8_t* t = iso.table.tuple(s).data();
-    for (int j = 0; j < nb; ++j) x[j] = t[j];
-    const int c = isoClass(iso, x.data());
+    const int c = isoByteClass(iso, t);
     iso.tupleClass[s] = static_cast<int16_t>(c);
     const int64_t w = static_cast<int64_t>(iso.table.counts[s]) - 1;
     if (w > 0) iso.classes.add(c, t, w);
@@ -180,11 +231,23 @@ void tablePass(Iso& iso) {
 
 int isoClass(Iso& iso, const float* x) {
   float best = FLT_MAX;
-  int chosen = nearest(iso, x, best);
+  int chosen = isoNearest(iso, x, best);
   // Without any class the pixel founds one, whatever the pass allows.
   if (iso.nc() == 0 || (iso.allowNew && best > iso.dis && iso.nc() < iso.ncMax)) {
     chosen = iso.nc();
     newClass(iso, x);
+  }
+  iso.classes.add(chosen, x, 1);
+  return chosen;
+}
+
+int isoByteClass(Iso& iso, const uint8_t* x) {
+  float best = FLT_MAX;
+  int chosen = isoNearestBytes(iso, x, best);
+  if (iso.nc() == 0 || (iso.allowNew && best > iso.dis && iso.nc() < iso.ncMax)) {
+    const std::vector<float> values(x, x + iso.nb());
+    chosen = iso.nc();
+    newClass(iso, values.data());
   }
   iso.classes.add(chosen, x, 1);
   return chosen;
@@ -196,6 +259,7 @@ void isoImageClassify(Iso& iso, int step, bool allowNew, bool write) {
   const std::time_t start = std::time(nullptr);
   if (iso.verbose) print("isoImageClassify...\n");
   iso.indexClass.fill(-1);
+  iso.distancesStale = true;
   std::fill(iso.tupleClass.begin(), iso.tupleClass.end(), static_cast<int16_t>(-1));
   std::vector<uint8_t> classRow(static_cast<size_t>(std::max(iso.cols, 1)), 0);
   const int d = std::max(1, static_cast<int>((iso.rows / step) / 10 + 0.5));
@@ -286,6 +350,7 @@ float isoMinCV(Iso& iso) {
     ++kept;
   }
   c.resize(kept);
+  iso.distancesStale = true;
   if (iso.tableMode) {
     const auto cleared =
         std::count_if(iso.tupleClass.begin(), iso.tupleClass.end(), [](int16_t v) { return v >= 0; });
@@ -302,6 +367,7 @@ void isoSpeed(Iso& iso) {
   if (!(iso.minRatio > 0.5f)) return;
   IsoClasses& c = iso.classes;
   for (size_t t = 0; t < c.mean.size(); ++t) c.mean[t] += 0.5f * c.shift[t];
+  iso.distancesStale = true;
 }
 
 void isoIndiceMerge(Iso& iso) {

@@ -8,10 +8,18 @@
 #include "core/command.h"
 #include "geometry/commands.h"
 #include "geometry/gcp.h"
+#include "transform/entries.h"
 
 namespace vorn {
 
 namespace {
+
+// The tool prints its own errors; its answer does not reach the result.
+int calcMakefft(Tcl_Interp* interp, int argc, const char** argv) {
+  gmakefft(argc - 1, argv + 1);
+  Tcl_ResetResult(interp);
+  return TCL_OK;
+}
 
 constexpr const char* kCommands =
     "Commands: bands chars clrscr correl comptest compsave egv decompload d2r fgets fplane ftime "
@@ -29,7 +37,6 @@ int calcEgv(Tcl_Interp* interp, int argc, const char** argv) {
 }
 
 // Rows are matched in this order, one a line; the minimum length is that of the first letter.
-// Still to join: makefft (first of m).
 constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
     {"bands", 4, calcBands},
     {"chars", 5, calcChars},
@@ -45,6 +52,7 @@ constexpr Subcommand<CalcHandler> kCalcSubcommands[] = {
     {"freeDisk", 3, calcFreeDisk},
     {"fgets", 3, calcFgets},
     {"geocalc", 5, calcGeoCalc},
+    {"makefft", 4, calcMakefft},
     {"malloc", 4, calcMalloc},
     {"memid", 4, calcMemid},
     {"meter", 4, calcMeter},

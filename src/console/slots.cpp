@@ -121,6 +121,13 @@ using namespace vorn::console;
 
 extern "C" {
 
+// The initialisation of every interpreter the console application creates with Tk: Tcl's and
+// Tk's own, whose results are not looked at.
+[[gnu::visibility("default")]] int Tcl_AppInit(Tcl_Interp* interp) {
+  initTclTk(interp);
+  return TCL_OK;
+}
+
 [[gnu::visibility("default")]] void conAppDeleteProc(ClientData slot) {
   const intptr_t i = reinterpret_cast<intptr_t>(slot);
   if (i >= 0 && i < kSlots) {

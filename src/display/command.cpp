@@ -5,11 +5,15 @@
 
 #include "core/command.h"
 #include "display/animate.h"
+#include "display/capture.h"
 #include "display/configure.h"
 #include "display/coords.h"
+#include "display/dump.h"
 #include "display/gimg.h"
 #include "display/maskcmd.h"
 #include "display/options.h"
+#include "display/query.h"
+#include "display/view_edit.h"
 
 namespace vorn {
 namespace {
@@ -52,6 +56,13 @@ int namesCmd(GimgMaster* m, int argc, const char** argv) {
   return gimgNames(m->interp);
 }
 
+int lineHCmd(GimgMaster* m, int argc, const char** argv) {
+  return gimgPrintLine(m, 0, argc, argv);
+}
+int lineVCmd(GimgMaster* m, int argc, const char** argv) {
+  return gimgPrintLine(m, 1, argc, argv);
+}
+
 int updateCmd(GimgMaster* m, int, const char**) {
   gimgUpdateClient(m);
   Tcl_ResetResult(m->interp);
@@ -65,8 +76,19 @@ constexpr Subcommand<GimgHandler> kSubcommands[] = {
     {"canv2file", 6, gimgCanvas2FileXY},
     {"canv2img", 6, gimgCanvas2ImageXY},
     {"canv2map", 4, gimgCanvas2MapXY},
+    {"copy", 4, gimgCopyimg},
+    {"crop", 4, gimgCopysub},
+    {"capture", 4, gimgCapturePixmap},
     {"bitmap2map", 7, gimgBitmap2MapXY},
     {"bitmap2file", 7, gimgBitmap2FileXY},
+    {"dump", 3, gimgDump},
+    {"enhance", 3, gimgEnhance},
+    {"getIndices", 4, gimgGetIndices},
+    {"getLookup", 4, gimgGetLookup},
+    {"graph", 4, gimgGraph},
+    {"hist", 4, gimgPrintHist},
+    {"lineh", 5, lineHCmd},
+    {"linev", 5, lineVCmd},
     {"filexy", 5, gimgBitmap2FileXY},
     {"file2canv", 5, gimgFile2CanvasXY},
     {"file2screen", 5, gimgFile2CanvasXY},
@@ -76,9 +98,23 @@ constexpr Subcommand<GimgHandler> kSubcommands[] = {
     {"map2canv", 4, gimgMap2CanvasXY},
     {"map2screen", 4, gimgMap2CanvasXY},
     {"mask", 4, gimgMask},
+    {"mean", 4, gimgStats},
+    {"min", 3, gimgStats},
+    {"max", 3, gimgStats},
     {"names", 3, namesCmd},
+    {"stats", 3, gimgStats},
+    {"std", 3, gimgStats},
     {"scrxy", 3, gimgScreenXY},
     {"seek", 3, gimgSeekVolume},
+    {"setIndices", 3, gimgSetIndices},
+    {"setPixel", 3, gimgSetPixel},
+    {"setLookup", 3, gimgSetLookup},
+    {"setRange", 3, gimgSetRange},
+    {"section", 3, gimgPrintSection},
+    {"pixel", 4, gimgPrintPixel},
+    {"profile", 4, gimgPrintProfile},
+    {"rotate", 2, gimgRotate},
+    {"resident", 2, gimgResident},
     {"update", 2, updateCmd},
     {"animate", 2, gimgAnimate},
 };

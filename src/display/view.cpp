@@ -10,7 +10,8 @@ namespace {
 
 // A view pixmap can only be copied into a drawable of its own depth and screen.
 bool sameScreen(const GimgMaster* m, const GimgInstance* instance, Display* display) {
-  if (display != m->display || instance->window == nullptr) return false;
+  if (display != m->display) return false;
+  if (instance->window == nullptr) return true;  // a capture draws into a pixmap of the master's depth
   return Tk_Depth(instance->window) == m->depth &&
          Tk_ScreenNumber(instance->window) == Tk_ScreenNumber(m->mainWindow);
 }

@@ -10,6 +10,9 @@
 
 namespace vorn {
 
+// The byte with its bits in the other order (XBM files keep the first pixel in the lowest bit).
+unsigned char reverseBits(unsigned char b);
+
 // Parses the XBM values after the first "{" of text into rows of bytesPerRow bytes each,
 // keeping recordBytes values a row; true when every row was complete.
 bool parseXbmValues(std::string_view text, int rows, int recordBytes, int bytesPerRow, uint8_t* out,

@@ -55,6 +55,12 @@ int64_t rowOffset(const RAMImage* image, int line) {
   return p.offsets[strip] + (line - strip * p.rowsPerStrip) * p.recordBytes;
 }
 
+// Rows of tiles are written piece by piece into the tiles of their tile row; PackBits is not
+// written (the file keeps its bytes and the write fails).
+bool writeRows(RAMImage* image, int line, int count, const uint8_t* rows) {
+  return withoutThrow(false, [&] { return writeTiffRows(image->fd, tiffOf(image), line, count, rows); });
+}
+
 // Describes another page in place: changed lines of the current page are written first, and the
 // cache and statistics are rebuilt for the new page's size and type. -1 leaves the current page.
 int describePage(RAMImage* image, int v);
@@ -128,6 +134,7 @@ void registerTiffFormat() {
       .seekVolume = seekPage,
       .readBlock = readBlock,
       .rowOffset = rowOffset,
+      .writeRows = writeRows,
       .updateIndices = updateTiffIndices,
   };
   setFormatOps(IMG_TIFF, &kTiff);

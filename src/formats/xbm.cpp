@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/file.h"
 #include "formats/head.h"
@@ -28,6 +29,17 @@ bool numberAfter(const std::string& text, const char* word, int& value) {
   value = static_cast<int>(parsed);
   return true;
 }
+
+}  // namespace
+
+// The byte with its bits in the other order.
+unsigned char reverseBits(unsigned char b) {
+  b = static_cast<unsigned char>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = static_cast<unsigned char>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+namespace {
 
 bool isSeparator(char c) {
   return c == ' ' || c == '\n' || c == ',' || c == '}';
@@ -129,6 +141,14 @@ int imgXBMP(int fd, ImageHead* head) {
 
 int initXBMP(int fd, ImageHead* head, const unsigned char* bits, int bytesPerRow) {
   if (bits == nullptr) bytesPerRow = (head->columns - 1) / 8 + 1;
+  // The file keeps the first pixel of a byte in its lowest bit; rows held the other way round
+  // (swap set) are written reversed.
+  std::vector<unsigned char> reversed;
+  if (bits != nullptr && head->swap != 0) {
+    reversed.assign(bits, bits + static_cast<size_t>(bytesPerRow) * head->rows);
+    for (unsigned char& b : reversed) b = vorn::reverseBits(b);
+    bits = reversed.data();
+  }
   const std::string text = formatXbm(head->columns, head->rows, bits, bytesPerRow, bytesPerRow);
   // A shorter text than the old one must not keep the old tail.
   if (!writeAll(fd, text.data(), text.size(), 0) || ::ftruncate(fd, static_cast<off_t>(text.size())) != 0)
@@ -157,9 +177,13 @@ int readXbmInto(RAMImage* image) {
   std::memset(image->cache, 0, static_cast<size_t>(image->lineBytes) * head.rows);
   for (int line = 0; line < head.rows && line < image->slots; ++line) image->slotTags[line] = line;
   const std::string text = wholeFile(image->fd);
-  return parseXbmValues(text, head.rows, head.recordBytes, image->lineBytes, image->cache, image->lineBytes)
-             ? 1
-             : 0;
+  const bool whole =
+      parseXbmValues(text, head.rows, head.recordBytes, image->lineBytes, image->cache, image->lineBytes);
+  if (head.swap != 0) {
+    for (size_t i = 0; i < static_cast<size_t>(image->lineBytes) * head.rows; ++i)
+      image->cache[i] = reverseBits(image->cache[i]);
+  }
+  return whole ? 1 : 0;
 }
 
 int probeXbm(int fd, const char*, ImageHead* head, FormatData*) {

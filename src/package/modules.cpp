@@ -10,6 +10,7 @@ extern "C" {
 int Rimg_Init(Tcl_Interp* interp);
 int Calc_Init(Tcl_Interp* interp);
 int Comb_Init(Tcl_Interp* interp);
+int Grass_Init(Tcl_Interp* interp);
 int Etran_Init(Tcl_Interp* interp);
 void conDeleteAll(int eventFlags);
 int Mpeg_Init(Tcl_Interp* interp);
@@ -28,8 +29,9 @@ struct Module {
 
 // One module a line, in start-up order.
 constexpr Module kModules[] = {
-    {"rimage", Rimg_Init}, {"calc", Calc_Init},   {"comb", Comb_Init}, {"etran", Etran_Init},
-    {"mpeg", Mpeg_Init},   {"dicom", Dicom_Init}, {"tiff", Tiff_Init}, {nullptr, nullptr},  // end
+    {"rimage", Rimg_Init}, {"calc", Calc_Init},   {"comb", Comb_Init},
+    {"grass", Grass_Init}, {"etran", Etran_Init}, {"mpeg", Mpeg_Init},
+    {"dicom", Dicom_Init}, {"tiff", Tiff_Init},   {nullptr, nullptr},  // end
 };
 
 // The exit handler's steps of other modules: in the flush phase the store writes back every

@@ -7,6 +7,7 @@
 #include "analysis/entries.h"
 #include "core/command.h"
 #include "rimage/application.h"
+#include "rimage/capture.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
 #include "transform/entries.h"
@@ -57,15 +58,24 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"calc", 4, application<rimgCalcAp>},
     {"cget", 4, rimgCGet},
     {"classify", 4, application<classifyAp>},
+    {"clipboard", 4, rimgCaptureClipboard},
     {"create", 4, rimgCreate},
     {"configure", 4, rimgConfig},
+    {"copy", 4, application<cropRimgAp>},
+    {"crop", 4, application<cropRimgAp>},
     {"close", 4, rimgClose},
+    {"canvas", 4, rimgCaptureCanvas},
+    {"data", 3, application<dataRimgAp>},
     {"dist", 3, application<gdistAp>},
+    {"draw", 3, rimgDraw},
     {"egv", 3, application<egvAp>},
+    {"gfftrans", 3, application<gFFTransAp>},
     {"gconv", 3, application<gconvAp>},
+    {"georef", 3, application<georefRimgAp>},
     {"gisoc", 3, application<gisoAp>},
     {"getIndices", 3, rimgGetIndices},
     {"gstat", 3, application<statRimgAp>},
+    {"gtop", 3, application<gtopAp>},
     {"gdem", 3, application<gdemAp>},
     {"hist", 2, rimgHist},
     {"isvalid", 2, rimgIsValid},
@@ -76,13 +86,18 @@ constexpr Subcommand<RimgHandler> kSubcommands[] = {
     {"ptable", 1, application<gptableApp>},
     {"bind", 2, rimgBind},
     {"resident", 2, rimgResident},
+    {"rform", 2, application<rfmRimgAp>},
     {"rotate", 2, application<gRotateAp>},
+    {"smetric", 2, application<sysMetricAp>},
+    {"section", 2, application<sectRimgAp>},
     {"setIndices", 1, rimgSetIndices},
     {"statinfo", 1, application<statInfoAp>},
+    {"trans", 2, application<copyRimgAp>},
     {"unlock", 2, rimgUnlock},
     {"update", 2, rimgUpdate},
     {"version", 1, rimgVersion},
     {"volume", 1, rimgVolume},
+    {"window", 1, rimgCaptureWindow},
 };
 
 int rimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {

@@ -102,6 +102,10 @@ struct FormatOps {
   // rowOffset (pixelRows, rowBlocks): where row `line` lies in the file, or -1 when it cannot be
   //   written in place (then writing it is a failed write). Null: line × recordBytes + V.
   int64_t (*rowOffset)(const RAMImage* image, int line) = nullptr;
+  // writeRows (rowBlocks): writes count rows from `line` (every band, file order, recordBytes
+  //   apart) where rows have no single offset (tiles); false on a failed write (errno set).
+  //   Null: rows are written at rowOffset.
+  bool (*writeRows)(RAMImage* image, int line, int count, const uint8_t* rows) = nullptr;
   // updateIndices: rewrites the palette stored in the file from head; non-negative on success.
   int (*updateIndices)(int fd, ImageHead* head, void* formatData) = nullptr;
   // fillHist: fills the band records from the file's own statistics; false when it has none.

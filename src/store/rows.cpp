@@ -110,6 +110,25 @@ bool assembleRow(RAMImage* image, int line, uint8_t* row) {
   return complete;
 }
 
+// Reads the file's row `line` (rowBytes of samples) into row: at its offset, or through the
+// format's block reader where rows have no single offset; zeros when neither has it.
+void readFileRow(RAMImage* image, int line, uint8_t* row, size_t rowBytes) {
+  std::memset(row, 0, rowBytes);
+  const int64_t at = rowPosition(image, line);
+  if (at >= 0) {
+    readExactly(image->fd, row, rowBytes, at);
+    return;
+  }
+  const FormatOps& ops = formatOf(image);
+  if (ops.readBlock == nullptr) return;
+  int firstLine = line, lineCount = 0;
+  const std::vector<uint8_t> block = ops.readBlock(image, line, &firstLine, &lineCount);
+  const size_t record = static_cast<size_t>(image->imageHead.recordBytes);
+  if (line < firstLine || line >= firstLine + lineCount || block.size() < record * (line - firstLine + 1))
+    return;
+  std::memcpy(row, block.data() + record * (line - firstLine), std::min(rowBytes, record));
+}
+
 }  // namespace
 
 void fillRows(RAMImage* image, int line, int slot) {
@@ -149,9 +168,10 @@ void writeRows(RAMImage* image, int slot) {
   }
   const size_t rowBytes = rowSampleBytes(image);
   std::vector<uint8_t> rows(rowBytes * run);
-  const bool bottomUp = formatOf(image).layout == Layout::bottomUpRows;
+  const FormatOps& ops = formatOf(image);
+  const bool bottomUp = ops.layout == Layout::bottomUpRows;
   const int64_t first = rowPosition(image, bottomUp ? line + run - 1 : line);
-  if (first < 0) {
+  if (first < 0 && ops.writeRows == nullptr) {
     for (int band = 0; band < desc.bands; ++band) clearDirty(image, slotOf(image, line, band));
     reportWriteFailure(image, ENOTSUP);
     return;
@@ -159,8 +179,14 @@ void writeRows(RAMImage* image, int slot) {
   for (int j = 0; j < run; ++j) {
     uint8_t* row = rows.data() + static_cast<size_t>(bottomUp ? run - 1 - j : j) * rowBytes;
     // A line whose bands are not all cached keeps the file's samples of the missing bands.
-    if (!lineTagged(image, line + j)) readExactly(image->fd, row, rowBytes, rowPosition(image, line + j));
+    if (!lineTagged(image, line + j)) readFileRow(image, line + j, row, rowBytes);
     assembleRow(image, line + j, row);
+  }
+  if (first < 0) {
+    errno = 0;
+    if (!ops.writeRows(image, line, run, rows.data()))
+      reportWriteFailure(image, errno != 0 ? errno : ENOTSUP);
+    return;
   }
   writeVector(image, {{rows.data(), rows.size()}}, first);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "analysis/classifiers.h"
@@ -152,6 +153,41 @@ TEST(Classifiers, BayesPriorsCountAClassWithoutHitsAsOne) {
   c.hits = {0, 0, 0};
   setPriors(c);
   EXPECT_EQ(c.priors, std::vector<float>(3, 0.0f));
+}
+
+TEST(Classifiers, TheRowKernelEqualsThePlainSearch) {
+  std::mt19937 random(17);
+  for (int kind : {kEuclidean, kParallelpipe, kMahalanobis, kBayes}) {
+    for (int nb : {1, 3, 6, 11}) {
+      Clusters c;
+      c.classifier = kind;
+      c.count = 7;
+      c.nb = nb;
+      c.threshold = 900;
+      c.means.resize(static_cast<size_t>(c.count) * nb);
+      for (float& m : c.means) m = static_cast<float>(random() % 2550) / 10.0f;
+      c.priors.assign(c.count, -1.5f);
+      c.hits.assign(c.count, 0);
+      c.covs.assign(static_cast<size_t>(c.count) * nb * nb, 0.0f);
+      c.logDets.assign(c.count, 3.0f);
+      for (int i = 0; i < c.count; ++i) {
+        for (int k = 0; k < nb; ++k) {
+          c.covs[(static_cast<size_t>(i) * nb + k) * nb + k] = 0.001f * static_cast<float>(1 + random() % 50);
+        }
+      }
+      const int n = 500;
+      std::vector<float> pixels(static_cast<size_t>(n) * nb), fast(n);
+      for (float& v : pixels) v = static_cast<float>(random() % 256);
+      Clusters plain = c;
+      classifyRow(c, pixels, n, fast);
+      for (int p = 0; p < n; ++p) {
+        ASSERT_EQ(fast[p],
+                  static_cast<float>(classifyPixelPlain(plain, pixels.data() + static_cast<size_t>(p) * nb)))
+            << kind << " " << nb << " " << p;
+      }
+      EXPECT_EQ(c.hits, plain.hits);
+    }
+  }
 }
 
 }  // namespace

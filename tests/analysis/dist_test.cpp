@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "analysis/dist_rows.h"
 #include "analysis/entries.h"
 #include "support/app_fixture.h"
 
@@ -84,6 +85,30 @@ TEST_F(Dist, ErrorsAreReported) {
     console.clear();
     EXPECT_EQ(run(gdistAp, "rimage dist", c.words), 0);
     EXPECT_EQ(console.text(), c.message);
+  }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(DistRows, TheEnvelopeEqualsTheWrittenScan) {
+  std::mt19937 random(9);
+  std::vector<double> bounds;
+  std::vector<int32_t> sites;
+  for (int trial = 0; trial < 200; ++trial) {
+    const int w = 1 + static_cast<int>(random() % 300);
+    std::vector<int32_t> v(w);
+    std::vector<uint8_t> plain(w), fast(w);
+    for (int i = 0; i < w; ++i) {
+      v[i] = random() % 4 == 0 ? static_cast<int32_t>(random() % 40) : kFarDistance;
+      plain[i] = fast[i] = static_cast<uint8_t>(trial % 2 == 0 ? 255 : random() % 256);
+    }
+    rowDistances(v, plain, 0);
+    rowDistancesFast(v, fast, bounds, sites);
+    ASSERT_EQ(plain, fast) << trial;
   }
 }
 

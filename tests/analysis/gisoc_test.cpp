@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 
@@ -183,6 +184,33 @@ TEST_F(Gisoc, OptionErrorsAreReported) {
     EXPECT_EQ(gisoc(c.words), 0);
     // The pixel table of the 3-band input is built (and reported) before the later checks.
     EXPECT_TRUE(console.text().ends_with(c.message)) << console.text();
+  }
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(IsoNearest, TheByteTableGivesTheSameSearchAsTheDivisions) {
+  std::mt19937 random(21);
+  Iso iso;
+  iso.bands = {0, 1, 2, 3};
+  iso.classes.nb = 4;
+  iso.classes.resize(40);
+  for (float& m : iso.classes.mean) m = static_cast<float>(random() % 25600) / 100.0f;
+  iso.scale = {31.7f, 12.25f, 3.4028235e38f, 80.1f};  // a constant band among them
+  iso.disFast = 0.0005f;
+  for (int trial = 0; trial < 5000; ++trial) {
+    uint8_t bytes[4];
+    float x[4];
+    for (int j = 0; j < 4; ++j) x[j] = bytes[j] = static_cast<uint8_t>(random());
+    float plainBest = 0, fastBest = 0;
+    const int plain = isoNearest(iso, x, plainBest);
+    const int fast = isoNearestBytes(iso, bytes, fastBest);
+    ASSERT_EQ(plain, fast) << trial;
+    ASSERT_EQ(plainBest, fastBest) << trial;
   }
 }
 

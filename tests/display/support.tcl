@@ -124,17 +124,30 @@ proc src {rows column row} {
 }
 
 # Runs this test file again under a new X server of another depth; answers the child's output
-# and exit code. The server is ended afterwards.
+# and exit code. The server is ended afterwards. Servers started at the same moment by parallel
+# tests can lose the race for a display number, so a server that does not come up is tried again.
 proc runAtDepth {depth file} {
-    # The server writes its display number on fd 1; its warnings go elsewhere.
-    set server [open "|Xvfb -displayfd 1 -screen 0 800x600x$depth -nolisten tcp 2>/dev/null" r]
-    set display ""
-    while {![string is integer -strict $display] && ![eof $server]} { gets $server display }
-    set code [catch {
-        exec env DISPLAY=:$display VORN_TEST_DEPTH=$depth [info nameofexecutable] \
-            [file join [file dirname $file] .. run.tcl] $file 2>@1
-    } output]
-    catch {exec kill [pid $server]}
-    catch {close $server}
-    return [list $code $output]
+    for {set try 0} {$try < 5} {incr try} {
+        # The server writes its display number on fd 1; its warnings go elsewhere.
+        set server [open "|Xvfb -displayfd 1 -screen 0 800x600x$depth -nolisten tcp 2>/dev/null" r]
+        set display ""
+        while {![string is integer -strict $display] && ![eof $server]} { gets $server display }
+        if {![string is integer -strict $display]} {
+            catch {close $server}
+            after [expr {200 * ($try + 1)}]
+            continue
+        }
+        set code [catch {
+            exec env DISPLAY=:$display VORN_TEST_DEPTH=$depth [info nameofexecutable] \
+                [file join [file dirname $file] .. run.tcl] $file 2>@1
+        } output]
+        catch {exec kill [pid $server]}
+        catch {close $server}
+        if {$code && [string match "*couldn't connect to display*" $output]} {
+            after [expr {200 * ($try + 1)}]
+            continue
+        }
+        return [list $code $output]
+    }
+    return [list 1 "no X server of depth $depth could be started"]
 }

@@ -267,6 +267,20 @@ TEST(Xbm, RewritingTruncatesTheOldText) {
   EXPECT_EQ(imgXBMP(disguised.fd(), &head), 0);
 }
 
+TEST(Xbm, RowsHeldHighBitFirstAreWrittenLowBitFirst) {
+  // The file's first pixel is its byte's lowest bit, however the rows are held in memory.
+  test::ScratchFile file(std::vector<uint8_t>{});
+  ImageHead head = test::blankHead();
+  head.columns = 8;
+  head.rows = 1;
+  head.swap = 1;
+  const unsigned char firstPixel = 0x80;
+  ASSERT_GT(initXBMP(file.fd(), &head, &firstPixel, 1), 0);
+  const auto bytes = file.bytes();
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("0x01}"), std::string::npos) << text;
+}
+
 TEST(Fft, HeaderGivesTwoFloatBandsAndTheirStatistics) {
   auto fd = openFixture("spectrum.fft");
   ImageHead head = test::blankHead();

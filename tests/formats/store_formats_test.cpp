@@ -148,8 +148,8 @@ void changeLine(const std::string& path, uint8_t value) {
 }
 
 TEST(StoreFormats, ChangedPixelsOfForeignFilesKeepEverythingElse) {
-  for (const char* name :
-       {"strips.tif", "strips_be.tif", "rgb24.bmp", "comment.ppm", "e74.lan", "palette.tif"}) {
+  for (const char* name : {"strips.tif", "strips_be.tif", "tiled16.tif", "tiled16_be.tif", "rgb24.bmp",
+                           "comment.ppm", "e74.lan", "palette.tif"}) {
     const auto before = test::fileBytes(test::fixturePath(name));
     test::ScratchFile file(before, "write");
     changeLine(file.path(), 77);
@@ -167,13 +167,11 @@ TEST(StoreFormats, ChangedPixelsOfForeignFilesKeepEverythingElse) {
   }
 }
 
-TEST(StoreFormats, PackBitsAndTiledWritesFailAndChangeNothing) {
-  for (const char* name : {"packbits.tif", "tiled16.tif"}) {
-    const auto before = test::fileBytes(test::fixturePath(name));
-    test::ScratchFile file(before, "write");
-    changeLine(file.path(), 1);
-    EXPECT_EQ(file.bytes(), before) << name;
-  }
+TEST(StoreFormats, PackBitsWritesFailAndChangeNothing) {
+  const auto before = test::fileBytes(test::fixturePath("packbits.tif"));
+  test::ScratchFile file(before, "write");
+  changeLine(file.path(), 1);
+  EXPECT_EQ(file.bytes(), before);
 }
 
 TEST(StoreFormats, JpegWriteBackReplacesTheFileAndReadsAgain) {

@@ -1,0 +1,168 @@
+#include "transform/fftfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "apps/application.h"
+#include "formats/disk.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int64_t kSampleBytes = 8;
+
+int64_t rowOffset(const FFTHead& head, int row, int column) {
+  return kFFTHeadBytes + (static_cast<int64_t>(row) * head.columns + column) * kSampleBytes;
+}
+
+[[noreturn]] void failWith(const char* prefix) {
+  const int error = errno;
+  appFail(format("%s: %s\n", prefix, error != 0 ? std::strerror(error) : "unexpected end of file"));
+}
+
+}  // namespace
+
+UniqueFd createFftFile(const std::string& path, const FFTHead& head) {
+  const std::string native = nativePath(path.c_str());
+  struct stat before {};
+  if (::stat(native.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+    appFail(format("%s: %s\n", path.c_str(), std::strerror(EINVAL)));  // never a device or a folder
+  }
+  UniqueFd fd(::open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd) appFail(format("%s: %s\n", path.c_str(), std::strerror(errno)));
+  const double needed = static_cast<double>(head.rows) * head.columns * kSampleBytes + kFFTHeadBytes;
+  const double available = freeDiskBytes(fd.get());
+  if (available >= 0 && needed > available) {
+    fd.reset();
+    ::unlink(native.c_str());
+    appFail(format("Insufficient disk space.\nRquest: %ld  Available: %ld\n", static_cast<long>(needed),
+                   static_cast<long>(available)));
+  }
+  uint8_t bytes[kFFTHeadBytes];
+  encodeFFTHead(head, std::span<uint8_t, kFFTHeadBytes>(bytes));
+  if (!writeAll(fd.get(), bytes, sizeof bytes, 0)) {
+    const int error = errno;
+    fd.reset();
+    ::unlink(native.c_str());
+    appFail(format("%s: %s\n", path.c_str(), std::strerror(error)));
+  }
+  return fd;
+}
+
+FFTHead readFftHead(int fd, const std::string& message) {
+  uint8_t bytes[kFFTHeadBytes];
+  if (fd < 0 || !readExactly(fd, bytes, sizeof bytes, 0)) appFail(message);
+  const auto head = decodeFFTHead(bytes);
+  if (!head) appFail(message);
+  return *head;
+}
+
+void writeFftHead(int fd, const FFTHead& head) {
+  uint8_t bytes[kFFTHeadBytes];
+  encodeFFTHead(head, std::span<uint8_t, kFFTHeadBytes>(bytes));
+  errno = 0;
+  if (!writeAll(fd, bytes, sizeof bytes, 0)) failWith("PutFFTHead");
+}
+
+void readFftBlock(int fd, const FFTHead& head, float* buf, int firstRow, int nRows) {
+  errno = 0;
+  const size_t bytes = static_cast<size_t>(nRows) * head.columns * kSampleBytes;
+  if (!readExactly(fd, buf, bytes, rowOffset(head, firstRow, 0))) failWith("read error in GetFFTFileBlock");
+}
+
+void readFftSegment(int fd, const FFTHead& head, float* buf, int firstCol, int nCols) {
+  const size_t bytes = static_cast<size_t>(nCols) * kSampleBytes;
+  for (int r = 0; r < head.rows; ++r) {
+    errno = 0;
+    if (!readExactly(fd, buf + static_cast<size_t>(r) * nCols * 2, bytes, rowOffset(head, r, firstCol)))
+      failWith("read error in GetFFTFileSeg");
+  }
+}
+
+void writeFftBlock(int fd, FFTHead& head, const float* data, int firstRow, int nRows, bool withStats) {
+  const long long samples = static_cast<long long>(nRows) * head.columns;
+  if (withStats) foldFftStats(head, samples, data);
+  errno = 0;
+  if (!writeAll(fd, data, static_cast<size_t>(samples) * kSampleBytes, rowOffset(head, firstRow, 0)))
+    failWith("write error in PutFFTFileBlock");
+}
+
+void writeFftSegment(int fd, FFTHead& head, const float* data, int firstCol, int nCols, bool withStats) {
+  if (withStats) foldFftStats(head, static_cast<long long>(nCols) * head.rows, data);
+  const size_t bytes = static_cast<size_t>(nCols) * kSampleBytes;
+  for (int r = 0; r < head.rows; ++r) {
+    errno = 0;
+    if (!writeAll(fd, data + static_cast<size_t>(r) * nCols * 2, bytes, rowOffset(head, r, firstCol)))
+      failWith("write error in PutFFTFileSeg");
+  }
+}
+
+void resetFftStats(FFTHead& head) {
+  head.count = 0;
+  head.max1 = head.max2 = -DBL_MAX;
+  head.min1 = head.min2 = DBL_MAX;
+  head.mean1 = head.mean2 = head.spread1 = head.spread2 = 0;
+}
+
+void foldFftStats(FFTHead& head, long long n, const float* samples) {
+  if (n <= 0) return;
+  double max1 = head.max1, min1 = head.min1, max2 = head.max2, min2 = head.min2;
+  double s1 = 0, s2 = 0, q1 = 0, q2 = 0;
+  for (long long k = 0; k < n; ++k) {
+    const double re = samples[2 * k], im = samples[2 * k + 1];
+    if (re > max1) max1 = re;
+    if (re < min1) min1 = re;
+    if (im > max2) max2 = im;
+    if (im < min2) min2 = im;
+    s1 += re;
+    s2 += im;
+    q1 += re * re;
+    q2 += im * im;
+  }
+  head.max1 = max1;
+  head.min1 = min1;
+  head.max2 = max2;
+  head.min2 = min2;
+  const double count = static_cast<double>(n);
+  const double total = head.count + count;
+  const double keep = head.count / total, add = count / total;
+  head.mean1 = head.mean1 * keep + add * (s1 / count);
+  head.mean2 = head.mean2 * keep + add * (s2 / count);
+  head.spread1 = head.spread1 * keep + add * (q1 / count);
+  head.spread2 = head.spread2 * keep + add * (q2 / count);
+  head.count = total;
+}
+
+void finishFftStats(FFTHead& head) {
+  const double v1 = head.spread1 - head.mean1 * head.mean1;
+  const double v2 = head.spread2 - head.mean2 * head.mean2;
+  head.spread1 = v1 > 0 ? std::sqrt(v1) : 0;
+  head.spread2 = v2 > 0 ? std::sqrt(v2) : 0;
+}
+
+void riToPowerPhase(float* samples, long long n) {
+  for (long long k = 0; k < n; ++k) {
+    const float re = samples[2 * k], im = samples[2 * k + 1];
+    const float power = std::sqrt(re * re + im * im);
+    samples[2 * k] = power;
+    samples[2 * k + 1] = power == 0 ? 0.0f : std::atan2(im, re);
+  }
+}
+
+void powerPhaseToRi(float* samples, long long n) {
+  for (long long k = 0; k < n; ++k) {
+    const float power = samples[2 * k], phase = samples[2 * k + 1];
+    samples[2 * k] = power * std::cos(phase);
+    samples[2 * k + 1] = power * std::sin(phase);
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,222 @@
+#include "transform/georef_kernels.h"
+
+// Comparisons that may meet NaN raise no trap here, so the index passes can be if-converted and
+// vectorised; the values computed are the same.
+#pragma GCC optimize("no-trapping-math")
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace vorn {
+
+namespace {
+
+constexpr int kRun = 256;  // pixels per pass of the index and blend loops
+
+template <class Out>
+inline Out store(double value) {
+  if constexpr (std::is_same_v<Out, float>) {
+    return static_cast<float>(value);
+  } else {
+    // Blends of bytes are never negative: halves away from zero, without a call to round.
+    const double whole = std::trunc(value);
+    const double r = whole + (value - whole >= 0.5 ? 1.0 : 0.0);
+    return static_cast<uint8_t>(static_cast<int32_t>(r < 255.0 ? r : 255.0));
+  }
+}
+
+// What the index passes need of a tile, in its own coordinates (the position of data[0] is 0).
+struct Geometry {
+  double x0, y0;              // scene position of data[0]
+  double w, h;                // width and height
+  double ix0, ix1, iy0, iy1;  // the input image's first and last column and row
+  int width;
+  int zero;  // index of the four zero samples after the pixels
+};
+
+template <class T>
+Geometry geometryOf(const TileBuffer<T>& tile) {
+  return {static_cast<double>(tile.x0),
+          static_cast<double>(tile.y0),
+          static_cast<double>(tile.width),
+          static_cast<double>(tile.height),
+          static_cast<double>(tile.ix0 - tile.x0),
+          static_cast<double>(tile.ix1 - tile.x0),
+          static_cast<double>(tile.iy0 - tile.y0),
+          static_cast<double>(tile.iy1 - tile.y0),
+          tile.width,
+          static_cast<int>(static_cast<int64_t>(tile.width) * tile.height)};
+}
+
+// Pass 1 of nearest neighbour: the sample of each position, the zero samples outside the
+// input, keep[i] where the input has a sample the buffer lacks. Comparisons are bitwise and
+// NaN fails every one of them.
+[[gnu::target_clones("avx2", "default")]] void nearestIndices(const Geometry& geometry,
+                                                              const double* __restrict col,
+                                                              const double* __restrict row, int m,
+                                                              int* __restrict at, uint8_t* __restrict keep) {
+  const Geometry g = geometry;  // a local copy: the stores cannot reach it
+  for (int i = 0; i < m; ++i) {
+    const double a = std::floor(col[i] + 0.5 - g.x0);
+    const double b = std::floor(row[i] + 0.5 - g.y0);
+    const bool near = (a >= g.ix0) & (a <= g.ix1) & (b >= g.iy0) & (b <= g.iy1);
+    const bool held = (a >= 0) & (a < g.w) & (b >= 0) & (b < g.h);
+    const bool sample = near & held;
+    const double sa = sample ? a : 0, sb = sample ? b : 0;
+    at[i] = sample ? static_cast<int>(sb) * g.width + static_cast<int>(sa) : g.zero;
+    keep[i] = near & !held;
+  }
+}
+
+// Pass 1 of bilinear: the upper-left neighbour and the weights of each position.
+[[gnu::target_clones("avx2", "default")]] void bilinearIndices(
+    const Geometry& geometry, const double* __restrict col, const double* __restrict row, int m,
+    int* __restrict at, double* __restrict fxs, double* __restrict fys, uint8_t* __restrict keep) {
+  const Geometry g = geometry;  // a local copy: the stores cannot reach it
+  for (int i = 0; i < m; ++i) {
+    const double c = col[i] - g.x0;
+    const double r = row[i] - g.y0;
+    const double a = std::floor(c), b = std::floor(r);
+    const bool near = (a >= g.ix0 - 1) & (a <= g.ix1) & (b >= g.iy0 - 1) & (b <= g.iy1);
+    const bool held = (a >= 0) & (a + 1 < g.w) & (b >= 0) & (b + 1 < g.h);
+    const bool sample = near & held;
+    const double sa = sample ? a : 0, sb = sample ? b : 0;
+    at[i] = sample ? static_cast<int>(sb) * g.width + static_cast<int>(sa) : g.zero;
+    fxs[i] = sample ? c - a : 0;
+    fys[i] = sample ? r - b : 0;
+    keep[i] = near & !held;
+  }
+}
+
+// Pass 3 of bilinear: the weighted sum of each position's neighbours, in the defined order.
+template <class Out>
+[[gnu::always_inline]] inline void blendBody(const double* s00, const double* s01, const double* s10,
+                                             const double* s11, const double* fxs, const double* fys,
+                                             const uint8_t* keep, int m, Out* o) {
+  for (int i = 0; i < m; ++i) {
+    const double fx = fxs[i], fy = fys[i];
+    const double v =
+        s00[i] * (1 - fx) * (1 - fy) + s01[i] * fx * (1 - fy) + s10[i] * (1 - fx) * fy + s11[i] * fx * fy;
+    const Out value = store<Out>(v);
+    if constexpr (std::is_same_v<Out, uint8_t>) {
+      const uint8_t mask = static_cast<uint8_t>(-keep[i]);  // all ones where the old value stays
+      o[i] = static_cast<uint8_t>((o[i] & mask) | (value & ~mask));
+    } else {
+      const Out old = o[i];
+      o[i] = keep[i] ? old : value;
+    }
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void blend(const double* s00, const double* s01, const double* s10,
+                                                     const double* s11, const double* fxs, const double* fys,
+                                                     const uint8_t* keep, int m, uint8_t* o) {
+  blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
+}
+
+[[gnu::target_clones("avx2", "default")]] void blend(const double* s00, const double* s01, const double* s10,
+                                                     const double* s11, const double* fxs, const double* fys,
+                                                     const uint8_t* keep, int m, float* o) {
+  blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
+}
+
+template <class T, class Out>
+[[gnu::always_inline]] inline void nearestBody(const TileBuffer<T>& tile, const double* col,
+                                               const double* row, int n, Out* out) {
+  const Geometry g = geometryOf(tile);
+  const T* data = tile.data.data();
+  int at[kRun];
+  uint8_t keep[kRun];
+  for (int first = 0; first < n; first += kRun) {
+    const int m = n - first < kRun ? n - first : kRun;
+    nearestIndices(g, col + first, row + first, m, at, keep);
+    Out* o = out + first;
+    for (int i = 0; i < m; ++i) {
+      const Out v = static_cast<Out>(data[at[i]]);
+      const Out old = o[i];
+      o[i] = keep[i] ? old : v;
+    }
+  }
+}
+
+template <class T, class Out>
+[[gnu::always_inline]] inline void bilinearBody(const TileBuffer<T>& tile, const double* col,
+                                                const double* row, int n, Out* out) {
+  const Geometry g = geometryOf(tile);
+  const size_t stride = static_cast<size_t>(tile.width);
+  const T* data = tile.data.data();
+  int at[kRun];
+  double fxs[kRun], fys[kRun], s00[kRun], s01[kRun], s10[kRun], s11[kRun];
+  uint8_t keep[kRun];
+  for (int first = 0; first < n; first += kRun) {
+    const int m = n - first < kRun ? n - first : kRun;
+    bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
+    // Pass 2: the four neighbours; positions that take 0 read the zero samples.
+    for (int i = 0; i < m; ++i) {
+      const T* p = data + at[i];
+      s00[i] = static_cast<double>(p[0]);
+      s01[i] = static_cast<double>(p[1]);
+      s10[i] = static_cast<double>(p[stride]);
+      s11[i] = static_cast<double>(p[stride + 1]);
+    }
+    blend(s00, s01, s10, s11, fxs, fys, keep, m, out + first);
+  }
+}
+
+#define VORN_GEOREF_KERNELS(T, Out)                                                                     \
+  [[gnu::target_clones("avx2", "default")]] void nearest(const TileBuffer<T>& tile, const double* col,  \
+                                                         const double* row, int n, Out* out) {          \
+    nearestBody(tile, col, row, n, out);                                                                \
+  }                                                                                                     \
+  [[gnu::target_clones("avx2", "default")]] void bilinear(const TileBuffer<T>& tile, const double* col, \
+                                                          const double* row, int n, Out* out) {         \
+    bilinearBody(tile, col, row, n, out);                                                               \
+  }
+
+VORN_GEOREF_KERNELS(uint8_t, uint8_t)
+VORN_GEOREF_KERNELS(uint8_t, float)
+VORN_GEOREF_KERNELS(float, float)
+#undef VORN_GEOREF_KERNELS
+
+template <class T, class Out>
+void resample(const TileBuffer<T>& tile, Resampling method, const double* col, const double* row, int n,
+              Out* out) {
+  if (method == Resampling::nearest) {
+    nearest(tile, col, row, n, out);
+  } else {
+    bilinear(tile, col, row, n, out);
+  }
+}
+
+}  // namespace
+
+[[gnu::target_clones("avx2", "default")]] void rowPositions(const CoefficientPair* pairs, int count,
+                                                            double t0, double step, int n, double* col,
+                                                            double* row) {
+  for (int i = 0; i < n; ++i) {
+    const double t = t0 + static_cast<double>(i) * step;
+    double c = pairs[count - 1].column, r = pairs[count - 1].row;
+    for (int k = count - 2; k >= 0; --k) {
+      c = c * t + pairs[k].column;
+      r = r * t + pairs[k].row;
+    }
+    col[i] = c;
+    row[i] = r;
+  }
+}
+
+void resampleRow(const TileBuffer<uint8_t>& tile, Resampling method, const double* col, const double* row,
+                 int n, uint8_t* out) {
+  resample(tile, method, col, row, n, out);
+}
+void resampleRow(const TileBuffer<uint8_t>& tile, Resampling method, const double* col, const double* row,
+                 int n, float* out) {
+  resample(tile, method, col, row, n, out);
+}
+void resampleRow(const TileBuffer<float>& tile, Resampling method, const double* col, const double* row,
+                 int n, float* out) {
+  resample(tile, method, col, row, n, out);
+}
+
+}  // namespace vorn

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "numeric/area.h"
+#include "numeric/geoparams.h"
+#include "numeric/poly2d.h"
+#include "support/app_fixture.h"
+
+extern "C" int georefRimgAp(const char* prog, int argc, const char** argv);
+
+namespace vorn {
+namespace {
+
+using testing::band;
+using testing::ConsoleCapture;
+using testing::memoryImage;
+using testing::run;
+
+class Georef : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (const char* tag : {"gin", "gout"}) {
+      while (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
+    }
+    if (!file.empty()) std::remove(file.c_str());
+  }
+  std::string writeParams(const GeoParams& p) {
+    char path[] = "/tmp/vorn-georef-XXXXXX";
+    close(mkstemp(path));
+    writeGeoParams(path, p);
+    file = path;
+    return file;
+  }
+  ConsoleCapture console;
+  std::string file;
+};
+
+std::vector<float> byteRamp(int rows, int columns) {
+  std::vector<float> v;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) v.push_back(static_cast<float>((r * 37 + c * 11) % 251));
+  }
+  return v;
+}
+
+// The plain form: the 2-D polynomials term by term, samples straight from the image.
+double plainValue(RAMImage* in, const GeoParams& p, const MapArea& frame, const ImageArea& outArea, int row,
+                  int column, bool bilinear) {
+  const double x = frame.firstColumnX + (column - outArea.firstColumn) * frame.cellWidth - p.xOrigin;
+  const double y = frame.firstRowY - (row - outArea.firstRow) * frame.cellHeight - p.yOrigin;
+  double r = 0, c = 0;
+  for (int i = 0; i <= p.degree; ++i) {
+    for (int j = 0; i + j <= p.degree; ++j) {
+      const double term = std::pow(x, i) * std::pow(y, j);
+      r += p.coef[xyIndex(i, j)] * term;
+      c += p.coef[p.nTerms + xyIndex(i, j)] * term;
+    }
+  }
+  const ImageHead& h = in->imageHead;
+  const auto sample = [&](double yy, double xx) -> double {
+    if (yy < h.top || yy >= h.top + h.rows || xx < h.left || xx >= h.left + h.columns) return 0;
+    return getFloatPixelValue(in, static_cast<int>(xx) - h.left, static_cast<int>(yy) - h.top, 0);
+  };
+  const auto nearHalf = [](double v) { return std::fabs(v + 0.5 - std::round(v + 0.5)) < 1e-9; };
+  if (!bilinear && (nearHalf(r) || nearHalf(c))) return NAN;  // either neighbour is right
+  if (!bilinear) return sample(std::floor(r + 0.5), std::floor(c + 0.5));
+  const double a = std::floor(c), b = std::floor(r), fx = c - a, fy = r - b;
+  return sample(b, a) * (1 - fx) * (1 - fy) + sample(b, a + 1) * fx * (1 - fy) +
+         sample(b + 1, a) * (1 - fx) * fy + sample(b + 1, a + 1) * fx * fy;
+}
+
+TEST_F(Georef, ADegreeTwoWarpAgreesWithTheIndependentValues) {
+  // tests/data/georef/make_expected.py computed these.
+  const std::vector<float> nn = {48,  59,  33,  81,  92,  103, 125, 0,   85,  59,  107, 118,
+                                 129, 140, 151, 162, 74,  85,  96,  155, 166, 177, 188, 199,
+                                 111, 122, 133, 144, 192, 214, 225, 236, 148, 159, 170, 181,
+                                 192, 240, 0,   22,  185, 196, 207, 218, 229, 240, 37,  48};
+  const std::vector<float> bi = {28,  38,  50,  64,  79,  96,  115, 29,  63,  73,  85,  99,
+                                 114, 131, 151, 90,  95,  106, 118, 132, 147, 165, 184, 169,
+                                 126, 136, 149, 163, 178, 196, 216, 223, 154, 165, 177, 192,
+                                 208, 180, 71,  33,  181, 192, 204, 217, 202, 148, 22,  43};
+  const double rowCoef[] = {3, 0.1, 0.9, 0.02, 0.01, -0.03};
+  const double colCoef[] = {4, 1.1, -0.2, 0.015, -0.02, 0.01};
+  const std::string path = writeParams(makeGeoParamsRecord(3.5, 2.5, 0, 0, 2, rowCoef, colCoef));
+  memoryImage("gin", 7, 9, 1, PIXEL_BYTE, byteRamp(7, 9));
+  RAMImage* out = memoryImage("gout", 6, 8, 1, PIXEL_BYTE, std::vector<float>(48, 99));
+  ASSERT_EQ(
+      run(georefRimgAp, "rimage georef", {"-in", "gin", "-out", "gout", "-p", path.c_str(), "-ov", "y"}), 1)
+      << console.text();
+  EXPECT_EQ(band(out, 0), nn);
+  ASSERT_EQ(run(georefRimgAp, "rimage georef",
+                {"-in", "gin", "-out", "gout", "-p", path.c_str(), "-ov", "Y", "-rs", "bi"}),
+            1);
+  EXPECT_EQ(band(out, 0), bi);
+}
+
+TEST_F(Georef, RotationsTurnShiftAndCopy) {
+  const std::vector<float> values = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  for (const char* rs : {"NN", "BI"}) {
+    memoryImage("gin", 3, 3, 1, PIXEL_BYTE, values);
+    RAMImage* out = memoryImage("gout", 3, 3, 1, PIXEL_SHORT);
+    ASSERT_EQ(run(georefRimgAp, "rimage georef", {"-in", "gin", "-out", "gout", "-p", "@0,1,0,0", "-rs", rs}),
+              1);
+    EXPECT_EQ(band(out, 0), values) << rs;
+    ASSERT_EQ(run(georefRimgAp, "rimage georef", {"-in", "gin", "-out", "gout", "-p", "@90", "-rs", rs}), 1);
+    EXPECT_EQ(band(out, 0), (std::vector<float>{7, 4, 1, 8, 5, 2, 9, 6, 3})) << rs;
+    ASSERT_EQ(run(georefRimgAp, "rimage georef", {"-in", "gin", "-out", "gout", "-p", "@0,1,1,0", "-rs", rs}),
+              1);
+    EXPECT_EQ(band(out, 0), (std::vector<float>{0, 1, 2, 0, 4, 5, 0, 7, 8})) << rs;
+    TearDown();
+  }
+}
+
+TEST_F(Georef, AnImageResampledOntoItselfReadsTheOriginal) {
+  memoryImage("gin", 1, 4, 1, PIXEL_BYTE, {1, 2, 3, 4});
+  ASSERT_EQ(run(georefRimgAp, "rimage georef", {"-in", "gin", "-out", "gin", "-p", "@0,1,1,0"}), 1);
+  EXPECT_EQ(band(getRAMImageByTag("gin"), 0), (std::vector<float>{0, 1, 2, 3}));
+}
+
+TEST_F(Georef, ScenePositionsAndWindowsOfTheOutput) {
+  RAMImage* in = memoryImage("gin", 2, 3, 1, PIXEL_BYTE, {1, 2, 3, 4, 5, 6});
+  in->imageHead.left = 100;
+  in->imageHead.top = 50;
+  RAMImage* out = memoryImage("gout", 4, 5, 1, PIXEL_BYTE, std::vector<float>(20, 9));
+  out->imageHead.left = 99;
+  out->imageHead.top = 50;
+  const double rowCoef[] = {0, 0, 1}, colCoef[] = {0, 1, 0};
+  const std::string path = writeParams(makeGeoParamsRecord(0, 0, 0, 0, 1, rowCoef, colCoef));
+  ASSERT_EQ(run(georefRimgAp, "rimage georef",
+                {"-in", "gin", "-out", "gout", "-p", path.c_str(), "-ov", "Y", "-sr", "51", "-sc", "100",
+                 "-r", "9"}),
+            1)
+      << console.text();
+  EXPECT_EQ(band(out, 0), (std::vector<float>{9, 9, 9, 9, 9, 9, 4, 5, 6, 0, 9, 0, 0, 0, 0, 9, 0, 0, 0, 0}));
+}
+
+TEST_F(Georef, TilesOfALargeInputAgreeWithThePlainForm) {
+  // 1100² floats and 2100² bytes exceed the 4 MiB buffer, so the window is traced in tiles.
+  const struct {
+    int size, pixel, outPixel;
+    const char* rs;
+  } cases[] = {{1100, PIXEL_FLOAT, PIXEL_FLOAT, "BI"},
+               {2100, PIXEL_BYTE, PIXEL_BYTE, "BI"},
+               {2100, PIXEL_BYTE, PIXEL_BYTE, "NN"},
+               {2100, PIXEL_BYTE, PIXEL_FLOAT, "BI"}};
+  for (const auto& c : cases) {
+    std::vector<float> values(static_cast<size_t>(c.size) * c.size);
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = static_cast<float>((i * 7919 + i / c.size * 13) % 256);
+    RAMImage* in = memoryImage("gin", c.size, c.size, 1, c.pixel, values);
+    RAMImage* out = memoryImage("gout", 97, 131, 1, c.outPixel);
+    const double k = c.size / 141.7;  // no position falls on a half
+    const double rowCoef[] = {c.size / 2.0, 0.05 * k, 1.1 * k, 0.0004 * k, 0.0003 * k, -0.0002 * k};
+    const double colCoef[] = {c.size / 2.0, 0.98 * k, -0.07 * k, -0.0003 * k, 0.0002 * k, 0.0005 * k};
+    const GeoParams p = makeGeoParamsRecord(65, 48, 0, 0, 2, rowCoef, colCoef);
+    const std::string path = writeParams(p);
+    ASSERT_EQ(run(georefRimgAp, "rimage georef",
+                  {"-in", "gin", "-out", "gout", "-p", path.c_str(), "-ov", "Y", "-rs", c.rs, "-o", "Y"}),
+              1)
+        << console.text();
+    const std::vector<float> got = band(out, 0);
+    const MapArea frame = pixelFrame(out->imageHead);
+    const ImageArea area = imageArea(out->imageHead);
+    const bool bilinear = std::string(c.rs) == "BI";
+    int differing = 0;
+    for (int r = 0; r < 97; ++r) {
+      for (int col = 0; col < 131; ++col) {
+        double v = plainValue(in, p, frame, area, r, col, bilinear);
+        if (std::isnan(v)) continue;
+        if (c.outPixel == PIXEL_BYTE) v = std::floor(v + 0.5);
+        if (std::fabs(got[static_cast<size_t>(r) * 131 + col] - v) > (c.outPixel == PIXEL_BYTE ? 0 : 1e-3)) {
+          ++differing;
+          if (differing < 5)
+            ADD_FAILURE() << r << "," << col << " " << got[static_cast<size_t>(r) * 131 + col] << " " << v;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0) << c.size << " " << c.rs;
+    TearDown();
+  }
+}
+
+TEST_F(Georef, BadOptionsAndParameterFiles) {
+  memoryImage("gin", 2, 2, 1, PIXEL_BYTE);
+  memoryImage("gout", 2, 2, 1, PIXEL_BYTE);
+  GeoParams wild =
+      makeGeoParamsRecord(0, 0, 0, 0, 1, std::vector<double>{0, 1, 0}, std::vector<double>{0, 0, 1});
+  wild.degree = 20;
+  const std::string bad = writeParams(wild);
+  const struct {
+    std::vector<const char*> words;
+    std::string message;
+  } cases[] = {
+      {{"-out", "gout", "-p", "@0"}, "input image is missing!\n"},
+      {{"-in", "gin", "-p", "@0"}, "Output file is missing!\n"},
+      {{"-in", "gin", "-out", "gout"}, "rectification parameter missing!\n"},
+      {{"-in", "gin", "-out", "gout", "-p", "@0", "-rs", "CUBIC"}, "Illegal parameter for rs.\n"},
+      {{"-in", "gin", "-out", "gout", "-p", "@0", "-ov", "maybe"}, "Illegal params for 'ov'.\n"},
+      {{"-in", "gin", "-out", "nowhere", "-p", "@0"}, "Error in open nowhere.\nOpen image file error\n"},
+      {{"-in", "gin", "-out", "gout", "-p", "/nonexistent/p"}, "/nonexistent/p open error."},
+      {{"-in", "gin", "-out", "gout", "-p", bad.c_str()}, bad + " is not a georectification parameter file."},
+      {{"-in", "gin", "-out", "gout", "-p", "@0", "-b", "3"}, ""},
+  };
+  for (const auto& c : cases) {
+    console.clear();
+    EXPECT_EQ(run(georefRimgAp, "rimage georef", c.words), 0);
+    EXPECT_EQ(console.text(), c.message);
+  }
+}
+
+TEST_F(Georef, ScaleZeroAndWildPositionsGiveZero) {
+  memoryImage("gin", 3, 3, 1, PIXEL_BYTE, std::vector<float>(9, 7));
+  RAMImage* out = memoryImage("gout", 3, 3, 1, PIXEL_BYTE, std::vector<float>(9, 5));
+  ASSERT_EQ(run(georefRimgAp, "rimage georef", {"-in", "gin", "-out", "gout", "-p", "@0,0"}), 1)
+      << console.text();
+  EXPECT_EQ(band(out, 0), std::vector<float>(9, 0));
+  ASSERT_EQ(run(georefRimgAp, "rimage georef", {"-in", "gin", "-out", "gout", "-p", "@0,1e-30", "-rs", "BI"}),
+            1);
+  EXPECT_EQ(band(out, 0), (std::vector<float>{0, 0, 0, 0, 7, 0, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace vorn
