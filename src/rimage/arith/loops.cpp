@@ -112,8 +112,20 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
   const int operandRows = std::max(operand->imageHead.rows, 1);
   std::vector<float> operandRow(static_cast<size_t>(region.width));
   std::vector<float> row(static_cast<size_t>(region.width));
+  // Assigning bytes to bytes gives the operand's samples: they move without the trip through
+  // floats, and the image row need not be read.
+  const bool byteCopy = op.imageKernel == rimgOpTable()[0].imageKernel &&
+                        image->imageHead.pixelType == PIXEL_BYTE &&
+                        operand->imageHead.pixelType == PIXEL_BYTE;
+  std::vector<uint8_t> bytes(byteCopy ? static_cast<size_t>(region.width) : 0);
   auto apply = [&](size_t p, int r) {
     const int band = pairs.targetBands[p] - 1;
+    if (byteCopy) {
+      getByteBILData(operand, (region.srcy + r) % operandRows, region.srcx, region.width,
+                     pairs.operandBands[p] - 1, bytes.data());
+      putByteBILData(image, region.desy + r, region.desx, region.width, band, bytes.data());
+      return;
+    }
     // The operand is read before the image row is written, so an image that is its own
     // operand sees the rows already changed above this one.
     context.constants.y = static_cast<float>(r % operandRows);
