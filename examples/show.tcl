@@ -1,6 +1,6 @@
 # The main example: shows a colour image in a window.
-# Usage: scripts/run ?imagefile? ?seconds?  Without a file a colour ramp is made; the window stays
-# until it is closed, or for the given seconds (run headless, it closes at once).
+# Usage: scripts/run examples/show.tcl ?imagefile? ?seconds?  Without a file a colour ramp is
+# made; the window stays until it is closed, or for the given seconds (run headless, it closes at once).
 lassign $argv path seconds
 if {$path eq ""} {
     set path [file join [file dirname [file normalize [info script]]] .. build ramp.ppm]
