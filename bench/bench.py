@@ -84,6 +84,13 @@ def run_python(code):
     return float(out.strip().splitlines()[-1])
 
 
+def run_process(args):
+    """Runs a peer program; it cannot time itself, so its whole run is timed, start-up included."""
+    t = time.perf_counter()
+    subprocess.run(args, capture_output=True, check=True)
+    return (time.perf_counter() - t) * 1000
+
+
 def median(times):
     return statistics.median(times)
 

@@ -334,6 +334,10 @@ elapsed = (time.perf_counter() - t) * 1000"""
     return ours, {"numpy": measure(lambda: run_python(copied))}, agree
 
 
+import jobs_apps  # noqa: E402
+import jobs_files  # noqa: E402
+import jobs_mpeg  # noqa: E402
+
 JOBS = [
     ("histograms 3x6000^2 BYTE", histograms),
     ("statistics 5000^2 FLOAT", float_statistics),
@@ -344,4 +348,4 @@ JOBS = [
     ("gfftrans 2048^2 BYTE", fourier),
     ("georef degree 2 bilinear 4096^2 BYTE", georef),
     ("copy 3x6000^2 BYTE", copy),
-]
+] + jobs_files.JOBS + jobs_apps.JOBS + jobs_mpeg.JOBS

@@ -1,6 +1,8 @@
 // The conversion loops of the band-line functions.
 #include "store/convert.h"
 
+#include "store/convert_kernels.h"
+
 namespace vorn {
 
 namespace {
@@ -17,6 +19,20 @@ void readLoop(const uint8_t* line, int from, int to, Out* out, int stride, F con
 template <class T, class In, class F>
 void writeLoop(const In* in, int from, int count, uint8_t* line, F convert) {
   for (int j = 0; j < count; ++j) storeSample<T>(line, from + j, convert(in[j]));
+}
+
+// Rounds through a kernel into a buffer on the stack, then stores: band-lines of wider samples
+// need not be aligned for their type.
+template <class T, void (*Kernel)(const float*, int, T*)>
+void roundWide(const float* in, int from, int count, uint8_t* line) {
+  constexpr int kChunk = 1024;
+  T buffer[kChunk];
+  for (int j = 0; j < count; j += kChunk) {
+    const int n = count - j < kChunk ? count - j : kChunk;
+    Kernel(in + j, n, buffer);
+    std::memcpy(line + (static_cast<size_t>(from) + j) * sizeof(T), buffer,
+                static_cast<size_t>(n) * sizeof(T));
+  }
 }
 
 // The low byte of an integer sample, as the byte readers give it.
@@ -116,22 +132,22 @@ void floatsToSamples(int pixelType, int swap, const float* in, int from, int cou
       }
       break;
     case PIXEL_BYTE:
-      writeLoop<uint8_t>(in, from, count, line, [](float x) { return roundSaturate<uint8_t>(x); });
+      roundFloatsToU8(in, count, line + from);
       break;
     case PIXEL_SBYTE:
-      writeLoop<int8_t>(in, from, count, line, [](float x) { return roundSaturate<int8_t>(x); });
+      roundFloatsToI8(in, count, reinterpret_cast<int8_t*>(line + from));
       break;
     case PIXEL_SHORT:
-      writeLoop<int16_t>(in, from, count, line, [](float x) { return roundSaturate<int16_t>(x); });
+      roundWide<int16_t, roundFloatsToI16>(in, from, count, line);
       break;
     case PIXEL_USHORT:
-      writeLoop<uint16_t>(in, from, count, line, [](float x) { return roundSaturate<uint16_t>(x); });
+      roundWide<uint16_t, roundFloatsToU16>(in, from, count, line);
       break;
     case PIXEL_LONG:
-      writeLoop<int32_t>(in, from, count, line, [](float x) { return roundSaturate<int32_t>(x); });
+      roundWide<int32_t, roundFloatsToI32>(in, from, count, line);
       break;
     case PIXEL_ULONG:
-      writeLoop<uint32_t>(in, from, count, line, [](float x) { return roundSaturate<uint32_t>(x); });
+      roundWide<uint32_t, roundFloatsToU32>(in, from, count, line);
       break;
     case PIXEL_FLOAT:
       std::memcpy(line + static_cast<size_t>(from) * 4, in, static_cast<size_t>(count) * 4);

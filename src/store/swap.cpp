@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "store/convert_kernels.h"
 #include "vorn/image.h"
 
 namespace vorn {
@@ -93,6 +94,10 @@ void interleave(const uint8_t* in, int bands, int band, int columns, int size, u
 }
 
 void deinterleaveRow(const uint8_t* row, int bands, int columns, int size, uint8_t* const* outs) {
+  if (bands == 3 && size == 1 && outs[0] != nullptr && outs[1] != nullptr && outs[2] != nullptr) {
+    splitThreeBytes(row, columns, outs);
+    return;
+  }
   constexpr int kBlock = 512;
   const size_t pixel = static_cast<size_t>(bands) * size;
   for (int j0 = 0; j0 < columns; j0 += kBlock) {
@@ -104,6 +109,10 @@ void deinterleaveRow(const uint8_t* row, int bands, int columns, int size, uint8
 }
 
 void interleaveRow(const uint8_t* const* ins, int bands, int columns, int size, uint8_t* row) {
+  if (bands == 3 && size == 1 && ins[0] != nullptr && ins[1] != nullptr && ins[2] != nullptr) {
+    joinThreeBytes(ins, columns, row);
+    return;
+  }
   constexpr int kBlock = 512;
   const size_t pixel = static_cast<size_t>(bands) * size;
   for (int j0 = 0; j0 < columns; j0 += kBlock) {

@@ -112,21 +112,41 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
   const int operandRows = std::max(operand->imageHead.rows, 1);
   std::vector<float> operandRow(static_cast<size_t>(region.width));
   std::vector<float> row(static_cast<size_t>(region.width));
-  for (size_t p = 0; p < pairs.targetBands.size(); ++p) {
+  // Assigning bytes to bytes gives the operand's samples: they move without the trip through
+  // floats, and the image row need not be read.
+  const bool byteCopy = op.imageKernel == rimgOpTable()[0].imageKernel &&
+                        image->imageHead.pixelType == PIXEL_BYTE &&
+                        operand->imageHead.pixelType == PIXEL_BYTE;
+  std::vector<uint8_t> bytes(byteCopy ? static_cast<size_t>(region.width) : 0);
+  auto apply = [&](size_t p, int r) {
     const int band = pairs.targetBands[p] - 1;
-    const int operandBand = pairs.operandBands[p] - 1;
-    for (int r = 0; r < region.height; ++r) {
-      // The operand is read before the image row is written, so an image that is its own
-      // operand sees the rows already changed above this one.
-      context.constants.y = static_cast<float>(r % operandRows);
-      getFloatBILData(operand, (region.srcy + r) % operandRows, region.srcx, region.width, operandBand,
-                      operandRow.data());
-      getFloatBILData(image, region.desy + r, region.desx, region.width, band, row.data());
-      op.imageKernel(row.data(), operandRow.data(), region.width, context);
-      putFloatBILData(image, region.desy + r, region.desx, region.width, band, row.data());
+    if (byteCopy) {
+      getByteBILData(operand, (region.srcy + r) % operandRows, region.srcx, region.width,
+                     pairs.operandBands[p] - 1, bytes.data());
+      putByteBILData(image, region.desy + r, region.desx, region.width, band, bytes.data());
+      return;
     }
-    resetHistogram(image, band);
+    // The operand is read before the image row is written, so an image that is its own
+    // operand sees the rows already changed above this one.
+    context.constants.y = static_cast<float>(r % operandRows);
+    getFloatBILData(operand, (region.srcy + r) % operandRows, region.srcx, region.width,
+                    pairs.operandBands[p] - 1, operandRow.data());
+    getFloatBILData(image, region.desy + r, region.desx, region.width, band, row.data());
+    op.imageKernel(row.data(), operandRow.data(), region.width, context);
+    putFloatBILData(image, region.desy + r, region.desx, region.width, band, row.data());
+  };
+  if (operand != image && op.pure) {
+    // Another image and no drawn numbers: the order cannot change a result, and finishing each
+    // row in every band lets an interleaved file write it back whole, once.
+    for (int r = 0; r < region.height; ++r) {
+      for (size_t p = 0; p < pairs.targetBands.size(); ++p) apply(p, r);
+    }
+  } else {
+    for (size_t p = 0; p < pairs.targetBands.size(); ++p) {
+      for (int r = 0; r < region.height; ++r) apply(p, r);
+    }
   }
+  for (int band : pairs.targetBands) resetHistogram(image, band - 1);
   updateClient(image, nullptr, 1);
 }
 

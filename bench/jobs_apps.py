@@ -1,0 +1,214 @@
+"""The image applications, file to file on our own band-sequential files."""
+
+import os
+
+import numpy as np
+
+from bench import OWN_HEADER, measure, picture, run_process, run_python, run_tcl, write_own
+
+
+def _timed(body):
+    return "set t0 [clock microseconds]\n" + body + "\nputs [expr {[clock microseconds] - $t0}]\nexit\n"
+
+
+def _create(path, pixel, rows, cols, bands=1):
+    if os.path.exists(path):
+        os.unlink(path)
+    return (f"rimage create overwrite -file {{{path}}} -imgid BSQ -pixel {pixel} -rows {rows} "
+            f"-columns {cols} -nbands {bands} -offset {OWN_HEADER}\n")
+
+
+def _own(path, shape, dtype=np.uint8):
+    return np.fromfile(path, dtype=dtype, offset=OWN_HEADER).reshape(shape)
+
+
+def gconv(work):
+    n = 4096
+    src, out = os.path.join(work, "conv.img"), os.path.join(work, "conv_out.img")
+    data = picture(n, n)
+    write_own(src, data, "BYTE")
+    kernel = "@2D 5 5 " + " ".join(["1"] * 25)
+    ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
+        f"rimage gconv -in {{{src}}} -out {{{out}}} -kn {{{kernel}}} -norm yes"), timing=True))
+    import cv2
+
+    expected = cv2.blur(data[0].astype(np.float32), (5, 5), borderType=cv2.BORDER_REPLICATE)
+    agree = np.abs(_own(out, (n, n)).astype(np.float32) - expected).max() <= 0.51
+    peer = os.path.join(work, "peer.raw")
+    mask = os.path.join(work, "mask.mat")
+    with open(mask, "w") as f:
+        f.write("5 5 25 0\n" + ("1 1 1 1 1\n" * 5))
+    vsrc = os.path.join(work, "conv.v")
+    run_process(["vips", "rawload", src, vsrc, str(n), str(n), "1", "--offset", str(OWN_HEADER)])
+    peers = {
+        "opencv": measure(lambda: run_python(f"""
+import cv2
+cv2.setNumThreads(1)
+t = time.perf_counter()
+a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
+k = np.full((5, 5), 1 / 25, np.float32)
+cv2.filter2D(a, -1, k, borderType=cv2.BORDER_REPLICATE).tofile({peer!r})
+elapsed = (time.perf_counter() - t) * 1000""")),
+        "vips*": measure(lambda: run_process(
+            ["vips", "conv", vsrc, os.path.join(work, "peer.v"), mask, "--precision", "float"])),
+    }
+    return ours, peers, agree
+
+
+def rotate(work):
+    n = 6000
+    src, out = os.path.join(work, "rot.img"), os.path.join(work, "rot_out.img")
+    data = picture(n, n)
+    write_own(src, data, "BYTE")
+    ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
+        f"rimage rotate -in {{{src}}} -out {{{out}}} -dir RIGHT"), timing=True))
+    agree = np.array_equal(_own(out, (n, n)), np.rot90(data[0], -1))
+    peer = os.path.join(work, "peer.raw")
+    vsrc = os.path.join(work, "rot.v")
+    run_process(["vips", "rawload", src, vsrc, str(n), str(n), "1", "--offset", str(OWN_HEADER)])
+    peers = {
+        "opencv": measure(lambda: run_python(f"""
+import cv2
+cv2.setNumThreads(1)
+t = time.perf_counter()
+a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
+cv2.rotate(a, cv2.ROTATE_90_CLOCKWISE).tofile({peer!r})
+elapsed = (time.perf_counter() - t) * 1000""")),
+        "pillow": measure(lambda: run_python(f"""
+from PIL import Image
+t = time.perf_counter()
+a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
+Image.fromarray(a).transpose(Image.Transpose.ROTATE_270).tobytes()
+open({peer!r}, 'wb').write(Image.fromarray(a).transpose(Image.Transpose.ROTATE_270).tobytes())
+elapsed = (time.perf_counter() - t) * 1000""")),
+        "vips*": measure(lambda: run_process(["vips", "rot", vsrc, os.path.join(work, "peer.v"), "d90"])),
+    }
+    return ours, peers, agree
+
+
+def _scene6(work):
+    n = 2048
+    src = os.path.join(work, "six.img")
+    if not os.path.exists(src):
+        write_own(src, picture(n, n, 6), "BYTE")
+    return src, n
+
+
+def classify(work):
+    src, n = _scene6(work)
+    data = _own(src, (6, n, n))
+    # Training areas: eight blocks of the scene, one class each.
+    sta = os.path.join(work, "train.sta")
+    mask = os.path.join(work, "mask.img")
+    labels = np.zeros((1, n, n), np.uint8)
+    for k in range(8):
+        r, c = (k // 4) * 1024 + 200, (k % 4) * 512 + 100
+        labels[0, r:r + 300, c:c + 300] = k + 1
+    write_own(mask, labels, "BYTE")
+    setup = "".join(f"rimage gstat -in {{{src}}} -out {{{sta}}} -stat c{k} -mask {{{mask}}} -maskid {k + 1}\n"
+                    for k in range(8))
+    if os.path.exists(sta):
+        os.unlink(sta)
+    run_tcl(setup + "exit\n")
+    out = os.path.join(work, "classes.img")
+    ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
+        f"rimage classify -in {{{src}}} -out {{{out}}} -stat {{{sta}}} -o M -tshd 1e9"), timing=True))
+    mine = _own(out, (n, n))
+    # The peer's classes from the same training areas.
+    x = data.reshape(6, -1).astype(np.float64)
+    means, invs, logdets = [], [], []
+    for k in range(8):
+        s = data[:, labels[0] == k + 1].astype(np.float64)
+        means.append(s.mean(1))
+        cov = np.cov(s)
+        invs.append(np.linalg.inv(cov))
+        logdets.append(np.linalg.slogdet(cov)[1])
+    scores = np.stack([ld + np.einsum("ip,ij,jp->p", x - m[:, None], iv, x - m[:, None])
+                       for m, iv, ld in zip(means, invs, logdets)])
+    expected = scores.argmin(0).reshape(n, n)
+    agree = (mine == expected).mean() > 0.999
+    np.save(os.path.join(work, "train.npy"), np.array([np.concatenate([m, iv.ravel(), [ld]])
+                                                        for m, iv, ld in zip(means, invs, logdets)]))
+    peers = {"numpy": measure(lambda: run_python(f"""
+t = time.perf_counter()
+x = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(6, -1).astype(np.float32)
+p = np.load({os.path.join(work, 'train.npy')!r}).astype(np.float32)
+best = np.full(x.shape[1], np.inf, np.float32)
+cls = np.zeros(x.shape[1], np.uint8)
+for k, row in enumerate(p):
+    d = x - row[:6, None]
+    s = np.einsum('ip,ip->p', d, row[6:42].reshape(6, 6) @ d) + row[42]
+    better = s < best
+    best[better] = s[better]
+    cls[better] = k
+cls.tofile({os.path.join(work, 'peer.raw')!r})
+elapsed = (time.perf_counter() - t) * 1000"""))}
+    return ours, peers, agree
+
+
+def gisoc(work):
+    src, n = _scene6(work)
+    out = os.path.join(work, "iso.img")
+    ftr = os.path.join(work, "iso.ftr")
+    ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + f"cd {{{work}}}\n" + _timed(
+        f"rimage gisoc -in {{{src}}} -out {{{out}}} -nc 16 -nr 10"), timing=True))
+    agree = len(np.unique(_own(out, (n, n)))) > 1 and os.path.exists(ftr)
+    peers = {"opencv": measure(lambda: run_python(f"""
+import cv2
+cv2.setNumThreads(1)
+t = time.perf_counter()
+x = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(6, -1).T.astype(np.float32)
+crit = (cv2.TERM_CRITERIA_MAX_ITER, 10, 0)
+_, lab, _ = cv2.kmeans(x, 16, None, crit, 1, cv2.KMEANS_RANDOM_CENTERS)
+lab.astype(np.uint8).tofile({os.path.join(work, 'peer.raw')!r})
+elapsed = (time.perf_counter() - t) * 1000"""))}
+    return ours, peers, agree
+
+
+def gdem(work):
+    n = 5000
+    src, out = os.path.join(work, "dem.img"), os.path.join(work, "shade.img")
+    dem = picture(n, n, 1, np.int16) * 4
+    write_own(src, dem, "SHORT")
+    ours = measure(lambda: run_tcl(_create(out, "SHORT", n, n) + _timed(
+        f"rimage gdem -dem {{{src}}} -shade {{{out}}} -op LAMBERT -az 315 -va 45 -zs 0.25"), timing=True))
+    agree = np.ptp(_own(out, (n, n), np.int16)) > 0
+    peers = {"gdal": measure(lambda: run_python(f"""
+from osgeo import gdal
+t = time.perf_counter()
+gdal.DEMProcessing({os.path.join(work, 'peer.tif')!r}, {src!r}, 'hillshade', azimuth=315, altitude=45)
+elapsed = (time.perf_counter() - t) * 1000"""))}
+    return ours, peers, agree
+
+
+def dist(work):
+    n = 4096
+    src, out = os.path.join(work, "targets.img"), os.path.join(work, "dist.img")
+    rng = np.random.default_rng(3)
+    cls = np.zeros((1, n, n), np.uint8)
+    cls[0, rng.integers(0, n, 400), rng.integers(0, n, 400)] = 1
+    write_own(src, cls, "BYTE")
+    ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
+        f"rimage dist -in {{{src}}} -out {{{out}}} -c 1"), timing=True))
+    import cv2
+
+    exact = cv2.distanceTransform((cls[0] == 0).astype(np.uint8), cv2.DIST_L2, cv2.DIST_MASK_PRECISE)
+    expected = np.minimum(np.floor(exact + 0.5), 255)
+    agree = np.abs(_own(out, (n, n)).astype(np.float32) - expected).max() <= 1
+    peers = {"opencv": measure(lambda: run_python(f"""
+import cv2
+cv2.setNumThreads(1)
+t = time.perf_counter()
+c = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
+d = cv2.distanceTransform((c != 1).astype(np.uint8), cv2.DIST_L2, cv2.DIST_MASK_PRECISE)
+np.minimum(d + 0.5, 255).astype(np.uint8).tofile({os.path.join(work, 'peer.raw')!r})
+elapsed = (time.perf_counter() - t) * 1000"""))}
+    return ours, peers, agree
+
+
+JOBS = [
+    ("gconv 5x5 4096^2 BYTE", gconv),
+    ("rotate quarter 6000^2 BYTE", rotate),
+    ("gisoc 6x2048^2 16 classes 10 passes", gisoc),
+    ("gdem 5000^2 SHORT", gdem),
+]

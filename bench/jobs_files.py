@@ -1,0 +1,143 @@
+"""File-to-file conversions between formats: each opens the input, creates the output and copies
+the pixels with the image object's `=`."""
+
+import os
+
+import numpy as np
+from PIL import Image
+
+from bench import measure, picture, run_process, run_python, run_tcl
+
+ROWS, COLS = 3000, 4000
+
+# Creates OUT like IN in the type given by the options and copies every band into it.
+_CONVERT = """
+proc convert {in out args} {
+    set t [rimage open $in]
+    set n [rimage cget $t -nbands]
+    rimage create overwrite -file $out {*}$args -rows [rimage cget $t -rows] \\
+        -columns [rimage cget $t -columns] -nbands $n
+    rimage bind -file $out -obj O
+    O = $t
+    O unbind
+    rimage close $t
+}
+"""
+
+
+def timed(body):
+    return _CONVERT + "set t0 [clock microseconds]\n" + body + "\nputs [expr {[clock microseconds] - $t0}]\nexit\n"
+
+
+def _rgb(seed=1):
+    return np.ascontiguousarray(np.moveaxis(picture(ROWS, COLS, 3, seed=seed), 0, 2))
+
+
+def _fresh(path):
+    if os.path.exists(path):
+        os.unlink(path)
+    return path
+
+
+def tiled_tiff_to_erdas(work):
+    from osgeo import gdal
+
+    src = os.path.join(work, "tiled16.tif")
+    data = picture(ROWS, COLS, 3, np.uint16)
+    data = (data.astype(np.uint32) * 97 % 65536).astype(np.uint16)
+    d = gdal.GetDriverByName("GTiff").Create(src, COLS, ROWS, 3, gdal.GDT_UInt16, ["TILED=YES"])
+    for b in range(3):
+        d.GetRasterBand(b + 1).WriteArray(data[b])
+    d = None
+    out = os.path.join(work, "out.lan")
+    ours = measure(lambda: run_tcl(timed(
+        f"convert {{{src}}} {{{_fresh(out)}}} -imgid E74 -pixel USHORT"), timing=True))
+    mine = gdal.Open(out).ReadAsArray()
+    agree = np.array_equal(mine, data)
+    peers = {"gdal": measure(lambda: run_python(f"""
+from osgeo import gdal
+t = time.perf_counter()
+gdal.Translate({os.path.join(work, 'peer.img')!r}, {src!r}, format='HFA')
+elapsed = (time.perf_counter() - t) * 1000"""))}
+    return ours, peers, agree
+
+
+def packbits_to_plain(work):
+    src = os.path.join(work, "packed.tif")
+    rgb = _rgb()
+    Image.fromarray(rgb).save(src, compression="packbits")
+    out = os.path.join(work, "plain.tif")
+    ours = measure(lambda: run_tcl(timed(
+        f"convert {{{src}}} {{{_fresh(out)}}} -imgid TIFF -pixel BYTE"), timing=True))
+    agree = np.array_equal(np.asarray(Image.open(out)), rgb)
+    peer = os.path.join(work, "peer.tif")
+    peers = {
+        "tiffcp*": measure(lambda: run_process(["tiffcp", "-c", "none", src, _fresh(peer)])),
+        "vips*": measure(lambda: run_process(["vips", "copy", src, _fresh(peer)])),
+        "gdal": measure(lambda: run_python(f"""
+from osgeo import gdal
+t = time.perf_counter()
+gdal.Translate({peer!r}, {src!r}, format='GTiff', creationOptions=['INTERLEAVE=PIXEL'])
+elapsed = (time.perf_counter() - t) * 1000""")),
+    }
+    return ours, peers, agree
+
+
+def jpeg_to_ppm(work):
+    src = os.path.join(work, "scene.jpg")
+    Image.fromarray(_rgb()).save(src, quality=90)
+    out = os.path.join(work, "scene.ppm")
+    ours = measure(lambda: run_tcl(timed(
+        f"convert {{{src}}} {{{_fresh(out)}}} -imgid PPM -pixel BYTE"), timing=True))
+    mine = np.asarray(Image.open(out))
+    pillow = np.asarray(Image.open(src).convert("RGB"))
+    agree = np.array_equal(mine, pillow)
+    peer = os.path.join(work, "peer.ppm")
+    peers = {
+        "opencv": measure(lambda: run_python(f"""
+import cv2
+cv2.setNumThreads(1)
+t = time.perf_counter()
+cv2.imwrite({peer!r}, cv2.imread({src!r}))
+elapsed = (time.perf_counter() - t) * 1000""")),
+        "pillow": measure(lambda: run_python(f"""
+from PIL import Image
+t = time.perf_counter()
+Image.open({src!r}).save({peer!r})
+elapsed = (time.perf_counter() - t) * 1000""")),
+        "vips*": measure(lambda: run_process(["vips", "copy", src, _fresh(peer)])),
+    }
+    return ours, peers, agree
+
+
+def gif_to_bmp(work):
+    src = os.path.join(work, "scene.gif")
+    Image.fromarray(_rgb()).quantize(256).save(src)
+    out = os.path.join(work, "scene.bmp")
+    body = (f"convert {{{src}}} {{{out}}} -imgid DIB -pixel BYTE -nindices 256\n"
+            f"set g [rimage open {{{src}}}]\nrimage setIndices {{{out}}} {{*}}[rimage getIndices $g]")
+    ours = measure(lambda: _fresh(out) and run_tcl(timed(body), timing=True))
+    a, b = Image.open(out), Image.open(src)
+    agree = np.array_equal(np.asarray(a.convert("RGB")), np.asarray(b.convert("RGB")))
+    peer = os.path.join(work, "peer.bmp")
+    peers = {
+        "pillow": measure(lambda: run_python(f"""
+from PIL import Image
+t = time.perf_counter()
+Image.open({src!r}).save({peer!r})
+elapsed = (time.perf_counter() - t) * 1000""")),
+        "gdal": measure(lambda: run_python(f"""
+from osgeo import gdal
+t = time.perf_counter()
+gdal.Translate({peer!r}, {src!r}, format='BMP')
+elapsed = (time.perf_counter() - t) * 1000""")),
+    }
+    return ours, peers, agree
+
+
+JOBS = [
+    ("tiled 16-bit TIFF to Erdas 3x4000x3000", tiled_tiff_to_erdas),
+    ("PackBits TIFF to plain TIFF", packbits_to_plain),
+    ("JPEG to PPM 4000x3000", jpeg_to_ppm),
+    ("GIF to BMP 4000x3000", gif_to_bmp),
+]

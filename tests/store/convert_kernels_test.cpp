@@ -1,0 +1,94 @@
+// The conversion kernels against their plain per-sample twins.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "store/convert.h"
+#include "store/convert_kernels.h"
+
+namespace vorn::test {
+namespace {
+
+// Edge values of every target type, halves on both sides of the floor, NaN and infinities,
+// then a spread of picture-like and wide values.
+std::vector<float> probes() {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> v = {0.0f,
+                          -0.0f,
+                          0.5f,
+                          -0.5f,
+                          1.5f,
+                          2.5f,
+                          -1.5f,
+                          0.49999997f,
+                          -0.49999997f,
+                          254.5f,
+                          255.49998f,
+                          255.5f,
+                          127.5f,
+                          -128.5f,
+                          -129.0f,
+                          32767.5f,
+                          -32768.5f,
+                          65535.49f,
+                          65535.5f,
+                          2147483520.0f,
+                          2147483648.0f,
+                          -2147483648.0f,
+                          4294967040.0f,
+                          4294967296.0f,
+                          1e30f,
+                          -1e30f,
+                          inf,
+                          -inf,
+                          std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::denorm_min()};
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> narrow(-300.0f, 300.0f), wide(-5e9f, 5e9f);
+  for (int i = 0; i < 3000; ++i) v.push_back(i % 3 ? narrow(rng) : wide(rng));
+  for (int i = -600; i <= 600; ++i) v.push_back(static_cast<float>(i) * 0.5f);
+  return v;
+}
+
+template <class T, void (*Kernel)(const float*, int, T*)>
+void expectPlain() {
+  const std::vector<float> in = probes();
+  std::vector<T> out(in.size());
+  Kernel(in.data(), static_cast<int>(in.size()), out.data());
+  for (size_t j = 0; j < in.size(); ++j)
+    ASSERT_EQ(out[j], roundSaturate<T>(in[j])) << "value " << in[j] << " at " << j;
+}
+
+TEST(ConvertKernels, RoundingEqualsThePlainRule) {
+  expectPlain<uint8_t, roundFloatsToU8>();
+  expectPlain<int8_t, roundFloatsToI8>();
+  expectPlain<int16_t, roundFloatsToI16>();
+  expectPlain<uint16_t, roundFloatsToU16>();
+  expectPlain<int32_t, roundFloatsToI32>();
+  expectPlain<uint32_t, roundFloatsToU32>();
+}
+
+TEST(ConvertKernels, ThreeBandsSplitAndJoinAsThePlainLoop) {
+  for (int columns : {0, 1, 31, 32, 33, 1000}) {
+    std::vector<uint8_t> row(3 * columns), back(3 * columns);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 37 + i / 5);
+    std::vector<uint8_t> a(columns), b(columns), c(columns);
+    uint8_t* outs[] = {a.data(), b.data(), c.data()};
+    splitThreeBytes(row.data(), columns, outs);
+    for (int j = 0; j < columns; ++j) {
+      ASSERT_EQ(a[j], row[3 * j]);
+      ASSERT_EQ(b[j], row[3 * j + 1]);
+      ASSERT_EQ(c[j], row[3 * j + 2]);
+    }
+    const uint8_t* ins[] = {a.data(), b.data(), c.data()};
+    joinThreeBytes(ins, columns, back.data());
+    EXPECT_EQ(back, row) << columns << " columns";
+  }
+}
+
+}  // namespace
+}  // namespace vorn::test
