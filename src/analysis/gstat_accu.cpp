@@ -12,13 +12,14 @@ namespace vorn {
 
 StatAccumulator::StatAccumulator(int bands) : nb(bands), sums(bands, 0.0), products(packedSize(bands), 0.0) {}
 
+namespace {
+
 // Rows of the packed triangle are contiguous: row k holds (k, 0) … (k, k), so each is one
-// vectorisable run over l.
-[[gnu::target_clones("avx2", "default")]] void StatAccumulator::add(std::span<const float> pixels, int n) {
-  double* s = sums.data();
-  double* p = products.data();
+// vectorisable run over l. A free function, since not every compiler clones members.
+[[gnu::target_clones("avx2", "default")]] void accumulateProducts(const float* pixels, int n, int nb,
+                                                                  double* s, double* p) {
   for (int i = 0; i < n; ++i) {
-    const float* x = pixels.data() + static_cast<size_t>(i) * nb;
+    const float* x = pixels + static_cast<size_t>(i) * nb;
     for (int k = 0; k < nb; ++k) {
       const double xk = x[k];
       s[k] += xk;
@@ -26,6 +27,12 @@ StatAccumulator::StatAccumulator(int bands) : nb(bands), sums(bands, 0.0), produ
       for (int l = 0; l <= k; ++l) row[l] += static_cast<double>(x[l]) * xk;
     }
   }
+}
+
+}  // namespace
+
+void StatAccumulator::add(std::span<const float> pixels, int n) {
+  accumulateProducts(pixels.data(), n, nb, sums.data(), products.data());
   count += n;
 }
 
