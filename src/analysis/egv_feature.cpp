@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "analysis/egv.h"
+#include "core/bytes.h"
 #include "core/console.h"
 #include "core/meter.h"
 #include "features/stat.h"
@@ -13,17 +14,6 @@
 namespace vorn {
 
 namespace {
-
-template <class T>
-T load(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class T>
-void store(uint8_t* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 void printFive(std::span<const float> values) {
   for (size_t i = 0; i < values.size(); ++i) {
@@ -41,12 +31,12 @@ FeaturePtr egvCalc(Feature& stat, int i, int pairs, bool normalize, double err, 
   pairs = std::clamp(pairs, 0, nb);
   std::vector<uint8_t> info(static_cast<size_t>(evPSize(nb)), 0);
   std::memcpy(info.data(), source.data(), std::min(source.size(), kEvSourceBytes - 1));
-  store<int32_t>(info.data() + kEvSourceBytes, normalize ? 1 : 0);
+  storeHost<int32_t>(info.data() + kEvSourceBytes, normalize ? 1 : 0);
   const float* mean = getStatMean(stat, i);
   const float* cov = getStatCov(stat, i);
   for (int k = 0; k < nb; ++k) {
-    store<float>(info.data() + 516 + 8 * k, cov[covIndex(k, k)]);
-    store<float>(info.data() + 520 + 8 * k, mean[k]);
+    storeHost<float>(info.data() + 516 + 8 * k, cov[covIndex(k, k)]);
+    storeHost<float>(info.data() + 520 + 8 * k, mean[k]);
   }
   FeaturePtr f =
       makeFeature(kindBytes(kEigenFeature), featureBands(stat), evSize(nb), pairs, info.data(), evPSize(nb));
@@ -59,11 +49,11 @@ FeaturePtr egvCalc(Feature& stat, int i, int pairs, bool normalize, double err, 
   for (int j = 0; j < pairs; ++j) {
     uint8_t* item = featureItem(*f, j).data();
     const auto value = static_cast<float>(found[j].value);
-    store<int32_t>(item, j);
-    store<float>(item + 4, value);
+    storeHost<int32_t>(item, j);
+    storeHost<float>(item + 4, value);
     // A statistic without variance has no share to give.
-    store<float>(item + 8, trace != 0 ? value / trace * 100.0f : 0.0f);
-    for (int k = 0; k < nb; ++k) store<float>(item + 12 + 4 * k, static_cast<float>(found[j].vector[k]));
+    storeHost<float>(item + 8, trace != 0 ? value / trace * 100.0f : 0.0f);
+    for (int k = 0; k < nb; ++k) storeHost<float>(item + 12 + 4 * k, static_cast<float>(found[j].vector[k]));
     meterSet("egv", static_cast<float>(j + 1) / static_cast<float>(pairs));
   }
   meterReset();
@@ -79,12 +69,12 @@ void printEVPrivate(Feature& f) {
   }
   const char* source = reinterpret_cast<const char*>(info.data());
   print("EVINFO Source  : %.*s\n", static_cast<int>(strnlen(source, kEvSourceBytes)), source);
-  print(load<int32_t>(info.data() + kEvSourceBytes) ? "EVINFO Note    : Normalized\n"
-                                                    : "EVINFO Note    : Non Normalized\n");
+  print(loadHost<int32_t>(info.data() + kEvSourceBytes) ? "EVINFO Note    : Normalized\n"
+                                                        : "EVINFO Note    : Non Normalized\n");
   std::vector<float> variances(nb), means(nb);
   for (int k = 0; k < nb; ++k) {
-    variances[k] = load<float>(info.data() + 516 + 8 * k);
-    means[k] = load<float>(info.data() + 520 + 8 * k);
+    variances[k] = loadHost<float>(info.data() + 516 + 8 * k);
+    means[k] = loadHost<float>(info.data() + 520 + 8 * k);
   }
   print("EVINFO SQSTD   :\n");
   printFive(variances);
@@ -102,13 +92,13 @@ void printEVInfo(Feature& f, bool withVectors) {
     for (int j = g; j < end; ++j) print("%7d      ", j + 1);
     print("\nValue :");
     for (int j = g; j < end; ++j)
-      print("%13.6e", static_cast<double>(load<float>(featureItem(f, j).data() + 4)));
+      print("%13.6e", static_cast<double>(loadHost<float>(featureItem(f, j).data() + 4)));
     print("\nPct   :");
     for (int j = g; j < end; ++j)
-      print("%13.6f", static_cast<double>(load<float>(featureItem(f, j).data() + 8)));
+      print("%13.6f", static_cast<double>(loadHost<float>(featureItem(f, j).data() + 8)));
     print("\nAPct  :");
     for (int j = g; j < end; ++j) {
-      running += load<float>(featureItem(f, j).data() + 8);
+      running += loadHost<float>(featureItem(f, j).data() + 8);
       print("%13.6f", running);
     }
     print("\n");
@@ -117,7 +107,7 @@ void printEVInfo(Feature& f, bool withVectors) {
     for (int k = 0; k < nb; ++k) {
       print("ch%4d:", featureBands(f)[k] + 1);
       for (int j = g; j < end; ++j) {
-        print("%13.7f", static_cast<double>(load<float>(featureItem(f, j).data() + 12 + 4 * k)));
+        print("%13.7f", static_cast<double>(loadHost<float>(featureItem(f, j).data() + 12 + 4 * k)));
       }
       print("\n");
     }

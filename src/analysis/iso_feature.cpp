@@ -5,22 +5,12 @@
 #include <limits>
 
 #include "analysis/iso.h"
+#include "core/bytes.h"
 #include "core/console.h"
 
 namespace vorn {
 
 namespace {
-
-template <class T>
-T load(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class T>
-void store(uint8_t* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 int32_t toInt32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<int32_t>::max()));
@@ -43,23 +33,23 @@ void IsoClasses::resize(int n) {
 FeaturePtr isoFeature(Iso& iso) {
   const int nb = iso.nb();
   uint8_t info[kIsoPrivateBytes] = {};
-  store<double>(info, iso.rms);
-  store<double>(info + 8, iso.dis);
-  store<int32_t>(info + 16, toInt32(iso.totalCount));
-  store<int32_t>(info + 20, iso.nc());
+  storeHost<double>(info, iso.rms);
+  storeHost<double>(info + 8, iso.dis);
+  storeHost<int32_t>(info + 16, toInt32(iso.totalCount));
+  storeHost<int32_t>(info + 20, iso.nc());
   std::memcpy(info + kSourceOffset, iso.source.data(), std::min(iso.source.size(), kSourceBytes - 1));
   FeaturePtr f = makeFeature("ISOFEATU", iso.bands, isoItemSize(nb), iso.nc(), info, kIsoPrivateBytes);
   IsoClasses& c = iso.classes;
   for (int i = 0; i < iso.nc(); ++i) {
     uint8_t* item = featureItem(*f, i).data();
-    store<int32_t>(item, toInt32(c.prevCount[i]));
-    store<int32_t>(item + 4, toInt32(c.count[i]));
-    store<float>(item + 8, c.rms[i]);
+    storeHost<int32_t>(item, toInt32(c.prevCount[i]));
+    storeHost<int32_t>(item + 4, toInt32(c.count[i]));
+    storeHost<float>(item + 8, c.rms[i]);
     for (int j = 0; j < nb; ++j) {
       uint8_t* at = item + 12 + 16 * j;
-      store<float>(at, c.mean[static_cast<size_t>(i) * nb + j]);
-      store<float>(at + 4, c.shift[static_cast<size_t>(i) * nb + j]);
-      store<double>(at + 8, c.sum[static_cast<size_t>(i) * nb + j]);
+      storeHost<float>(at, c.mean[static_cast<size_t>(i) * nb + j]);
+      storeHost<float>(at + 4, c.shift[static_cast<size_t>(i) * nb + j]);
+      storeHost<double>(at + 8, c.sum[static_cast<size_t>(i) * nb + j]);
     }
   }
   return f;
@@ -71,14 +61,14 @@ IsoClasses isoClassesOf(Feature& f) {
   c.resize(f.itemCount);
   for (int i = 0; i < f.itemCount; ++i) {
     const uint8_t* item = featureItem(f, i).data();
-    c.prevCount[i] = load<int32_t>(item);
-    c.count[i] = load<int32_t>(item + 4);
-    c.rms[i] = load<float>(item + 8);
+    c.prevCount[i] = loadHost<int32_t>(item);
+    c.count[i] = loadHost<int32_t>(item + 4);
+    c.rms[i] = loadHost<float>(item + 8);
     for (int j = 0; j < c.nb; ++j) {
       const uint8_t* at = item + 12 + 16 * j;
-      c.mean[static_cast<size_t>(i) * c.nb + j] = load<float>(at);
-      c.shift[static_cast<size_t>(i) * c.nb + j] = load<float>(at + 4);
-      c.sum[static_cast<size_t>(i) * c.nb + j] = load<double>(at + 8);
+      c.mean[static_cast<size_t>(i) * c.nb + j] = loadHost<float>(at);
+      c.shift[static_cast<size_t>(i) * c.nb + j] = loadHost<float>(at + 4);
+      c.sum[static_cast<size_t>(i) * c.nb + j] = loadHost<double>(at + 8);
     }
   }
   return c;
@@ -102,11 +92,11 @@ void isoPrint(Feature& f, int what) {
   print("\n");
   for (int i = 0; i < f.itemCount; ++i) {
     const uint8_t* item = featureItem(f, i).data();
-    print("#%3d %8ld %8.3f ", i, static_cast<long>(load<int32_t>(item)),
-          static_cast<double>(load<float>(item + 8)));
+    print("#%3d %8ld %8.3f ", i, static_cast<long>(loadHost<int32_t>(item)),
+          static_cast<double>(loadHost<float>(item + 8)));
     for (int j = 0; j < f.nBands; ++j) {
       const uint8_t* at = item + 12 + 16 * j;
-      const double value = what == 2 ? load<double>(at + 8) : load<float>(at + 4 * what);
+      const double value = what == 2 ? loadHost<double>(at + 8) : loadHost<float>(at + 4 * what);
       print("%7.3f ", value);
     }
     print("\n");
@@ -118,8 +108,9 @@ void printISOPrivate(Feature& f) {
   if (info.size() < static_cast<size_t>(kIsoPrivateBytes)) return;
   const char* source = reinterpret_cast<const char*>(info.data() + kSourceOffset);
   print("source: %.*s\n", static_cast<int>(strnlen(source, kSourceBytes)), source);
-  print("nClasses: %d nSamples %d RMS: %.4f DIS: %.4f\n", load<int32_t>(info.data() + 20),
-        load<int32_t>(info.data() + 16), load<double>(info.data()), load<double>(info.data() + 8));
+  print("nClasses: %d nSamples %d RMS: %.4f DIS: %.4f\n", loadHost<int32_t>(info.data() + 20),
+        loadHost<int32_t>(info.data() + 16), loadHost<double>(info.data()),
+        loadHost<double>(info.data() + 8));
 }
 
 }  // namespace vorn

@@ -86,6 +86,18 @@ void putField(uint8_t* p, T value, Endian order) {
   }
 }
 
+// A field of a record kept in the host's own byte order (the feature files) at p, and its twin.
+template <class T>
+T loadHost(const uint8_t* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+template <class T>
+void storeHost(uint8_t* p, T value) {
+  std::memcpy(p, &value, sizeof value);
+}
+
 constexpr Endian hostEndian() {
   return std::endian::native == std::endian::little ? Endian::little : Endian::big;
 }
