@@ -109,7 +109,7 @@ void popularClasses(Iso& iso) {
         candidate = leastPopular(c);
       }
       if (iso.verbose && (s + 1) % tenth == 0)
-        print(" %3ld done...\n", static_cast<long>((s + 1) / tenth * 10));
+        print(" %3ld done...\n", static_cast<long>((s + 1) / tenth) * 10);
     }
   }
   iso.updateCache = true;

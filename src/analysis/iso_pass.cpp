@@ -203,7 +203,7 @@ void tablePass(Iso& iso) {
     const int64_t w = static_cast<int64_t>(iso.table.counts[s]) - 1;
     if (w > 0) iso.classes.add(c, t, w);
     if ((s + 1) % d == 0) {
-      if (iso.verbose) print("  %3ld percent done...\n", static_cast<long>((s + 1) / d * 10));
+      if (iso.verbose) print("  %3ld percent done...\n", static_cast<long>((s + 1) / d) * 10);
       progress += 0.1f * passShare(iso);
       meterSet("gisoc", progress);
     }
@@ -268,7 +268,7 @@ void isoImageClassify(Iso& iso, int step, bool allowNew, bool write) {
   for (int row = 0; row < iso.rows; row += step) {
     isoLine(iso, row, step, allowNew, write, classRow);
     if (++done % d == 0) {
-      if (iso.verbose) print("  %3ld percent done...\n", static_cast<long>(done / d * 10));
+      if (iso.verbose) print("  %3ld percent done...\n", static_cast<long>(done / d) * 10);
       progress += 0.1f * passShare(iso);
       meterSet("gisoc", progress);
     }

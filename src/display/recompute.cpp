@@ -305,7 +305,7 @@ int gimgConfig(GimgMaster* m) {
 }
 
 void gimgNormalizeCntrst(GimgMaster* m) {
-  if (!(m->contrast <= 1)) m->contrast = std::isnan(m->contrast) ? 1.0 : 1.0;
+  if (!(m->contrast <= 1)) m->contrast = 1.0;  // NaN too
   if (m->contrast < -1) m->contrast = -1.0;
   const double c = m->contrast;
   int low, high;

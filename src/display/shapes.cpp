@@ -234,6 +234,7 @@ Region gimgPolygonRegion(GimgMaster* m, const Polyg* chain, int asGiven) {
     Region one;
     if (asGiven) {
       std::vector<XPoint> points;
+      points.reserve(static_cast<size_t>(std::max(ring->count, 0)));
       for (int i = 0; i < ring->count; ++i) points.push_back(XPoint{ring->points[i].x, ring->points[i].y});
       one = points.size() >= 3 ? XPolygonRegion(points.data(), static_cast<int>(points.size()), WindingRule)
                                : XCreateRegion();

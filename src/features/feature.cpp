@@ -66,7 +66,7 @@ void resize(FeaturePtr& f, int64_t bytes, const char* message) {
   void* grown = std::realloc(f.get(), static_cast<size_t>(bytes));
   if (grown == nullptr && bytes <= f->totalSize) return;
   if (grown == nullptr) fail(message);
-  f.release();
+  static_cast<void>(f.release());  // realloc moved the block
   f.reset(static_cast<Feature*>(grown));
 }
 

@@ -16,7 +16,7 @@ Feature* changed(Feature* f, Change change) {
     change(owner);
     return owner.release();
   } catch (const std::exception& e) {
-    owner.release();
+    static_cast<void>(owner.release());  // the caller keeps its block
     vorn::printError("%s", e.what());
     return nullptr;
   }

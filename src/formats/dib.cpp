@@ -34,7 +34,7 @@ struct DibLayout {
 
 bool readLayout(int fd, DibLayout& layout) {
   const auto bytes = readFirstBytes(fd, kFileHeadBytes + kInfoBytes);
-  if (bytes.size() < static_cast<size_t>(kFileHeadBytes + kInfoBytes)) return false;
+  if (bytes.size() < static_cast<size_t>(kFileHeadBytes) + kInfoBytes) return false;
   if (bytes[0] != 'B' || bytes[1] != 'M') return false;
   const ByteReader in(bytes, Endian::little);
   layout.dataOffset = in.u32(10);

@@ -13,7 +13,7 @@ namespace {
 constexpr int kPreamble = 128;
 constexpr uint32_t kUndefined = 0xffffffff;
 constexpr uint16_t kItemGroup = 0xfffe;
-constexpr uint16_t kItem = 0xe000, kItemEnd = 0xe00d, kSequenceEnd = 0xe0dd;
+constexpr uint16_t kItemEnd = 0xe00d, kSequenceEnd = 0xe0dd;
 constexpr uint16_t kPixelGroup = 0x7fe0, kPixelData = 0x0010;
 constexpr uint16_t kFirstGroup = 0x0008;
 

@@ -31,7 +31,7 @@ int pixelTypeOf(int bitsAllocated, bool isSigned) {
 
 int describe(const DicomTable& table, ImageHead& head) {
   if (const auto compression = table.text(0x0028, 0x0060);
-      compression && strcasecmp(compression->c_str(), "NONE")) {
+      compression && strcasecmp(compression->c_str(), "NONE") != 0) {
     printError("Unable to read compressed DICOM image.\n");
     return 0;
   }

@@ -226,6 +226,7 @@ extern "C" {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || n <= 0) return 0;
   std::vector<Point> ring;
+  ring.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) ring.push_back({static_cast<double>(x[i]), static_cast<double>(y[i])});
   fillPolygon(*s, ring);
   return R_move_abs(x[n - 1], y[n - 1]);

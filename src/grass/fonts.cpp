@@ -72,7 +72,7 @@ std::string_view glyphChars(const FontStore& store, const GlyphSlot& slot) {
 void fontAddSymbol(FontStore& store, int number, std::string_view chars) {
   const int count = static_cast<int>(store.slots.size());
   if (number >= count)
-    store.slots.resize(static_cast<size_t>(count + std::max(kSlotGrowth, number - count + 1)));
+    store.slots.resize(static_cast<size_t>(count) + std::max(kSlotGrowth, number - count + 1));
   if (store.data.capacity() < store.data.size() + chars.size()) {
     store.data.reserve(store.data.size() + std::max(chars.size(), kDataGrowth));
   }

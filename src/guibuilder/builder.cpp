@@ -67,7 +67,7 @@ std::string addItem(Tcl_Interp* interp, std::string_view w, std::string_view cls
                     std::string_view childPath, std::string_view creator, std::string_view options,
                     std::string_view caller, std::string_view freeProc) {
   if (!validSubName(interp, w, cls, id, caller)) throw Unwound{};
-  const std::string child(childPath);
+  std::string child(childPath);
   set(interp, w, id, child);
   set(interp, w, "cf" + std::string(id), options);
   try {

@@ -169,7 +169,7 @@ float sigmaxy(const unsigned char* a, const unsigned char* b, int n) {
 void subimage(const unsigned char* image, int rows, int columns, unsigned char* out, int firstRow,
               int firstColumn, int lastRow, int lastColumn) {
   if (lastRow < firstRow || lastColumn < firstColumn) return;
-  const size_t width = static_cast<size_t>(lastColumn - firstColumn + 1);
+  const size_t width = static_cast<size_t>(int64_t{lastColumn} - firstColumn + 1);
   for (int r = firstRow; r <= lastRow; ++r, out += width) {
     if (r < 0 || r >= rows)
       std::fill_n(out, width, 0);

@@ -114,6 +114,7 @@ std::vector<EigenPair> leadingEigenPairs(std::span<const double> packed, int n, 
   while (static_cast<int>(pairs.size()) < n) {
     if (static_cast<int>(pairs.size()) >= count) {
       std::vector<double> values;
+      values.reserve(pairs.size());
       for (const EigenPair& p : pairs) values.push_back(p.value);
       std::sort(values.begin(), values.end(), std::greater<>());
       if (count == 0 || trace(A, n) <= values[count - 1]) break;

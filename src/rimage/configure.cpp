@@ -8,22 +8,12 @@
 #include "core/command.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
+#include "store/store.h"
 #include "vorn/formats.h"
 
 namespace vorn {
 
 namespace {
-
-// Field by field: padding and the bytes after a path's terminator may differ.
-bool sameHead(const ImageHead& a, const ImageHead& b) {
-  return std::strncmp(a.path, b.path, VORN_PATH_MAX) == 0 && a.pixelType == b.pixelType &&
-         a.imageType == b.imageType && a.mapType == b.mapType && a.dataOffset == b.dataOffset &&
-         a.recordBytes == b.recordBytes && a.top == b.top && a.left == b.left && a.rows == b.rows &&
-         a.columns == b.columns && a.bits == b.bits && a.bands == b.bands && a.swap == b.swap &&
-         a.paletteSize == b.paletteSize && a.background == b.background &&
-         std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 && a.x0 == b.x0 && a.y0 == b.y0 &&
-         a.dx == b.dx && a.dy == b.dy && a.dataFd == b.dataFd && a.volumes == b.volumes;
-}
 
 // The pixels of a memory image survive a configure that keeps its layout.
 bool sameLayout(const ImageHead& a, const ImageHead& b) {

@@ -82,7 +82,7 @@ int dicomIndex(Tcl_Interp* interp, int argc, const char** argv) {
 // The text of one value as dicomPrint shows it, by VR code.
 std::string valueText(int vr, const std::vector<uint8_t>& value, uint32_t n) {
   const ByteReader in(value, Endian::little);
-  const std::string name = dicomVRName(vr);
+  std::string name = dicomVRName(vr);
   auto text = [&] {
     std::string out =
         tiffLatin1(std::vector<uint8_t>(value.begin(), value.begin() + std::min<size_t>(n, value.size())));

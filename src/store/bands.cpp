@@ -61,6 +61,7 @@ void fillBandLines(RAMImage* image, int line, int band, int slot, bool read) {
     }
   }
   std::vector<iovec> iov;
+  iov.reserve(slots.size());
   for (const int s : slots) iov.push_back({slotAddress(image, s), static_cast<size_t>(image->lineBytes)});
   readVector(image, std::move(iov), bandLinePosition(image, t));
   if (swapsSamples(image)) {

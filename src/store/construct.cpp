@@ -10,10 +10,21 @@
 #include "core/file.h"
 #include "store/cache.h"
 #include "store/packed.h"
+#include "store/store.h"
 
 using namespace vorn;
 
 namespace vorn {
+
+bool sameHead(const ImageHead& a, const ImageHead& b) {
+  return std::strncmp(a.path, b.path, VORN_PATH_MAX) == 0 && a.pixelType == b.pixelType &&
+         a.imageType == b.imageType && a.mapType == b.mapType && a.dataOffset == b.dataOffset &&
+         a.recordBytes == b.recordBytes && a.top == b.top && a.left == b.left && a.rows == b.rows &&
+         a.columns == b.columns && a.bits == b.bits && a.bands == b.bands && a.swap == b.swap &&
+         a.paletteSize == b.paletteSize && a.background == b.background &&
+         std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 && a.x0 == b.x0 && a.y0 == b.y0 &&
+         a.dx == b.dx && a.dy == b.dy && a.dataFd == b.dataFd && a.volumes == b.volumes;
+}
 
 ImageRecord* newRecord() {
   auto* record = new (std::nothrow) ImageRecord{};

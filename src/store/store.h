@@ -14,6 +14,9 @@ std::string takeWriteFailure(RAMImage* image);
 // True while a failed write of the image is recorded (and not yet taken).
 bool hasWriteFailure(const RAMImage* image);
 
+// Field by field: padding and the bytes after a path's terminator may differ.
+bool sameHead(const ImageHead& a, const ImageHead& b);
+
 // Writes the changed lines of every listed image back (at exit: scripts, objects and locks may
 // still hold images). Answers false when any write failed; each failure is printed once.
 bool flushAllImages();

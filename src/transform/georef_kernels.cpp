@@ -164,6 +164,8 @@ template <class T, class Out>
   }
 }
 
+// The arguments are types, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VORN_GEOREF_KERNELS(T, Out)                                                                     \
   [[gnu::target_clones("avx2", "default")]] void nearest(const TileBuffer<T>& tile, const double* col,  \
                                                          const double* row, int n, Out* out) {          \
@@ -173,6 +175,7 @@ template <class T, class Out>
                                                           const double* row, int n, Out* out) {         \
     bilinearBody(tile, col, row, n, out);                                                               \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 VORN_GEOREF_KERNELS(uint8_t, uint8_t)
 VORN_GEOREF_KERNELS(uint8_t, float)

@@ -9,6 +9,7 @@
 #include "apps/application.h"
 #include "core/bands.h"
 #include "core/console.h"
+#include "store/store.h"
 #include "transform/entries.h"
 #include "transform/gtop.h"
 #include "transform/perspective.h"
@@ -124,7 +125,7 @@ void openOutput(GtopRun& run, const Options& options, ImageHead head) {
   RAMImage* before = existing.get();
   run.output = createImageFile(head, run.overwrite, format("Error in open %s.\n", out).c_str());
   // An output that was open keeps its record: give it the new description and tell its views.
-  if (run.output.get() == before && std::memcmp(&before->imageHead, &head, sizeof head) != 0) {
+  if (run.output.get() == before && !sameHead(before->imageHead, head)) {
     if (updateRAMImage(head.path, &head, before, &err) == nullptr)
       appFail(format("Error in open %s.\n", out), err);
     updateClient(before, nullptr, 1);

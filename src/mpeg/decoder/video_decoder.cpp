@@ -78,7 +78,7 @@ std::string VideoDecoder::initSequence(const DecoderSettings& settings, bool all
   }
   if (mode == kSpatial) {
     if (!settings.spatialFiles) return "unsupported scalability mode\n";
-    const std::string problem = checkSpatialSequence(sequence);
+    std::string problem = checkSpatialSequence(sequence);
     if (!problem.empty()) return problem;
   }
   if (!base.headers.mpeg2) {

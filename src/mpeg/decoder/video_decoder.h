@@ -62,7 +62,7 @@ class VideoDecoder {
   FrameStore forward_, backward_, aux_, spatial_, lower_[2];
   SubstitutionState substitution_;
   int olderProgressive_ = 1, newerProgressive_ = 1;  // progressive_frame of the two references
-  friend class SpatialInput;
+  friend struct SpatialInput;
 };
 
 }  // namespace vorn::mpeg
