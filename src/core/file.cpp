@@ -1,16 +1,61 @@
 #include "core/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tcl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
 
 namespace vorn {
 
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+}
+
+ReplacingFile::ReplacingFile(const std::string& path) : target_(path) {
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (!exists || S_ISREG(info.st_mode)) {
+    if (exists) {
+      char real[PATH_MAX];
+      if (::realpath(path.c_str(), real) != nullptr) target_ = real;
+    }
+    std::string pattern = target_ + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    UniqueFd temporary(::mkostemp(name.data(), O_CLOEXEC));
+    if (temporary) {
+      if (exists) ::fchmod(temporary.get(), info.st_mode & 07777);
+      temporary_ = name.data();
+      fd_ = std::move(temporary);
+      return;
+    }
+  }
+  fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (!temporary_.empty()) {
+    fd_.reset();
+    ::unlink(temporary_.c_str());
+  }
+}
+
+bool ReplacingFile::commit() {
+  if (!fd_) return false;
+  const bool closed = ::close(fd_.release()) == 0;
+  if (temporary_.empty()) return closed;
+  const std::string temporary = std::exchange(temporary_, {});
+  if (closed && ::rename(temporary.c_str(), target_.c_str()) == 0) return true;
+  const int error = errno;
+  ::unlink(temporary.c_str());
+  errno = error;
+  return false;
 }
 
 ssize_t readAt(int fd, void* buffer, size_t n, int64_t offset) {

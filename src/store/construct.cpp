@@ -1,5 +1,6 @@
 // The constructors of file-backed and memory images, re-description in place and destruction.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -124,6 +125,14 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
       return nullptr;
     }
   } else {
+    // Probes know a file by its bytes and its size. A device, pipe or socket has no size to
+    // check and may never end (a zero device would keep the video probe reading for ever).
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      *err = RAMERR_TYPE;
+      return nullptr;
+    }
     const int type = runProbes(fd, path, &desc, &data);
     if (type <= 0) {
       ::close(fd);

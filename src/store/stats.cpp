@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "store/accumulate.h"
 #include "store/cache.h"
+#include "store/store.h"
 #include "vorn/formats.h"
 #include "vorn/region.h"
 
@@ -98,7 +99,7 @@ extern "C" {
     deleteHist(image->hists, desc.bands);
     image->hists = nullptr;
   }
-  if (image->hists == nullptr) image->hists = createHist(desc.bands, binCountOf(desc.pixelType));
+  if (image->hists == nullptr) image->hists = createHist(desc.bands, indexLevels(desc.pixelType));
   if (image->hists == nullptr) return nullptr;
   try {
     if (!imgHist(image->fd, &image->imageHead, image->hists)) {
@@ -131,7 +132,7 @@ extern "C" {
 [[gnu::visibility("default")]] Hist* ramImageHistWithMask(RAMImage* image, RAMImage* mask, int pixelStep,
                                                           int lineStep, int keep) {
   const ImageHead& desc = image->imageHead;
-  Hist* hists = createHist(desc.bands, binCountOf(desc.pixelType));
+  Hist* hists = createHist(desc.bands, indexLevels(desc.pixelType));
   if (hists == nullptr) {
     printError("Error in createHist.\n");
     return nullptr;
@@ -208,7 +209,7 @@ void accumulateRun(RAMImage* image, Hist* hists, int line, int from, int to, std
 extern "C" [[gnu::visibility("default")]] Hist* ramImageHistWithROI(RAMImage* image, Polyg* segments,
                                                                     int keep) {
   const ImageHead& desc = image->imageHead;
-  Hist* hists = createHist(desc.bands, binCountOf(desc.pixelType));
+  Hist* hists = createHist(desc.bands, indexLevels(desc.pixelType));
   if (hists == nullptr) {
     printError("Error in createHist.\n");
     return nullptr;
