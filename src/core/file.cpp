@@ -20,7 +20,9 @@ void UniqueFd::reset(int fd) {
 ReplacingFile::ReplacingFile(const std::string& path) : target_(path) {
   struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
-  if (!exists || S_ISREG(info.st_mode)) {
+  struct stat link {};
+  const bool dangling = !exists && ::lstat(path.c_str(), &link) == 0;  // made where the link points
+  if (!dangling && (!exists || S_ISREG(info.st_mode))) {
     if (exists) {
       char real[PATH_MAX];
       if (::realpath(path.c_str(), real) != nullptr) target_ = real;
