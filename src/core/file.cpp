@@ -22,7 +22,11 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(path) {
   const bool exists = ::stat(path.c_str(), &info) == 0;
   struct stat link {};
   const bool dangling = !exists && ::lstat(path.c_str(), &link) == 0;  // made where the link points
-  if (!dangling && (!exists || S_ISREG(info.st_mode))) {
+  // A file that may not be written, or that other names share, is written in place as before:
+  // a rename would replace what its permissions protect, or part it from its other names.
+  const bool replaceable =
+      !exists || (S_ISREG(info.st_mode) && info.st_nlink == 1 && ::access(path.c_str(), W_OK) == 0);
+  if (!dangling && replaceable) {
     if (exists) {
       char real[PATH_MAX];
       if (::realpath(path.c_str(), real) != nullptr) target_ = real;

@@ -37,8 +37,9 @@ class UniqueFd {
 // A file that is written whole and takes its place only when every byte was written. A regular
 // file (symbolic links followed) or a new one is written as a temporary file beside it and
 // renamed over it by commit, so a failed write leaves the earlier file as it was and no half
-// file behind; the earlier file's permissions are kept. Anything else (a device) is written in
-// place, as is a file whose folder takes no new file.
+// file behind; the earlier file's permissions are kept. Anything else is written in place: a
+// device, a file we may not write or that has further hard links, a file whose folder takes no
+// new file.
 class ReplacingFile {
  public:
   explicit ReplacingFile(const std::string& path);  // fd() < 0, with errno set, when it fails

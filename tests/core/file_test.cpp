@@ -63,6 +63,18 @@ TEST(ReplacingFile, WithoutCommitNothingIsLeft) {
   EXPECT_EQ(entries(dir.file(".")), 1u);
 }
 
+TEST(ReplacingFile, ASharedFileIsWrittenInPlace) {
+  ScratchDir dir;
+  const std::string target = dir.file("target");
+  const std::string other = dir.file("other");
+  std::ofstream(target) << "earlier";
+  ASSERT_EQ(::link(target.c_str(), other.c_str()), 0);
+  ReplacingFile file(target);
+  ASSERT_TRUE(writeAll(file.fd(), "new", 3, 0));
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(contents(other), "new");  // both names still show one file
+}
+
 TEST(ReplacingFile, DevicesAreWrittenInPlace) {
   ReplacingFile file("/dev/full");
   ASSERT_TRUE(file);
