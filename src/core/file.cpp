@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <vector>
 
 namespace vorn {
 
@@ -31,13 +30,11 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(path) {
       char real[PATH_MAX];
       if (::realpath(path.c_str(), real) != nullptr) target_ = real;
     }
-    std::string pattern = target_ + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
+    std::string name = target_ + ".XXXXXX";
     UniqueFd temporary(::mkostemp(name.data(), O_CLOEXEC));
     if (temporary) {
       if (exists) ::fchmod(temporary.get(), info.st_mode & 07777);
-      temporary_ = name.data();
+      temporary_ = std::move(name);
       fd_ = std::move(temporary);
       return;
     }
