@@ -57,13 +57,13 @@ void buildTableFile(Options& options) {
   if (head.paletteSize > 0) appFail("Unsupported index image.\n");
   if (head.pixelType != PIXEL_BYTE) appFail("Unsupported pixel type.\n");
   const std::string name = options.has("-pt") ? std::string(options.get("-pt")) : defaultTableName(in);
-  UniqueFd fd(::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
-  if (!fd) appFail(format("Error in open: %s\n", name.c_str()));
+  ReplacingFile file(name);
+  if (!file) appFail(format("Error in open: %s\n", name.c_str()));
   const std::vector<int32_t> bands = tableBands(options.get("-b"), head.bands);
   const int startRow = std::max(options.integer("-sr", 1) - 1, 0);
   const int endRow = std::min(options.integer("-er", head.rows), head.rows);
   const PTable table = makePixelTable(image.get(), bands, startRow, endRow);
-  if (!putPTable(fd.get(), table)) appFail(format("Error in writing %s\n", name.c_str()));
+  if (!putPTable(file.fd(), table) || !file.commit()) appFail(format("Error in writing %s\n", name.c_str()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "calc/calc.h"
 
 #include <span>
+#include <string>
 
 #include "analysis/entries.h"
 #include "core/command.h"
@@ -14,26 +15,27 @@ namespace vorn {
 
 namespace {
 
-// The tool prints its own errors; its answer does not reach the result.
-int calcMakefft(Tcl_Interp* interp, int argc, const char** argv) {
-  gmakefft(argc - 1, argv + 1);
-  Tcl_ResetResult(interp);
-  return TCL_OK;
-}
-
 constexpr const char* kCommands =
     "Commands: bands chars clrscr correl comptest compsave egv decompload d2r fgets fplane ftime "
     "freeDisk geocalc makefft malloc memid meter panic test rand refImgCoord rrand r2d scramble xyzRotate";
 
-// calc egv runs the eigen-vector application: a failure is the command's error, as in rimage;
-// the usage is a normal answer.
-int calcEgv(Tcl_Interp* interp, int argc, const char** argv) {
-  if (egvAp("calc egv", argc - 2, argv + 2) == 0) {
-    setResult(interp, "Exec error from calc egv");
+// calc egv and calc makefft run an application that prints its own errors: a failure is the
+// command's error, as in rimage; the usage is a normal answer.
+int calcApplication(Tcl_Interp* interp, int answer, const char* word) {
+  if (answer == 0) {
+    setResult(interp, std::string("Exec error from calc ") + word);
     return TCL_ERROR;
   }
   Tcl_ResetResult(interp);
   return TCL_OK;
+}
+
+int calcEgv(Tcl_Interp* interp, int argc, const char** argv) {
+  return calcApplication(interp, egvAp("calc egv", argc - 2, argv + 2), "egv");
+}
+
+int calcMakefft(Tcl_Interp* interp, int argc, const char** argv) {
+  return calcApplication(interp, gmakefft(argc - 1, argv + 1), "makefft");
 }
 
 // Rows are matched in this order, one a line; the minimum length is that of the first letter.

@@ -157,14 +157,15 @@ int calcCompSave(Tcl_Interp* interp, int argc, const char** argv) {
   }
   const std::string path = translatedPath(interp, argv[2]);
   if (path.empty()) return failSave(interp, "");
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (!fd) return failSave(interp, "Error in open.\n");
+  ReplacingFile file(path);
+  if (!file) return failSave(interp, "Error in open.\n");
   unsigned char header[kHeaderBytes] = {};
   std::memcpy(header, kMagic, kMagicBytes);
   header[kModeAt] = static_cast<unsigned char>(compScramble(0, data.get(), c));
   putLengthField(header + kCompressedAt, c);
   putLengthField(header + kUncompressedAt, u);
-  if (!writeAll(fd.get(), header, kHeaderBytes, 0) || !writePieces(fd.get(), data.get(), c, kHeaderBytes)) {
+  if (!writeAll(file.fd(), header, kHeaderBytes, 0) || !writePieces(file.fd(), data.get(), c, kHeaderBytes) ||
+      !file.commit()) {
     return failSave(interp, "Error in writing.\n");
   }
   char ratio[32];

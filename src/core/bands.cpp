@@ -130,6 +130,20 @@ std::vector<double> parseNumberList(std::string_view text) {
   return values;
 }
 
+namespace {
+
+// Copies parsed pairs into the caller's arrays; answers their number, 0 when parsing failed.
+int copyPairs(const std::optional<std::vector<BandPair>>& pairs, int* inBands, int* outBands) {
+  if (!pairs) return 0;
+  for (size_t i = 0; i < pairs->size(); ++i) {
+    inBands[i] = (*pairs)[i].in;
+    outBands[i] = (*pairs)[i].out;
+  }
+  return static_cast<int>(pairs->size());
+}
+
+}  // namespace
+
 }  // namespace vorn
 
 using namespace vorn;
@@ -157,27 +171,13 @@ extern "C" {
 
 [[gnu::visibility("default")]] int parseBandsDef(int* inBands, int* outBands, int max, const char* text) {
   return cBoundary(0, [&]() -> int {
-    const auto pairs = parseBandItem(text != nullptr ? text : "", max);
-    if (!pairs) return 0;
-    for (size_t i = 0; i < pairs->size(); ++i) {
-      inBands[i] = (*pairs)[i].in;
-      outBands[i] = (*pairs)[i].out;
-    }
-    return static_cast<int>(pairs->size());
+    return copyPairs(parseBandItem(text != nullptr ? text : "", max), inBands, outBands);
   });
 }
 
 [[gnu::visibility("default")]] int parseBands(int nIn, int nOut, int* inBands, int* outBands,
                                               const char* text) {
-  return cBoundary(0, [&]() -> int {
-    const auto pairs = parseBandPairs(nIn, nOut, text);
-    if (!pairs) return 0;
-    for (size_t i = 0; i < pairs->size(); ++i) {
-      inBands[i] = (*pairs)[i].in;
-      outBands[i] = (*pairs)[i].out;
-    }
-    return static_cast<int>(pairs->size());
-  });
+  return cBoundary(0, [&]() -> int { return copyPairs(parseBandPairs(nIn, nOut, text), inBands, outBands); });
 }
 
 [[gnu::visibility("default")]] int passFloats(const char* text, float* values, int max) {

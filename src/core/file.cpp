@@ -1,16 +1,64 @@
 #include "core/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tcl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace vorn {
 
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+}
+
+ReplacingFile::ReplacingFile(const std::string& path) : target_(path) {
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  struct stat link {};
+  const bool dangling = !exists && ::lstat(path.c_str(), &link) == 0;  // made where the link points
+  // A file that may not be written, or that other names share, is written in place as before:
+  // a rename would replace what its permissions protect, or part it from its other names.
+  const bool replaceable =
+      !exists || (S_ISREG(info.st_mode) && info.st_nlink == 1 && ::access(path.c_str(), W_OK) == 0);
+  if (!dangling && replaceable) {
+    if (exists) {
+      char real[PATH_MAX];
+      if (::realpath(path.c_str(), real) != nullptr) target_ = real;
+    }
+    std::string name = target_ + ".XXXXXX";
+    UniqueFd temporary(::mkostemp(name.data(), O_CLOEXEC));
+    if (temporary) {
+      if (exists) ::fchmod(temporary.get(), info.st_mode & 07777);
+      temporary_ = std::move(name);
+      fd_ = std::move(temporary);
+      return;
+    }
+  }
+  fd_.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (!temporary_.empty()) {
+    fd_.reset();
+    ::unlink(temporary_.c_str());
+  }
+}
+
+bool ReplacingFile::commit() {
+  if (!fd_) return false;
+  const bool closed = ::close(fd_.release()) == 0;
+  if (temporary_.empty()) return closed;
+  const std::string temporary = std::exchange(temporary_, {});
+  if (closed && ::rename(temporary.c_str(), target_.c_str()) == 0) return true;
+  const int error = errno;
+  ::unlink(temporary.c_str());
+  errno = error;
+  return false;
 }
 
 ssize_t readAt(int fd, void* buffer, size_t n, int64_t offset) {

@@ -34,6 +34,30 @@ class UniqueFd {
   int fd_ = -1;
 };
 
+// A file that is written whole and takes its place only when every byte was written. A regular
+// file (symbolic links followed) or a new one is written as a temporary file beside it and
+// renamed over it by commit, so a failed write leaves the earlier file as it was and no half
+// file behind; the earlier file's permissions are kept. Anything else is written in place: a
+// device, a file we may not write or that has further hard links, a file whose folder takes no
+// new file.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const std::string& path);  // fd() < 0, with errno set, when it fails
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+  ~ReplacingFile();  // removes the temporary file unless committed
+
+  int fd() const { return fd_.get(); }
+  explicit operator bool() const { return static_cast<bool>(fd_); }
+  // Closes the file and puts it in place; false, with errno set, when either fails.
+  bool commit();
+
+ private:
+  std::string target_;
+  std::string temporary_;  // empty when written in place
+  UniqueFd fd_;
+};
+
 // Reads up to n bytes at offset, retrying short reads; returns the bytes read (less at the end
 // of the file), or -1 on an error.
 ssize_t readAt(int fd, void* buffer, size_t n, int64_t offset);

@@ -141,12 +141,15 @@ FeaturePtr readFeatures(const std::string& path, const char* kind) {
 }
 
 bool writeFeatures(const std::string& path, const Feature& f) {
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
-  if (!fd) {
+  ReplacingFile file(path);
+  if (!file) {
     std::perror(path.c_str());
     return false;
   }
-  return putFileData(fd.get(), &f, f.totalSize, 0, 0) == f.totalSize;
+  if (putFileData(file.fd(), &f, f.totalSize, 0, 0) != f.totalSize) return false;
+  if (file.commit()) return true;
+  std::perror(path.c_str());
+  return false;
 }
 
 std::span<uint8_t> featurePrivate(Feature& f) {

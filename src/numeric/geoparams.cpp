@@ -43,9 +43,10 @@ GeoParams makeGeoParamsRecord(double xOrigin, double yOrigin, double meanColumn,
 }
 
 void writeGeoParams(const std::string& path, const GeoParams& params) {
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
-  if (!fd) fail(path + " open error.");
-  if (!writeAll(fd.get(), &params, geoParamsBytes(params.nTerms), 0)) fail(path + " write error.");
+  ReplacingFile file(path);
+  if (!file) fail(path + " open error.");
+  if (!writeAll(file.fd(), &params, geoParamsBytes(params.nTerms), 0) || !file.commit())
+    fail(path + " write error.");
 }
 
 GeoParams readGeoParams(const std::string& path) {

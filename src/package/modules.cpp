@@ -1,5 +1,6 @@
 #include "package/modules.h"
 
+#include "rimage/dicom_tiff_tags.h"
 #include "store/store.h"
 #include "vorn/formats.h"
 
@@ -49,6 +50,8 @@ void closeConsoles() {
 constexpr ExitStep kExitSteps[] = {
     {ExitPhase::flush, [] { flushAllImages(); }},
     {ExitPhase::consoles, closeConsoles},
+    {ExitPhase::release, clearDicomTags},
+    {ExitPhase::release, clearTiffTags},
     {ExitPhase::release, imgTypeFree},
     {ExitPhase::release, nullptr},  // end
 };

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "core/command.h"
 #include "options/option_types.h"
+#include "store/store.h"
 
 namespace vorn {
 
@@ -26,30 +26,16 @@ Tk_ConfigSpec customRow(const char* option, const char* value, size_t offset, Tk
   return {TK_CONFIG_CUSTOM, option, nullptr, nullptr, value, static_cast<int>(offset), 0, type};
 }
 
-// Palette entries allowed for one band of a pixel type; none for types without a palette.
-std::optional<int> paletteLimit(int pixelType) {
-  switch (pixelType) {
-    case PIXEL_1BIT:
-      return 2;
-    case PIXEL_4BITS:
-      return 16;
-    case PIXEL_BYTE:
-      return 256;
-    default:
-      return std::nullopt;
-  }
-}
-
 // Fixes the palette size for the pixel type and bands; a message when it cannot hold.
 const char* checkPaletteSize(ImageHead& h) {
   if (h.bands != 1) {
     h.paletteSize = 0;
     return nullptr;
   }
-  const auto limit = paletteLimit(h.pixelType);
-  if (!limit) {
+  const int limit = indexLevels(h.pixelType);
+  if (limit == 0) {
     h.paletteSize = 0;
-  } else if (h.paletteSize < 0 || h.paletteSize > *limit) {
+  } else if (h.paletteSize < 0 || h.paletteSize > limit) {
     return "Invalid index number.";
   }
   return nullptr;
@@ -74,9 +60,9 @@ const char* applyImageTypeRule(ImageHead& h) {
       return nullptr;
     case IMG_DIB:
       if (h.bands == 1) {
-        const auto limit = paletteLimit(h.pixelType);
-        if (!limit) return "Illegal pixel for a DIB image.";
-        h.paletteSize = *limit;
+        const int limit = indexLevels(h.pixelType);
+        if (limit == 0) return "Illegal pixel for a DIB image.";
+        h.paletteSize = limit;
       } else if (h.bands == 3) {
         if (h.pixelType != PIXEL_BYTE) return "Illegal pixel for a 24-BIT DIB image.";
         h.paletteSize = 0;
@@ -85,7 +71,7 @@ const char* applyImageTypeRule(ImageHead& h) {
       }
       return nullptr;
     case IMG_TIFF:
-      h.paletteSize = h.bands == 1 ? paletteLimit(h.pixelType).value_or(0) : 0;
+      h.paletteSize = h.bands == 1 ? indexLevels(h.pixelType) : 0;
       return nullptr;
     case IMG_FFT:
       h.pixelType = PIXEL_FLOAT;

@@ -93,7 +93,14 @@ int configureImage(const RimgCall& call) {
     setResult(call.interp, "Memory allocation error");
     return TCL_ERROR;
   }
+  // The changed lines went back to the file before the new description took its place; a write
+  // that failed there is this command's error, told after the clients heard of the change.
+  const std::string failure = takeWriteError(image);
   updateClient(image, nullptr, 1);
+  if (!failure.empty()) {
+    setResult(call.interp, failure);
+    return TCL_ERROR;
+  }
   Tcl_ResetResult(call.interp);
   return TCL_OK;
 }

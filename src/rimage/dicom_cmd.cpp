@@ -193,10 +193,14 @@ int dicomCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
 }
 
 void dicomDeleteProc(ClientData) {
-  dictionary().clear();
+  clearDicomTags();
 }
 
 }  // namespace
+
+void clearDicomTags() {
+  dictionary().clear();
+}
 
 }  // namespace vorn
 

@@ -2,8 +2,6 @@
 // and finding an image or opening a file by its ID.
 #pragma once
 
-#include "rimage/handlers.h"
-
 #include <tcl.h>
 
 #include <cstdlib>
@@ -14,6 +12,10 @@
 #include "vorn/image.h"
 
 namespace vorn {
+
+// Empty the process-wide tag dictionaries: the commands' delete procedures and the exit handler.
+void clearDicomTags();
+void clearTiffTags();
 
 // A tag name as the get and index subcommands show it: in double quotes when it holds a blank.
 inline std::string quotedName(const std::string& name) {

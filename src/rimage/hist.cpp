@@ -77,6 +77,11 @@ int rimgHist(const RimgCall& call) {
     setResult(call.interp, "Memory allocation error");
     return TCL_ERROR;
   }
+  // Reading every line may push changed ones out of the cache and back to the file.
+  if (const std::string failure = takeWriteError(image); !failure.empty()) {
+    setResult(call.interp, failure);
+    return TCL_ERROR;
+  }
   if (notify != 0) updateClient(image, nullptr, 1);
   image = findImage(id);  // a client may have closed it
   Tcl_ResetResult(call.interp);

@@ -109,7 +109,13 @@ int rimgVolume(const RimgCall& call) {
     }
   }
   const int current = image->volume;
+  // Changed lines of the volume left behind are written back before the seek.
+  const std::string failure = takeWriteError(image);
   if (call.argc == 4) updateClient(image, nullptr, 1);
+  if (!failure.empty()) {
+    setResult(call.interp, failure);
+    return TCL_ERROR;
+  }
   setResult(call.interp, std::to_string(current));
   return TCL_OK;
 }

@@ -52,6 +52,11 @@ int setCaches(const RimgCall& call, const char* pctText, const std::vector<std::
       setResult(call.interp, "Fail to set ramimg buffer: " + ids[i]);
       return TCL_ERROR;
     }
+    // A smaller cache writes its changed lines back first.
+    if (const std::string failure = takeWriteError(images[i]); !failure.empty()) {
+      setResult(call.interp, failure);
+      return TCL_ERROR;
+    }
   }
   Tcl_ResetResult(call.interp);
   return TCL_OK;

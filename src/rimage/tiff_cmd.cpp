@@ -203,10 +203,14 @@ int tiffCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
 }
 
 void tiffDeleteProc(ClientData) {
-  dictionary().clear();
+  clearTiffTags();
 }
 
 }  // namespace
+
+void clearTiffTags() {
+  dictionary().clear();
+}
 
 }  // namespace vorn
 

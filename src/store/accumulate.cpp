@@ -180,19 +180,6 @@ void ByteCounter::addTo(Hist* hist) {
   count_ = 0;
 }
 
-int binCountOf(int pixelType) {
-  switch (pixelType) {
-    case PIXEL_1BIT:
-      return 2;
-    case PIXEL_4BITS:
-      return 16;
-    case PIXEL_BYTE:
-      return 256;
-    default:
-      return 0;
-  }
-}
-
 void accumulate(Hist* hist, int pixelType, int swap, int n, int step, const uint8_t* samples) {
   if (step < 1) step = 1;
   if (n <= 0) return;

@@ -22,28 +22,11 @@ int putStrided(RAMImage* image, int line, int start, int count, int band, const 
   return put(image, line, start, count, band, work.data());
 }
 
-template <class T, class Put>
-int putBands(RAMImage* image, int firstBand, int nb, int line, int start, int count, const T* data,
-             const char* message, Put put) {
-  if (count <= 0 || nb <= 0 || data == nullptr) return 0;
-  std::vector<T> work;
-  try {
-    work.resize(static_cast<size_t>(count));
-  } catch (...) {
-    printError("%s", message);
-    return 0;
-  }
-  const int last = std::min(firstBand + nb, image->imageHead.bands);
-  int written = 0;
-  for (int band = std::max(firstBand, 0); band < last; ++band) {
-    written = putStrided(image, line, start, count, band, data, nb, band - firstBand, work, put);
-  }
-  return written;
-}
-
-template <class T, class Put>
-int writeBands(RAMImage* image, int line, int start, int count, int nb, const int* bandList, const T* data,
-               const char* message, Put put) {
+// Writes band bandOf(i) from the values i, i + nb, i + 2 nb, ... for i below nb, skipping
+// bands the image lacks; answers the samples of the last band written.
+template <class T, class Put, class BandOf>
+int putEachBand(RAMImage* image, int line, int start, int count, int nb, const T* data, const char* message,
+                Put put, BandOf bandOf) {
   if (count <= 0 || nb <= 0 || data == nullptr) return 0;
   std::vector<T> work;
   try {
@@ -54,11 +37,24 @@ int writeBands(RAMImage* image, int line, int start, int count, int nb, const in
   }
   int written = 0;
   for (int i = 0; i < nb; ++i) {
-    const int band = bandAt(bandList, i);
+    const int band = bandOf(i);
     if (band < 0 || band >= image->imageHead.bands) continue;
     written = putStrided(image, line, start, count, band, data, nb, i, work, put);
   }
   return written;
+}
+
+template <class T, class Put>
+int putBands(RAMImage* image, int firstBand, int nb, int line, int start, int count, const T* data,
+             const char* message, Put put) {
+  return putEachBand(image, line, start, count, nb, data, message, put, [&](int i) { return firstBand + i; });
+}
+
+template <class T, class Put>
+int writeBands(RAMImage* image, int line, int start, int count, int nb, const int* bandList, const T* data,
+               const char* message, Put put) {
+  return putEachBand(image, line, start, count, nb, data, message, put,
+                     [&](int i) { return bandAt(bandList, i); });
 }
 
 template <class T, class Read>

@@ -1,5 +1,6 @@
 // The constructors of file-backed and memory images, re-description in place and destruction.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,28 +124,34 @@ void adopt(RAMImage* image, ImageRecord* fresh) {
   delete fresh;
 }
 
+// Describes an open file by the probe chain, or takes the given description for a format that
+// needs no probe; 0 or the store's error. The probe may hand over another descriptor (in fd).
+int describeFile(const char* path, const ImageHead* given, int& fd, ImageHead& desc, FormatData& data) {
+  if (given != nullptr) {
+    desc = *given;
+    return formatOps(desc.imageType).needsProbe ? RAMERR_HANDLE : 0;
+  }
+  // Probes know a file by its bytes and its size. A device, pipe or socket has no size to
+  // check and may never end (a zero device would keep the video probe reading for ever).
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return RAMERR_TYPE;
+  const int type = runProbes(fd, path, &desc, &data);
+  if (type <= 0) return type < 0 ? RAMERR_HANDLE : RAMERR_TYPE;
+  if (desc.dataFd != -1 && desc.dataFd != fd) {
+    ::close(fd);
+    fd = desc.dataFd;
+  }
+  return 0;
+}
+
 // Builds a file-backed record from an open file; owns fd from the start.
 ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, int* err) {
   ImageHead desc{};
   FormatData data;
-  if (given != nullptr) {
-    desc = *given;
-    if (formatOps(desc.imageType).needsProbe) {
-      ::close(fd);
-      *err = RAMERR_HANDLE;
-      return nullptr;
-    }
-  } else {
-    const int type = runProbes(fd, path, &desc, &data);
-    if (type <= 0) {
-      ::close(fd);
-      *err = type < 0 ? RAMERR_HANDLE : RAMERR_TYPE;
-      return nullptr;
-    }
-    if (desc.dataFd != -1 && desc.dataFd != fd) {
-      ::close(fd);
-      fd = desc.dataFd;
-    }
+  if (const int error = describeFile(path, given, fd, desc, data); error != 0) {
+    ::close(fd);
+    *err = error;
+    return nullptr;
   }
   ImageRecord* record = checkHead(desc) ? newRecord() : nullptr;
   if (record == nullptr) {

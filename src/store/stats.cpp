@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "store/accumulate.h"
 #include "store/cache.h"
+#include "store/store.h"
 #include "vorn/formats.h"
 #include "vorn/region.h"
 
@@ -87,6 +88,25 @@ void paletteStats(const RAMImage* image, int component, double* std, double* mea
   if (max != nullptr) *max = high;
 }
 
+// Fresh records for every band of an image; null, with the message printed, when they cannot be
+// had.
+Hist* newImageHists(const ImageHead& desc) {
+  Hist* hists = createHist(desc.bands, indexLevels(desc.pixelType));
+  if (hists == nullptr) printError("Error in createHist.\n");
+  return hists;
+}
+
+// Marks the records of a finished count valid and, when asked, makes them the image's own.
+Hist* finishHists(RAMImage* image, Hist* hists, int keep) {
+  const int bands = image->imageHead.bands;
+  for (int band = 0; band < bands; ++band) hists[band].valid = 1;
+  if (keep) {
+    deleteHist(image->hists, bands);
+    image->hists = hists;
+  }
+  return hists;
+}
+
 }  // namespace
 
 extern "C" {
@@ -98,7 +118,7 @@ extern "C" {
     deleteHist(image->hists, desc.bands);
     image->hists = nullptr;
   }
-  if (image->hists == nullptr) image->hists = createHist(desc.bands, binCountOf(desc.pixelType));
+  if (image->hists == nullptr) image->hists = createHist(desc.bands, indexLevels(desc.pixelType));
   if (image->hists == nullptr) return nullptr;
   try {
     if (!imgHist(image->fd, &image->imageHead, image->hists)) {
@@ -131,11 +151,8 @@ extern "C" {
 [[gnu::visibility("default")]] Hist* ramImageHistWithMask(RAMImage* image, RAMImage* mask, int pixelStep,
                                                           int lineStep, int keep) {
   const ImageHead& desc = image->imageHead;
-  Hist* hists = createHist(desc.bands, binCountOf(desc.pixelType));
-  if (hists == nullptr) {
-    printError("Error in createHist.\n");
-    return nullptr;
-  }
+  Hist* hists = newImageHists(desc);
+  if (hists == nullptr) return nullptr;
   if (pixelStep < 1) pixelStep = 1;
   if (lineStep < 1) lineStep = 1;
   const bool wide = desc.bits > 8;
@@ -175,12 +192,7 @@ extern "C" {
     deleteHist(hists, desc.bands);
     return nullptr;
   }
-  for (int band = 0; band < desc.bands; ++band) hists[band].valid = 1;
-  if (keep) {
-    deleteHist(image->hists, desc.bands);
-    image->hists = hists;
-  }
-  return hists;
+  return finishHists(image, hists, keep);
 }
 
 }  // extern "C"
@@ -208,11 +220,8 @@ void accumulateRun(RAMImage* image, Hist* hists, int line, int from, int to, std
 extern "C" [[gnu::visibility("default")]] Hist* ramImageHistWithROI(RAMImage* image, Polyg* segments,
                                                                     int keep) {
   const ImageHead& desc = image->imageHead;
-  Hist* hists = createHist(desc.bands, binCountOf(desc.pixelType));
-  if (hists == nullptr) {
-    printError("Error in createHist.\n");
-    return nullptr;
-  }
+  Hist* hists = newImageHists(desc);
+  if (hists == nullptr) return nullptr;
   std::vector<float> floats;
   std::vector<unsigned char> bytes;
   try {
@@ -239,14 +248,9 @@ extern "C" [[gnu::visibility("default")]] Hist* ramImageHistWithROI(RAMImage* im
     accumulateRun(image, hists, start.y, from, to, floats, bytes);
     total += to - from;
   }
-  for (int band = 0; band < desc.bands; ++band) hists[band].valid = 1;
   if (total == 0) {
     deleteHist(hists, desc.bands);
     return nullptr;
   }
-  if (keep) {
-    deleteHist(image->hists, desc.bands);
-    image->hists = hists;
-  }
-  return hists;
+  return finishHists(image, hists, keep);
 }

@@ -8,6 +8,10 @@
 
 namespace vorn {
 
+// The values an indexed pixel type can hold (2, 16, 256 for 1BIT, 4BITS, BYTE): the bins of its
+// histograms and the largest palette of one band; 0 for the other types.
+int indexLevels(int pixelType);
+
 // The failed write recorded for an image since the last call, as "path: system error", and
 // clears it; empty when every write succeeded. The running command turns it into TCL_ERROR.
 std::string takeWriteFailure(RAMImage* image);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "store/store.h"
 #include "vorn/image.h"
 
 namespace {
@@ -36,6 +37,19 @@ const std::string& mapName(int code) {
 }
 
 }  // namespace
+
+int vorn::indexLevels(int pixelType) {
+  switch (pixelType) {
+    case PIXEL_1BIT:
+      return 2;
+    case PIXEL_4BITS:
+      return 16;
+    case PIXEL_BYTE:
+      return 256;
+    default:
+      return 0;
+  }
+}
 
 extern "C" {
 
