@@ -108,6 +108,63 @@ int bandNumber(const GimgMaster* m, int c) {
   return m->comb[1 + c];
 }
 
+int shownBands(const GimgMaster* m) {
+  int k = 0;
+  for (int i = 0; i < 3; ++i) k += bandNumber(m, i) != 0 ? 1 : 0;
+  return k;
+}
+
+// Tables onto a grey ramp of cells. Several bands show their mean: each channel's entry is its
+// share of the mean grey, whose sum goes through the cell table, because shares already rounded
+// to cells would lose the grey of a few-level ramp (two cells: a third of one cell each).
+void greyRampTables(GimgMaster* m, int func, float stdFactor, int cells, unsigned char (*maps)[256]) {
+  const float gamma = static_cast<float>(m->gamma);
+  const bool dither = m->ditherFlag != 0;
+  const bool mean = !(m->comb[0] == 1 && m->comb[1] > 0) && shownBands(m) > 1;
+  int outLow = m->outLow, outHigh = m->outHigh;
+  if (!dither && !mean) {
+    outLow = saturateInt(m->outLow / 255.0 * (cells - 1) + 0.5);
+    outHigh = saturateInt(m->outHigh / 255.0 * (cells - 1) + 0.5);
+  }
+  if (m->comb[0] == 1 && m->comb[1] > 0) {
+    m->channelCount = 1;
+    const int b = m->comb[1] - 1;
+    m->workLow[0] = m->low[0];
+    m->workHigh[0] = m->high[0];
+    createFunction(m, func, stdFactor, b, gamma, m->lookupTables[0], 256, outLow, outHigh, &m->workLow[0],
+                   &m->workHigh[0], channelIndexMap(m, 0, b, maps[0], true));
+    if (dither) colorQuantify(m->ditherErrors[0], nullptr, cells, m->ditherIndices[0], 1.0f);
+    m->channelBands[0] = b;
+    m->low[0] = m->workLow[0];
+    m->high[0] = m->workHigh[0];
+    return;
+  }
+  int k = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int number = bandNumber(m, i);
+    if (number == 0) continue;
+    const int b = number - 1;
+    createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256, outLow, outHigh, &m->workLow[i],
+                   &m->workHigh[i], channelIndexMap(m, i, b, maps[i], true));
+    if (dither) colorQuantify(m->ditherErrors[k], nullptr, cells, m->ditherIndices[k], 1.0f);
+    m->channelBands[k] = b;
+    m->low[i] = m->workLow[i];
+    m->high[i] = m->workHigh[i];
+    k += 1;
+  }
+  m->channelCount = k;
+  if (k < 2) return;
+  // Channel t takes (v + t) / k of its entry v, so equal entries sum to exactly v.
+  for (int t = 0; t < k; ++t) {
+    for (auto& v : m->lookupTables[t]) v = static_cast<unsigned char>((v + t) / k);
+  }
+  if (!dither) {
+    for (int s = 0; s < 256; ++s)
+      m->greyCells[s] = static_cast<unsigned char>(saturateInt(s / 255.0 * (cells - 1) + 0.5));
+    m->greyCellsInUse = 1;
+  }
+}
+
 }  // namespace
 
 bool histogramsStale(const GimgMaster* m) {
@@ -229,48 +286,7 @@ int createLookup8(GimgMaster* m, int func, float stdFactor) {
   }
   const int cells = std::max(1, m->colorCount);
   if (m->greys > 0) {
-    int outLow = m->outLow, outHigh = m->outHigh;
-    if (!dither) {
-      outLow = saturateInt(m->outLow / 255.0 * (cells - 1) + 0.5);
-      outHigh = saturateInt(m->outHigh / 255.0 * (cells - 1) + 0.5);
-    }
-    if (m->comb[0] == 1 && m->comb[1] > 0) {
-      m->channelCount = 1;
-      const int b = m->comb[1] - 1;
-      m->workLow[0] = m->low[0];
-      m->workHigh[0] = m->high[0];
-      createFunction(m, func, stdFactor, b, gamma, m->lookupTables[0], 256, outLow, outHigh, &m->workLow[0],
-                     &m->workHigh[0], channelIndexMap(m, 0, b, maps[0], true));
-      if (dither) colorQuantify(m->ditherErrors[0], nullptr, cells, m->ditherIndices[0], 1.0f);
-      m->channelBands[0] = b;
-      m->low[0] = m->workLow[0];
-      m->high[0] = m->workHigh[0];
-    } else {
-      int k = 0;
-      for (int i = 0; i < 3; ++i) {
-        const int number = bandNumber(m, i);
-        if (number == 0) continue;
-        const int b = number - 1;
-        createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256, outLow, outHigh, &m->workLow[i],
-                       &m->workHigh[i], channelIndexMap(m, i, b, maps[i], true));
-        if (dither) colorQuantify(m->ditherErrors[k], nullptr, cells, m->ditherIndices[k], 1.0f);
-        m->channelBands[k] = b;
-        m->low[i] = m->workLow[i];
-        m->high[i] = m->workHigh[i];
-        k += 1;
-      }
-      m->channelCount = k;
-      if (k > 1) {
-        for (int v = 0; v < 256; ++v) {
-          float s = 0;
-          for (int t = 0; t < k; ++t) s += m->lookupTables[t][v];
-          if (s == 0) continue;
-          const float a = std::min(s / static_cast<float>(k), 255.0f);
-          for (int t = 0; t < k; ++t)
-            m->lookupTables[t][v] = static_cast<unsigned char>(m->lookupTables[t][v] / s * a);
-        }
-      }
-    }
+    greyRampTables(m, func, stdFactor, cells, maps);
   } else {
     const int R = std::max(1, m->reds), G = std::max(1, m->greens), B = std::max(1, m->blues);
     const int levels[3] = {R, G, B};
@@ -357,6 +373,7 @@ void GimgCreateTrans(GimgMaster* m, int func, float stdFactor) {
 
 int GimgCreateLookup(GimgMaster* m, int func, float stdFactor) {
   std::memset(m->lookupTables, 0, sizeof m->lookupTables);
+  m->greyCellsInUse = 0;
   std::memset(m->ditherIndices, 0, sizeof m->ditherIndices);
   for (int i = 0; i < 3; ++i) {
     m->workLow[i] = m->low[i];
