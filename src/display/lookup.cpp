@@ -165,6 +165,33 @@ void greyRampTables(GimgMaster* m, int func, float stdFactor, int cells, unsigne
   }
 }
 
+// The earlier table builders: one function table of the layer band composed with each palette
+// component, or the direct-colour tables with every channel reading band 0.
+int composedLayerTables(GimgMaster* m, int func, float stdFactor) {
+  const int band = std::max(m->layerBand - 1, 0);
+  unsigned char function[256];
+  m->workLow[0] = m->low[0];
+  m->workHigh[0] = m->high[0];
+  createFunction(m, func, stdFactor, band, static_cast<float>(m->gamma), function, 256, m->outLow, m->outHigh,
+                 &m->workLow[0], &m->workHigh[0], nullptr);
+  const int n = std::min(m->head.paletteSize, 256);
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 256; ++i)
+      m->lookupTables[c][i] = n > 0 ? (i < n ? function[m->head.palette[i][c]] : 0) : function[i];
+    m->channelBands[c] = band;
+    m->workLow[c] = m->workLow[0];
+    m->workHigh[c] = m->workHigh[0];
+  }
+  m->channelCount = 3;
+  return 1;
+}
+
+int tablesOnBandZero(GimgMaster* m, int func, float stdFactor) {
+  createLookup24(m, func, stdFactor);
+  for (int& band : m->channelBands) band = 0;
+  return 1;
+}
+
 }  // namespace
 
 bool histogramsStale(const GimgMaster* m) {
@@ -339,11 +366,20 @@ int createLookup8(GimgMaster* m, int func, float stdFactor) {
 }
 
 int createLookup24_bak1(GimgMaster* m, int func, float stdFactor) {
-  return createLookup24(m, func, stdFactor);
+  if (m->layerBand >= 1 || m->head.paletteSize > 0) return composedLayerTables(m, func, stdFactor);
+  return tablesOnBandZero(m, func, stdFactor);
 }
 
 int createLookup24_bak(GimgMaster* m, int func, float stdFactor) {
-  return createLookup24(m, func, stdFactor);
+  if (m->layerBand < 1) return tablesOnBandZero(m, func, stdFactor);
+  if (m->head.paletteSize <= 0) return composedLayerTables(m, func, stdFactor);
+  const int n = std::min(m->head.paletteSize, 256);
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 256; ++i) m->lookupTables[c][i] = i < n ? m->userTables[c][m->head.palette[i][c]] : 0;
+    m->channelBands[c] = m->layerBand - 1;
+  }
+  m->channelCount = 3;
+  return 1;
 }
 
 void GimgCreateTrans(GimgMaster* m, int func, float stdFactor) {
