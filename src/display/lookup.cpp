@@ -165,6 +165,76 @@ void greyRampTables(GimgMaster* m, int func, float stdFactor, int cells, unsigne
   }
 }
 
+// The image's own palette through the allocated cells: indices map to themselves.
+void truePaletteTable(GimgMaster* m, int func, float stdFactor) {
+  const int bands = std::max(1, m->head.bands);
+  m->channelCount = 1;
+  int first = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (bandNumber(m, i) > 0) {
+      first = bandNumber(m, i);
+      break;
+    }
+  }
+  m->channelBands[0] = (first - 1) % bands;
+  if (m->image != nullptr && m->head.paletteSize > 0 && m->head.bits <= 8) {
+    for (int v = 0; v < 256; ++v)
+      m->lookupTables[0][v] = static_cast<unsigned char>(v < m->head.paletteSize ? v : 0);
+    return;
+  }
+  m->workLow[0] = m->low[0];
+  m->workHigh[0] = m->high[0];
+  createFunction(m, func, stdFactor, m->channelBands[0], static_cast<float>(m->gamma), m->lookupTables[0],
+                 256, m->outLow, m->outHigh, &m->workLow[0], &m->workHigh[0], nullptr);
+}
+
+// Tables onto a colour cube: each entry is the channel's part of the cube cell number.
+void colourCubeTables(GimgMaster* m, int func, float stdFactor, unsigned char (*maps)[256]) {
+  const float gamma = static_cast<float>(m->gamma);
+  const bool dither = m->ditherFlag != 0;
+  const int R = std::max(1, m->reds), G = std::max(1, m->greens), B = std::max(1, m->blues);
+  const int levels[3] = {R, G, B};
+  const int steps[3] = {G * B, B, 1};
+  const int spans[3] = {R * G * B - 1, G * B - 1, B - 1};
+  const int tops[3] = {(R - 1) * G * B, (G - 1) * B, B - 1};
+  int k = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int number = bandNumber(m, i);
+    if (number == 0) continue;
+    const int b = number - 1;
+    if (dither) {
+      createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256, m->outLow, m->outHigh,
+                     &m->workLow[i], &m->workHigh[i], channelIndexMap(m, i, b, maps[i], true));
+      colorQuantify(m->ditherErrors[k], nullptr, levels[i], m->ditherIndices[k],
+                    static_cast<float>(steps[i]));
+    } else {
+      createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256,
+                     saturateInt(m->outLow / 255.0 * spans[i] + 0.5),
+                     saturateInt(m->outHigh / 255.0 * spans[i] + 0.5), &m->workLow[i], &m->workHigh[i],
+                     channelIndexMap(m, i, b, maps[i], true));
+      Quantification(m->lookupTables[k], 256, steps[i], tops[i]);
+    }
+    m->channelBands[k] = b;
+    m->low[i] = m->workLow[i];
+    m->high[i] = m->workHigh[i];
+    m->workLow[k] = m->workLow[i];
+    m->workHigh[k] = m->workHigh[i];
+    k += 1;
+  }
+  if (dither || m->head.paletteSize <= 0) {
+    m->channelCount = k;
+    return;
+  }
+  // A palette index maps straight to its cube cell through one table.
+  for (int v = 0; v < 256; ++v) {
+    int s = 0;
+    for (int t = 0; t < k; ++t) s += m->lookupTables[t][v];
+    m->lookupTables[0][v] = static_cast<unsigned char>(s);
+  }
+  m->channelCount = 1;
+  m->channelBands[0] = std::max(m->layerBand - 1, 0);
+}
+
 // The earlier table builders: one function table of the layer band composed with each palette
 // component, or the direct-colour tables with every channel reading band 0.
 int composedLayerTables(GimgMaster* m, int func, float stdFactor) {
@@ -287,76 +357,16 @@ int createLookup24(GimgMaster* m, int func, float stdFactor) {
 
 int createLookup8(GimgMaster* m, int func, float stdFactor) {
   unsigned char maps[3][256];
-  const float gamma = static_cast<float>(m->gamma);
-  const int bands = std::max(1, m->head.bands);
-  const bool dither = m->ditherFlag != 0;
   if (m->truePalette) {
-    m->channelCount = 1;
-    int first = 1;
-    for (int i = 0; i < 3; ++i) {
-      if (bandNumber(m, i) > 0) {
-        first = bandNumber(m, i);
-        break;
-      }
-    }
-    m->channelBands[0] = (first - 1) % bands;
-    if (m->image != nullptr && m->head.paletteSize > 0 && m->head.bits <= 8) {
-      for (int v = 0; v < 256; ++v)
-        m->lookupTables[0][v] = static_cast<unsigned char>(v < m->head.paletteSize ? v : 0);
-    } else {
-      m->workLow[0] = m->low[0];
-      m->workHigh[0] = m->high[0];
-      createFunction(m, func, stdFactor, m->channelBands[0], gamma, m->lookupTables[0], 256, m->outLow,
-                     m->outHigh, &m->workLow[0], &m->workHigh[0], nullptr);
-    }
+    truePaletteTable(m, func, stdFactor);
     return 1;
   }
-  const int cells = std::max(1, m->colorCount);
   if (m->greys > 0) {
-    greyRampTables(m, func, stdFactor, cells, maps);
+    greyRampTables(m, func, stdFactor, std::max(1, m->colorCount), maps);
   } else {
-    const int R = std::max(1, m->reds), G = std::max(1, m->greens), B = std::max(1, m->blues);
-    const int levels[3] = {R, G, B};
-    const int steps[3] = {G * B, B, 1};
-    const int spans[3] = {R * G * B - 1, G * B - 1, B - 1};
-    const int tops[3] = {(R - 1) * G * B, (G - 1) * B, B - 1};
-    int k = 0;
-    for (int i = 0; i < 3; ++i) {
-      const int number = bandNumber(m, i);
-      if (number == 0) continue;
-      const int b = number - 1;
-      if (dither) {
-        createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256, m->outLow, m->outHigh,
-                       &m->workLow[i], &m->workHigh[i], channelIndexMap(m, i, b, maps[i], true));
-        colorQuantify(m->ditherErrors[k], nullptr, levels[i], m->ditherIndices[k],
-                      static_cast<float>(steps[i]));
-      } else {
-        createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256,
-                       saturateInt(m->outLow / 255.0 * spans[i] + 0.5),
-                       saturateInt(m->outHigh / 255.0 * spans[i] + 0.5), &m->workLow[i], &m->workHigh[i],
-                       channelIndexMap(m, i, b, maps[i], true));
-        Quantification(m->lookupTables[k], 256, steps[i], tops[i]);
-      }
-      m->channelBands[k] = b;
-      m->low[i] = m->workLow[i];
-      m->high[i] = m->workHigh[i];
-      m->workLow[k] = m->workLow[i];
-      m->workHigh[k] = m->workHigh[i];
-      k += 1;
-    }
-    if (!dither && m->head.paletteSize > 0) {
-      for (int v = 0; v < 256; ++v) {
-        int s = 0;
-        for (int t = 0; t < k; ++t) s += m->lookupTables[t][v];
-        m->lookupTables[0][v] = static_cast<unsigned char>(s);
-      }
-      m->channelCount = 1;
-      m->channelBands[0] = std::max(m->layerBand - 1, 0);
-    } else {
-      m->channelCount = k;
-    }
+    colourCubeTables(m, func, stdFactor, maps);
   }
-  if (dither) {
+  if (m->ditherFlag != 0) {
     for (int t = 0; t < m->channelCount; ++t) {
       for (auto& e : m->ditherErrors[t])
         e = static_cast<signed char>(std::clamp(roundHalfAway(e * m->dg), -128, 127));
