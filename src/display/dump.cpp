@@ -202,6 +202,8 @@ extern "C" int gimgDump(GimgMaster* m, int argc, const char** argv) {
       m->rowPort.count < 1)
     fail("Error in image creation.\n");
   ImageHead out = outputHead(m, path.c_str(), type, bits);
+  const RAMImage* shown = m->image;
+  const int viewColumns = m->columnPort.count, viewRows = m->rowPort.count;
   const bool jpeg = type == IMG_JPEG;
   const Layout layout = outputLayout(m, bits, jpeg);
   const bool asIs = bits < 24 && !jpeg && keepsHeadPalette(m, bits);
@@ -223,11 +225,12 @@ extern "C" int gimgDump(GimgMaster* m, int argc, const char** argv) {
     if (photoNameTaken(m, photoName)) fail("Error in rimg creation.\n");
     image = rimgCreateTkPhoto(m->interp, photoName, &out);
     if (image == nullptr) fail("Error in rimg creation.\n");
-    // The name check runs a script, which may have taken the view's image away.
-    if (m->deleted || m->image == nullptr) {
+    // The name check runs a script, which may have changed the view the output was sized for.
+    const bool gone = m->deleted || m->image == nullptr;
+    if (gone || m->image != shown || m->columnPort.count != viewColumns || m->rowPort.count != viewRows) {
       closeRAMImage(image, nullptr);
       deletePhoto(m->interp, photoName);
-      fail("No image is defined.\n");
+      fail(gone ? "No image is defined.\n" : "Error in rimg creation.\n");
     }
   }
   Tcl_Preserve(m);
