@@ -1,6 +1,7 @@
-/* Showing, redrawing, zooming, turning, masking and deleting views again and again leaves the X
-   server holding no more pixmaps of this client than after the first rounds. The server is asked
-   through its resource extension. Exits 0 when the count stayed flat. */
+/* Showing, redrawing, zooming, turning, masking, dumping and deleting views again and again leaves
+   the X server holding no more pixmaps of this client, and the process no more descriptors, than
+   after the first rounds. The server is asked through its resource extension. Exits 0 when both
+   counts stayed flat. */
 #include <X11/Xlibint.h>
 #include <X11/extensions/XResproto.h>
 #include <stdio.h>
@@ -74,6 +75,7 @@ static const char* const kScript =
     "    h copy g 10 10 2 2 1\n"
     "    update\n"
     "    image delete h\n"
+    "    g dump [file join [lindex $::argv 0] round.bmp] DIB 24 1\n"
     "    destroy .t\n"
     "    image delete g\n"
     "    rimage close $tag\n"
@@ -81,11 +83,13 @@ static const char* const kScript =
     "}\n"
     "for {set i 0} {$i < 3} {incr i} round\n"
     "set first [serverPixmaps]\n"
+    "set fdFirst [llength [glob -directory /proc/self/fd *]]\n"
     "for {set i 0} {$i < 40} {incr i} round\n"
     "set last [serverPixmaps]\n"
-    "if {$first < 0 || $last != $first} {\n"
+    "set fdLast [llength [glob -directory /proc/self/fd *]]\n"
+    "if {$first < 0 || $last != $first || $fdLast != $fdFirst} {\n"
     "    set log [open [file join [lindex $argv 0] pixmaps.log] w]\n"
-    "    puts $log \"pixmaps after 3 rounds: $first, after 43: $last\"\n"
+    "    puts $log \"pixmaps after 3 rounds: $first, after 43: $last; descriptors $fdFirst, $fdLast\"\n"
     "    close $log\n"
     "    exit 3\n"
     "}\n"
