@@ -15,10 +15,15 @@
 namespace vorn {
 namespace {
 
-// Processes every pending event, so that a new volume shows at once.
-void processPendingEvents() {
+// Processes every pending event, so that a new volume shows at once; the scripts the events run
+// leave the running command's result alone.
+void processPendingEvents(Tcl_Interp* interp) {
+  Tcl_Preserve(interp);
+  Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   while (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_ALL_EVENTS)) {
   }
+  Tcl_RestoreInterpState(interp, saved);
+  Tcl_Release(interp);
 }
 
 bool layoutDiffers(const ImageHead& a, const ImageHead& b) {
@@ -106,7 +111,7 @@ void gimgNextImage(ClientData data) {
   Tcl_Preserve(m);
   try {
     showCurrentVolume(m);
-    processPendingEvents();
+    processPendingEvents(m->interp);
     if (!canStep(m)) {
       if (!m->deleted) m->animDelay = -1;
     } else {
@@ -161,7 +166,7 @@ int gimgSeekVolume(GimgMaster* m, int argc, const char** argv) {
       answer = cur != 1;
     } else {
       showCurrentVolume(m);
-      processPendingEvents();
+      processPendingEvents(m->interp);
       if (m->deleted || m->image != image) return TCL_OK;
     }
   }

@@ -68,7 +68,7 @@ Pixmap make1BitPixmap(GimgMaster* m, ViewPort* port, RAMImage* image, DisplayPor
       for (int i = 0; i < width; ++i)
         sum[i] = static_cast<unsigned char>(sum[i] + (plainSums ? line[i] : m->packTables[c][line[i]]));
     }
-    for (int i = 0; i < width; ++i) sum[i] = bitTable[sum[i]];
+    for (int i = 0; i < width; ++i) sum[i] = bitTable[plainSums ? cellOfSum(m, sum[i]) : sum[i]];
     maskPutLine(&m->resultMask, r, sum.data(), direction);
   }
   XImage* xi =

@@ -148,3 +148,9 @@ int gimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
 }
 
 }  // namespace vorn
+
+// The command procedure under its C name, for extensions that call an image's command directly.
+extern "C" [[gnu::visibility("default")]] int gimgCmd(ClientData master, Tcl_Interp* interp, int argc,
+                                                      const char** argv) {
+  return vorn::guardedProc<vorn::gimgCmd>(master, interp, argc, argv);
+}

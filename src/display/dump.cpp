@@ -134,6 +134,54 @@ void evalWords(Tcl_Interp* interp, Tcl_Obj* words, int* code) {
   Tcl_DecrRefCount(words);
 }
 
+void deletePhoto(Tcl_Interp* interp, const char* name) {
+  Tcl_Obj* remove = Tcl_NewListObj(0, nullptr);
+  for (const char* w : {"image", "delete", name})
+    Tcl_ListObjAppendElement(nullptr, remove, Tcl_NewStringObj(w, -1));
+  int ignored = 0;
+  evalWords(interp, remove, &ignored);
+}
+
+// The new file of a dump; a JPEG takes its quality from the option word (90 when out of 0..100).
+RAMImage* openFileOutput(GimgMaster* m, ImageHead& out, const char* option) {
+  if (sameFile(out.path, m->image)) fail("Error in image creation.\n");
+  int err = 0;
+  RAMImage* image = openRAMImageNew(&out, nullptr, 1, &err);
+  if (image == nullptr)
+    fail(err == RAMERR_CREATE || err == RAMERR_EXISTS ? "Error in image creation.\n"
+                                                      : "Error in image open.\n");
+  if (image->imageHead.imageType == IMG_JPEG) {
+    const int q = option != nullptr ? std::atoi(option) : 90;
+    image->imageHead.recordBytes = q < 0 || q > 100 ? 90 : q;
+  }
+  return image;
+}
+
+// Writes the photo to the file through its format, with the option word split into words (the
+// file name stays one word), then deletes the photo; the result is the write's message.
+int writePhotoAndDelete(Tcl_Interp* interp, const char* photoName, const char* file, const char* options) {
+  int code = TCL_OK;
+  Tcl_Obj* words = Tcl_NewListObj(0, nullptr);
+  for (const char* w : {photoName, "write", file})
+    Tcl_ListObjAppendElement(nullptr, words, Tcl_NewStringObj(w, -1));
+  Tcl_Obj* option = Tcl_NewStringObj(options, -1);
+  Tcl_IncrRefCount(option);
+  int n = 0;
+  Tcl_Obj** items = nullptr;
+  if (Tcl_ListObjGetElements(interp, option, &n, &items) == TCL_OK) {
+    for (int i = 0; i < n; ++i) Tcl_ListObjAppendElement(nullptr, words, items[i]);
+    evalWords(interp, words, &code);
+  } else {
+    Tcl_DecrRefCount(words);
+    code = TCL_ERROR;
+  }
+  Tcl_DecrRefCount(option);
+  const std::string message = code == TCL_OK ? "" : Tcl_GetStringResult(interp);
+  deletePhoto(interp, photoName);
+  setResult(interp, message);
+  return code;
+}
+
 }  // namespace
 }  // namespace vorn
 
@@ -154,6 +202,8 @@ extern "C" int gimgDump(GimgMaster* m, int argc, const char** argv) {
       m->rowPort.count < 1)
     fail("Error in image creation.\n");
   ImageHead out = outputHead(m, path.c_str(), type, bits);
+  const RAMImage* shown = m->image;
+  const int viewColumns = m->columnPort.count, viewRows = m->rowPort.count;
   const bool jpeg = type == IMG_JPEG;
   const Layout layout = outputLayout(m, bits, jpeg);
   const bool asIs = bits < 24 && !jpeg && keepsHeadPalette(m, bits);
@@ -169,21 +219,19 @@ extern "C" int gimgDump(GimgMaster* m, int argc, const char** argv) {
   RAMImage* image = nullptr;
   char photoName[VORN_PATH_MAX] = {0};
   if (!photo) {
-    if (sameFile(path.c_str(), m->image)) fail("Error in image creation.\n");
-    int err = 0;
-    image = openRAMImageNew(&out, nullptr, 1, &err);
-    if (image == nullptr)
-      fail(err == RAMERR_CREATE || err == RAMERR_EXISTS ? "Error in image creation.\n"
-                                                        : "Error in image open.\n");
-    if (image->imageHead.imageType == IMG_JPEG) {
-      const int q = argc == 7 ? std::atoi(argv[6]) : 90;
-      image->imageHead.recordBytes = q < 0 || q > 100 ? 90 : q;
-    }
+    image = openFileOutput(m, out, argc == 7 ? argv[6] : nullptr);
   } else {
     if (argc == 6) copyPath(photoName, path.c_str());
     if (photoNameTaken(m, photoName)) fail("Error in rimg creation.\n");
     image = rimgCreateTkPhoto(m->interp, photoName, &out);
     if (image == nullptr) fail("Error in rimg creation.\n");
+    // The name check runs a script, which may have changed the view the output was sized for.
+    const bool gone = m->deleted || m->image == nullptr;
+    if (gone || m->image != shown || m->columnPort.count != viewColumns || m->rowPort.count != viewRows) {
+      closeRAMImage(image, nullptr);
+      deletePhoto(m->interp, photoName);
+      fail(gone ? "No image is defined.\n" : "Error in rimg creation.\n");
+    }
   }
   Tcl_Preserve(m);
   int code = TCL_OK;
@@ -205,32 +253,8 @@ extern "C" int gimgDump(GimgMaster* m, int argc, const char** argv) {
     if (photo && rimgPutTkPhoto(m->interp, image, photoName) != 0) code = TCL_ERROR;
   }
   const std::string result = photo && argc == 6 ? photoName : "";
-  if (photo && code == TCL_OK && argc == 7) {
-    // The file name is one word; only the option word is split into words.
-    Tcl_Obj* words = Tcl_NewListObj(0, nullptr);
-    Tcl_ListObjAppendElement(nullptr, words, Tcl_NewStringObj(photoName, -1));
-    Tcl_ListObjAppendElement(nullptr, words, Tcl_NewStringObj("write", -1));
-    Tcl_ListObjAppendElement(nullptr, words, Tcl_NewStringObj(argv[2], -1));
-    Tcl_Obj* option = Tcl_NewStringObj(argv[6], -1);
-    Tcl_IncrRefCount(option);
-    int n = 0;
-    Tcl_Obj** items = nullptr;
-    if (Tcl_ListObjGetElements(m->interp, option, &n, &items) == TCL_OK) {
-      for (int i = 0; i < n; ++i) Tcl_ListObjAppendElement(nullptr, words, items[i]);
-      evalWords(m->interp, words, &code);
-    } else {
-      Tcl_DecrRefCount(words);
-      code = TCL_ERROR;
-    }
-    Tcl_DecrRefCount(option);
-    const std::string message = code == TCL_OK ? "" : Tcl_GetStringResult(m->interp);
-    Tcl_Obj* remove = Tcl_NewListObj(0, nullptr);
-    for (const char* w : {"image", "delete", static_cast<const char*>(photoName)})
-      Tcl_ListObjAppendElement(nullptr, remove, Tcl_NewStringObj(w, -1));
-    int ignored = 0;
-    evalWords(m->interp, remove, &ignored);
-    setResult(m->interp, message);
-  }
+  if (photo && code == TCL_OK && argc == 7)
+    code = writePhotoAndDelete(m->interp, photoName, argv[2], argv[6]);
   const bool shared = image->clients != nullptr;
   closeRAMImage(image, nullptr);
   if (shared) updateClient(image, nullptr, 2);

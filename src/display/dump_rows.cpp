@@ -77,7 +77,7 @@ struct Rows {
       for (int i = 0; i < width; ++i) {
         int sum = 0;
         for (int c = 0; c < used; ++c) sum += ch[c].line[i];
-        out[i] = static_cast<unsigned char>(std::min(sum, 255));
+        out[i] = static_cast<unsigned char>(cellOfSum(m, sum));
       }
       return;
     }
@@ -99,7 +99,7 @@ struct Rows {
       for (int i = 0; i < width; ++i) {
         int sum = 0;
         for (int c = 0; c < channels; ++c) sum += ch[c].line[i];
-        out[i] = static_cast<unsigned char>(std::min(sum, 255));
+        out[i] = static_cast<unsigned char>(cellOfSum(m, sum));
       }
     } else {
       std::fill(out, out + width, 0);

@@ -193,6 +193,19 @@ void turnStrip(const unsigned char* src, int count, int n, int pixelBytes, bool 
 
 }  // namespace vorn
 
+namespace {
+
+int putTurned(bool left, Display* display, Drawable drawable, GC gc, XImage* image, int srcX, int srcY,
+              int dstX, int dstY, unsigned width, unsigned height, const unsigned char* strip) {
+  // Pixels are as wide as the image's, whatever the server made of the depth.
+  const int pixelBytes = image->bits_per_pixel / 8;
+  vorn::turnStrip(strip, static_cast<int>(height), static_cast<int>(width), pixelBytes, left,
+                  reinterpret_cast<unsigned char*>(image->data), image->bytes_per_line);
+  return XPutImage(display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height);
+}
+
+}  // namespace
+
 extern "C" {
 
 unsigned char* getDataForDisp(RAMImage* image, int row, int band, const int* map, int first, int end,
@@ -319,6 +332,37 @@ unsigned char* dithering(int len, unsigned char* line, const unsigned char* look
     if (mode != 1) errorLine[i] = static_cast<signed char>(e);
   }
   return line;
+}
+
+int Put8BitimageLeft(unsigned long*, int, Display* display, Drawable drawable, GC gc, XImage* image, int srcX,
+                     int srcY, int dstX, int dstY, unsigned width, unsigned height,
+                     const unsigned char* strip) {
+  return putTurned(true, display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height, strip);
+}
+int Put8BitimageRight(unsigned long*, int, Display* display, Drawable drawable, GC gc, XImage* image,
+                      int srcX, int srcY, int dstX, int dstY, unsigned width, unsigned height,
+                      const unsigned char* strip) {
+  return putTurned(false, display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height, strip);
+}
+int Put16BitimageLeft(unsigned long*, int, Display* display, Drawable drawable, GC gc, XImage* image,
+                      int srcX, int srcY, int dstX, int dstY, unsigned width, unsigned height,
+                      const unsigned char* strip) {
+  return putTurned(true, display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height, strip);
+}
+int Put16BitimageRight(unsigned long*, int, Display* display, Drawable drawable, GC gc, XImage* image,
+                       int srcX, int srcY, int dstX, int dstY, unsigned width, unsigned height,
+                       const unsigned char* strip) {
+  return putTurned(false, display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height, strip);
+}
+int Put24BitimageLeft(unsigned long*, int, Display* display, Drawable drawable, GC gc, XImage* image,
+                      int srcX, int srcY, int dstX, int dstY, unsigned width, unsigned height,
+                      const unsigned char* strip) {
+  return putTurned(true, display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height, strip);
+}
+int Put24BitimageRight(unsigned long*, int, Display* display, Drawable drawable, GC gc, XImage* image,
+                       int srcX, int srcY, int dstX, int dstY, unsigned width, unsigned height,
+                       const unsigned char* strip) {
+  return putTurned(false, display, drawable, gc, image, srcX, srcY, dstX, dstY, width, height, strip);
 }
 
 void rotateByteLeft(const unsigned char* src, int count, int n, unsigned char* dst, int step) {

@@ -40,6 +40,32 @@ extern "C" {
                                                   unsigned char* dst, int step);
 [[gnu::visibility("default")]] void rotateRGBRight(const unsigned char* src, int count, int n,
                                                    unsigned char* dst, int step);
+// Turn a strip of width lines of height pixels into the image's data and put the image; the
+// pixels and colour count are accepted for the callers' sake and not used.
+[[gnu::visibility("default")]] int Put8BitimageLeft(unsigned long* pixels, int colours, Display* display,
+                                                    Drawable drawable, GC gc, XImage* image, int srcX,
+                                                    int srcY, int dstX, int dstY, unsigned width,
+                                                    unsigned height, const unsigned char* strip);
+[[gnu::visibility("default")]] int Put8BitimageRight(unsigned long* pixels, int colours, Display* display,
+                                                     Drawable drawable, GC gc, XImage* image, int srcX,
+                                                     int srcY, int dstX, int dstY, unsigned width,
+                                                     unsigned height, const unsigned char* strip);
+[[gnu::visibility("default")]] int Put16BitimageLeft(unsigned long* pixels, int colours, Display* display,
+                                                     Drawable drawable, GC gc, XImage* image, int srcX,
+                                                     int srcY, int dstX, int dstY, unsigned width,
+                                                     unsigned height, const unsigned char* strip);
+[[gnu::visibility("default")]] int Put16BitimageRight(unsigned long* pixels, int colours, Display* display,
+                                                      Drawable drawable, GC gc, XImage* image, int srcX,
+                                                      int srcY, int dstX, int dstY, unsigned width,
+                                                      unsigned height, const unsigned char* strip);
+[[gnu::visibility("default")]] int Put24BitimageLeft(unsigned long* pixels, int colours, Display* display,
+                                                     Drawable drawable, GC gc, XImage* image, int srcX,
+                                                     int srcY, int dstX, int dstY, unsigned width,
+                                                     unsigned height, const unsigned char* strip);
+[[gnu::visibility("default")]] int Put24BitimageRight(unsigned long* pixels, int colours, Display* display,
+                                                      Drawable drawable, GC gc, XImage* image, int srcX,
+                                                      int srcY, int dstX, int dstY, unsigned width,
+                                                      unsigned height, const unsigned char* strip);
 }
 
 namespace vorn {

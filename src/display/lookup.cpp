@@ -108,6 +108,160 @@ int bandNumber(const GimgMaster* m, int c) {
   return m->comb[1 + c];
 }
 
+int shownBands(const GimgMaster* m) {
+  int k = 0;
+  for (int i = 0; i < 3; ++i) k += bandNumber(m, i) != 0 ? 1 : 0;
+  return k;
+}
+
+// Tables onto a grey ramp of cells. Several bands show their mean: each channel's entry is its
+// share of the mean grey, whose sum goes through the cell table, because shares already rounded
+// to cells would lose the grey of a few-level ramp (two cells: a third of one cell each).
+void greyRampTables(GimgMaster* m, int func, float stdFactor, int cells, unsigned char (*maps)[256]) {
+  const float gamma = static_cast<float>(m->gamma);
+  const bool dither = m->ditherFlag != 0;
+  const bool mean = !(m->comb[0] == 1 && m->comb[1] > 0) && shownBands(m) > 1;
+  int outLow = m->outLow, outHigh = m->outHigh;
+  if (!dither && !mean) {
+    outLow = saturateInt(m->outLow / 255.0 * (cells - 1) + 0.5);
+    outHigh = saturateInt(m->outHigh / 255.0 * (cells - 1) + 0.5);
+  }
+  if (m->comb[0] == 1 && m->comb[1] > 0) {
+    m->channelCount = 1;
+    const int b = m->comb[1] - 1;
+    m->workLow[0] = m->low[0];
+    m->workHigh[0] = m->high[0];
+    createFunction(m, func, stdFactor, b, gamma, m->lookupTables[0], 256, outLow, outHigh, &m->workLow[0],
+                   &m->workHigh[0], channelIndexMap(m, 0, b, maps[0], true));
+    if (dither) colorQuantify(m->ditherErrors[0], nullptr, cells, m->ditherIndices[0], 1.0f);
+    m->channelBands[0] = b;
+    m->low[0] = m->workLow[0];
+    m->high[0] = m->workHigh[0];
+    return;
+  }
+  int k = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int number = bandNumber(m, i);
+    if (number == 0) continue;
+    const int b = number - 1;
+    createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256, outLow, outHigh, &m->workLow[i],
+                   &m->workHigh[i], channelIndexMap(m, i, b, maps[i], true));
+    if (dither) colorQuantify(m->ditherErrors[k], nullptr, cells, m->ditherIndices[k], 1.0f);
+    m->channelBands[k] = b;
+    m->low[i] = m->workLow[i];
+    m->high[i] = m->workHigh[i];
+    k += 1;
+  }
+  m->channelCount = k;
+  if (k < 2) return;
+  // Channel t takes (v + t) / k of its entry v, so equal entries sum to exactly v.
+  for (int t = 0; t < k; ++t) {
+    for (auto& v : m->lookupTables[t]) v = static_cast<unsigned char>((v + t) / k);
+  }
+  if (!dither) {
+    for (int s = 0; s < 256; ++s)
+      m->greyCells[s] = static_cast<unsigned char>(saturateInt(s / 255.0 * (cells - 1) + 0.5));
+    m->greyCellsInUse = 1;
+  }
+}
+
+// The image's own palette through the allocated cells: indices map to themselves.
+void truePaletteTable(GimgMaster* m, int func, float stdFactor) {
+  const int bands = std::max(1, m->head.bands);
+  m->channelCount = 1;
+  int first = 1;
+  for (int i = 0; i < 3; ++i) {
+    if (bandNumber(m, i) > 0) {
+      first = bandNumber(m, i);
+      break;
+    }
+  }
+  m->channelBands[0] = (first - 1) % bands;
+  if (m->image != nullptr && m->head.paletteSize > 0 && m->head.bits <= 8) {
+    for (int v = 0; v < 256; ++v)
+      m->lookupTables[0][v] = static_cast<unsigned char>(v < m->head.paletteSize ? v : 0);
+    return;
+  }
+  m->workLow[0] = m->low[0];
+  m->workHigh[0] = m->high[0];
+  createFunction(m, func, stdFactor, m->channelBands[0], static_cast<float>(m->gamma), m->lookupTables[0],
+                 256, m->outLow, m->outHigh, &m->workLow[0], &m->workHigh[0], nullptr);
+}
+
+// Tables onto a colour cube: each entry is the channel's part of the cube cell number.
+void colourCubeTables(GimgMaster* m, int func, float stdFactor, unsigned char (*maps)[256]) {
+  const float gamma = static_cast<float>(m->gamma);
+  const bool dither = m->ditherFlag != 0;
+  const int R = std::max(1, m->reds), G = std::max(1, m->greens), B = std::max(1, m->blues);
+  const int levels[3] = {R, G, B};
+  const int steps[3] = {G * B, B, 1};
+  const int spans[3] = {R * G * B - 1, G * B - 1, B - 1};
+  const int tops[3] = {(R - 1) * G * B, (G - 1) * B, B - 1};
+  int k = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int number = bandNumber(m, i);
+    if (number == 0) continue;
+    const int b = number - 1;
+    if (dither) {
+      createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256, m->outLow, m->outHigh,
+                     &m->workLow[i], &m->workHigh[i], channelIndexMap(m, i, b, maps[i], true));
+      colorQuantify(m->ditherErrors[k], nullptr, levels[i], m->ditherIndices[k],
+                    static_cast<float>(steps[i]));
+    } else {
+      createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256,
+                     saturateInt(m->outLow / 255.0 * spans[i] + 0.5),
+                     saturateInt(m->outHigh / 255.0 * spans[i] + 0.5), &m->workLow[i], &m->workHigh[i],
+                     channelIndexMap(m, i, b, maps[i], true));
+      Quantification(m->lookupTables[k], 256, steps[i], tops[i]);
+    }
+    m->channelBands[k] = b;
+    m->low[i] = m->workLow[i];
+    m->high[i] = m->workHigh[i];
+    m->workLow[k] = m->workLow[i];
+    m->workHigh[k] = m->workHigh[i];
+    k += 1;
+  }
+  if (dither || m->head.paletteSize <= 0) {
+    m->channelCount = k;
+    return;
+  }
+  // A palette index maps straight to its cube cell through one table.
+  for (int v = 0; v < 256; ++v) {
+    int s = 0;
+    for (int t = 0; t < k; ++t) s += m->lookupTables[t][v];
+    m->lookupTables[0][v] = static_cast<unsigned char>(s);
+  }
+  m->channelCount = 1;
+  m->channelBands[0] = std::max(m->layerBand - 1, 0);
+}
+
+// The earlier table builders: one function table of the layer band composed with each palette
+// component, or the direct-colour tables with every channel reading band 0.
+int composedLayerTables(GimgMaster* m, int func, float stdFactor) {
+  const int band = std::max(m->layerBand - 1, 0);
+  unsigned char function[256];
+  m->workLow[0] = m->low[0];
+  m->workHigh[0] = m->high[0];
+  createFunction(m, func, stdFactor, band, static_cast<float>(m->gamma), function, 256, m->outLow, m->outHigh,
+                 &m->workLow[0], &m->workHigh[0], nullptr);
+  const int n = std::min(m->head.paletteSize, 256);
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 256; ++i)
+      m->lookupTables[c][i] = n > 0 ? (i < n ? function[m->head.palette[i][c]] : 0) : function[i];
+    m->channelBands[c] = band;
+    m->workLow[c] = m->workLow[0];
+    m->workHigh[c] = m->workHigh[0];
+  }
+  m->channelCount = 3;
+  return 1;
+}
+
+int tablesOnBandZero(GimgMaster* m, int func, float stdFactor) {
+  createLookup24(m, func, stdFactor);
+  for (int& band : m->channelBands) band = 0;
+  return 1;
+}
+
 }  // namespace
 
 bool histogramsStale(const GimgMaster* m) {
@@ -203,117 +357,16 @@ int createLookup24(GimgMaster* m, int func, float stdFactor) {
 
 int createLookup8(GimgMaster* m, int func, float stdFactor) {
   unsigned char maps[3][256];
-  const float gamma = static_cast<float>(m->gamma);
-  const int bands = std::max(1, m->head.bands);
-  const bool dither = m->ditherFlag != 0;
   if (m->truePalette) {
-    m->channelCount = 1;
-    int first = 1;
-    for (int i = 0; i < 3; ++i) {
-      if (bandNumber(m, i) > 0) {
-        first = bandNumber(m, i);
-        break;
-      }
-    }
-    m->channelBands[0] = (first - 1) % bands;
-    if (m->image != nullptr && m->head.paletteSize > 0 && m->head.bits <= 8) {
-      for (int v = 0; v < 256; ++v)
-        m->lookupTables[0][v] = static_cast<unsigned char>(v < m->head.paletteSize ? v : 0);
-    } else {
-      m->workLow[0] = m->low[0];
-      m->workHigh[0] = m->high[0];
-      createFunction(m, func, stdFactor, m->channelBands[0], gamma, m->lookupTables[0], 256, m->outLow,
-                     m->outHigh, &m->workLow[0], &m->workHigh[0], nullptr);
-    }
+    truePaletteTable(m, func, stdFactor);
     return 1;
   }
-  const int cells = std::max(1, m->colorCount);
   if (m->greys > 0) {
-    int outLow = m->outLow, outHigh = m->outHigh;
-    if (!dither) {
-      outLow = saturateInt(m->outLow / 255.0 * (cells - 1) + 0.5);
-      outHigh = saturateInt(m->outHigh / 255.0 * (cells - 1) + 0.5);
-    }
-    if (m->comb[0] == 1 && m->comb[1] > 0) {
-      m->channelCount = 1;
-      const int b = m->comb[1] - 1;
-      m->workLow[0] = m->low[0];
-      m->workHigh[0] = m->high[0];
-      createFunction(m, func, stdFactor, b, gamma, m->lookupTables[0], 256, outLow, outHigh, &m->workLow[0],
-                     &m->workHigh[0], channelIndexMap(m, 0, b, maps[0], true));
-      if (dither) colorQuantify(m->ditherErrors[0], nullptr, cells, m->ditherIndices[0], 1.0f);
-      m->channelBands[0] = b;
-      m->low[0] = m->workLow[0];
-      m->high[0] = m->workHigh[0];
-    } else {
-      int k = 0;
-      for (int i = 0; i < 3; ++i) {
-        const int number = bandNumber(m, i);
-        if (number == 0) continue;
-        const int b = number - 1;
-        createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256, outLow, outHigh, &m->workLow[i],
-                       &m->workHigh[i], channelIndexMap(m, i, b, maps[i], true));
-        if (dither) colorQuantify(m->ditherErrors[k], nullptr, cells, m->ditherIndices[k], 1.0f);
-        m->channelBands[k] = b;
-        m->low[i] = m->workLow[i];
-        m->high[i] = m->workHigh[i];
-        k += 1;
-      }
-      m->channelCount = k;
-      if (k > 1) {
-        for (int v = 0; v < 256; ++v) {
-          float s = 0;
-          for (int t = 0; t < k; ++t) s += m->lookupTables[t][v];
-          if (s == 0) continue;
-          const float a = std::min(s / static_cast<float>(k), 255.0f);
-          for (int t = 0; t < k; ++t)
-            m->lookupTables[t][v] = static_cast<unsigned char>(m->lookupTables[t][v] / s * a);
-        }
-      }
-    }
+    greyRampTables(m, func, stdFactor, std::max(1, m->colorCount), maps);
   } else {
-    const int R = std::max(1, m->reds), G = std::max(1, m->greens), B = std::max(1, m->blues);
-    const int levels[3] = {R, G, B};
-    const int steps[3] = {G * B, B, 1};
-    const int spans[3] = {R * G * B - 1, G * B - 1, B - 1};
-    const int tops[3] = {(R - 1) * G * B, (G - 1) * B, B - 1};
-    int k = 0;
-    for (int i = 0; i < 3; ++i) {
-      const int number = bandNumber(m, i);
-      if (number == 0) continue;
-      const int b = number - 1;
-      if (dither) {
-        createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256, m->outLow, m->outHigh,
-                       &m->workLow[i], &m->workHigh[i], channelIndexMap(m, i, b, maps[i], true));
-        colorQuantify(m->ditherErrors[k], nullptr, levels[i], m->ditherIndices[k],
-                      static_cast<float>(steps[i]));
-      } else {
-        createFunction(m, func, stdFactor, b, gamma, m->lookupTables[k], 256,
-                       saturateInt(m->outLow / 255.0 * spans[i] + 0.5),
-                       saturateInt(m->outHigh / 255.0 * spans[i] + 0.5), &m->workLow[i], &m->workHigh[i],
-                       channelIndexMap(m, i, b, maps[i], true));
-        Quantification(m->lookupTables[k], 256, steps[i], tops[i]);
-      }
-      m->channelBands[k] = b;
-      m->low[i] = m->workLow[i];
-      m->high[i] = m->workHigh[i];
-      m->workLow[k] = m->workLow[i];
-      m->workHigh[k] = m->workHigh[i];
-      k += 1;
-    }
-    if (!dither && m->head.paletteSize > 0) {
-      for (int v = 0; v < 256; ++v) {
-        int s = 0;
-        for (int t = 0; t < k; ++t) s += m->lookupTables[t][v];
-        m->lookupTables[0][v] = static_cast<unsigned char>(s);
-      }
-      m->channelCount = 1;
-      m->channelBands[0] = std::max(m->layerBand - 1, 0);
-    } else {
-      m->channelCount = k;
-    }
+    colourCubeTables(m, func, stdFactor, maps);
   }
-  if (dither) {
+  if (m->ditherFlag != 0) {
     for (int t = 0; t < m->channelCount; ++t) {
       for (auto& e : m->ditherErrors[t])
         e = static_cast<signed char>(std::clamp(roundHalfAway(e * m->dg), -128, 127));
@@ -323,11 +376,20 @@ int createLookup8(GimgMaster* m, int func, float stdFactor) {
 }
 
 int createLookup24_bak1(GimgMaster* m, int func, float stdFactor) {
-  return createLookup24(m, func, stdFactor);
+  if (m->layerBand >= 1 || m->head.paletteSize > 0) return composedLayerTables(m, func, stdFactor);
+  return tablesOnBandZero(m, func, stdFactor);
 }
 
 int createLookup24_bak(GimgMaster* m, int func, float stdFactor) {
-  return createLookup24(m, func, stdFactor);
+  if (m->layerBand < 1) return tablesOnBandZero(m, func, stdFactor);
+  if (m->head.paletteSize <= 0) return composedLayerTables(m, func, stdFactor);
+  const int n = std::min(m->head.paletteSize, 256);
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 256; ++i) m->lookupTables[c][i] = i < n ? m->userTables[c][m->head.palette[i][c]] : 0;
+    m->channelBands[c] = m->layerBand - 1;
+  }
+  m->channelCount = 3;
+  return 1;
 }
 
 void GimgCreateTrans(GimgMaster* m, int func, float stdFactor) {
@@ -357,6 +419,7 @@ void GimgCreateTrans(GimgMaster* m, int func, float stdFactor) {
 
 int GimgCreateLookup(GimgMaster* m, int func, float stdFactor) {
   std::memset(m->lookupTables, 0, sizeof m->lookupTables);
+  m->greyCellsInUse = 0;
   std::memset(m->ditherIndices, 0, sizeof m->ditherIndices);
   for (int i = 0; i < 3; ++i) {
     m->workLow[i] = m->low[i];

@@ -64,6 +64,10 @@ typedef struct GimgMaster {
   signed char ditherErrors[3][256];
   unsigned char ditherIndices[3][256];
   unsigned char userTables[3][256];
+  // With several bands on a grey ramp without dither the channel entries are the shares of the
+  // mean grey (0..255) and this table turns their sum into a ramp cell; unused otherwise.
+  unsigned char greyCells[256];
+  int greyCellsInUse;
   unsigned long* pixels;  // allocated colour cells (Tcl allocator), colorCount of them
   Visual* visual;
   XImage* scratch;  // strip image through which rendered rows reach the view pixmap
@@ -123,4 +127,10 @@ typedef struct GimgMaster {
   double sharpness, emboss;
   int filterDir, filterBg;
 } GimgMaster;
+}
+
+// The cell of a pixel whose channel entries sum to sum.
+inline int cellOfSum(const GimgMaster* m, int sum) {
+  sum = sum < 255 ? sum : 255;
+  return m->greyCellsInUse ? m->greyCells[sum] : sum;
 }

@@ -75,19 +75,25 @@ RAMImage* openRaw(GimgMaster* m, const char* path, bool* redescribed) {
   return openRAMImage(nullptr, path, &head, nullptr, &err);
 }
 
+// Gives the shown image back through the client, its masks cleared first; closeView also drops
+// the view pixmap.
+void releaseShown(GimgMaster* m, bool closeView) {
+  if (m->resultMaskFlag) gimgMaskClear(m, kMaskAll, 1);
+  RAMImage* old = m->image;
+  m->image = nullptr;
+  if (closeView) {
+    m->viewValid = 0;
+    vpClose(&m->viewPort);
+  }
+  closeRAMImage(old, &m->imageClient);
+}
+
 }  // namespace
 
 int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
   if (m->file == nullptr || m->file[0] == 0) {
     m->photoFile[0] = 0;
-    if (m->image != nullptr) {
-      if (m->resultMaskFlag) gimgMaskClear(m, kMaskAll, 1);
-      RAMImage* old = m->image;
-      m->image = nullptr;
-      m->viewValid = 0;
-      vpClose(&m->viewPort);
-      closeRAMImage(old, &m->imageClient);
-    }
+    if (m->image != nullptr) releaseShown(m, true);
     if (fromData != nullptr) closeRAMImage(fromData, nullptr);
   } else {
     if (std::strlen(m->file) >= VORN_PATH_MAX) {
@@ -131,16 +137,19 @@ int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
         return TCL_ERROR;
       }
       // Other views and objects that hold a re-described image learn of its new description.
-      if (redescribed) updateClient(image, m, 1);
-      if (m->deleted) return TCL_ERROR;
+      if (redescribed) {
+        Tcl_Preserve(m);
+        updateClient(image, m, 1);
+        const bool gone = m->deleted;
+        Tcl_Release(m);
+        if (gone) {
+          closeRAMImage(image, nullptr);
+          return TCL_ERROR;
+        }
+      }
       copyPath(m->photoFile, byPhoto ? path : "");
       if (image != m->image) {
-        if (m->image != nullptr) {
-          if (m->resultMaskFlag) gimgMaskClear(m, kMaskAll, 1);
-          RAMImage* old = m->image;
-          m->image = nullptr;
-          closeRAMImage(old, &m->imageClient);
-        }
+        if (m->image != nullptr) releaseShown(m, false);
         linkRAMImageClient(&m->imageClient, image);
         copyPath(m->head.path, path);
         m->image = image;

@@ -165,7 +165,7 @@ void Renderer::cellRow(int imageRow, unsigned char* out) {
   for (int i = 0; i < width_; ++i) {
     int cell = 0;
     for (int c = 0; c < used; ++c) cell += ch_[c].line[i];
-    sum_[i] = static_cast<unsigned char>(std::min(cell, 255));
+    sum_[i] = static_cast<unsigned char>(cellOfSum(s_, cell));
   }
   if (!filtered_ && layer) {
     for (int i = 0; i < width_; ++i) sum_[i] = ch_[0].line[i];

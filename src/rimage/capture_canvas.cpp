@@ -35,9 +35,8 @@ const Tk_ClassProcs* canvasClassProcs(Tcl_Interp* interp) {
   return procs;
 }
 
-bool isCanvas(Tcl_Interp* interp, Tk_Window tkwin) {
+bool isCanvas(Tk_Window tkwin, const Tk_ClassProcs* procs) {
   if (std::string(Tk_Class(tkwin)) != "Canvas") return false;
-  const Tk_ClassProcs* procs = canvasClassProcs(interp);
   return procs != nullptr && reinterpret_cast<TkWindow*>(tkwin)->classProcsPtr == procs;
 }
 
@@ -83,10 +82,12 @@ int rimgCaptureCanvas(const RimgCall& call) {
   if (call.argc < 4 || call.argc > 8) {
     fail(std::string(argv[0]) + " " + argv[1] + " canvasId rimgTag x0 y0 width height.\n");
   }
+  // The probe runs a script, which could destroy the window: it comes before the window is looked up.
+  const Tk_ClassProcs* procs = canvasClassProcs(interp);
   Tk_Window main = Tk_MainWindow(interp);
   Tk_Window tkwin = main != nullptr ? Tk_NameToWindow(interp, argv[2], main) : nullptr;
   if (tkwin == nullptr) return TCL_ERROR;
-  if (!isCanvas(interp, tkwin)) fail("Not a Canvas widget.");
+  if (!isCanvas(tkwin, procs)) fail("Not a Canvas widget.");
   auto* canvas = static_cast<TkCanvas*>(reinterpret_cast<TkWindow*>(tkwin)->instanceData);
   if (canvas == nullptr) fail("Error in get command info.\n");
   Tcl_ResetResult(interp);

@@ -119,6 +119,27 @@ TEST(DisplayLookup, HistogramStretchOfTwoValues) {
   EXPECT_EQ(m->lookupTables[0][255], 255);
 }
 
+TEST(DisplayLookup, EarlierBuildersComposeTheLayerBandWithThePalette) {
+  auto m = makeMaster(makeImage("lut-bak", 8, 8, 1, [](int x, int, int) { return x; }), 1, 1, 0, 0);
+  m->layerBand = 1;
+  m->head.paletteSize = 2;
+  m->head.palette[0][0] = 10, m->head.palette[0][1] = 20, m->head.palette[0][2] = 30;
+  m->head.palette[1][0] = 200, m->head.palette[1][1] = 100, m->head.palette[1][2] = 50;
+  m->userTables[1][100] = 7;
+  createLookup24_bak1(m.get(), vorn::kFuncNone, 2.5f);
+  EXPECT_EQ(m->channelCount, 3);
+  EXPECT_EQ(m->lookupTables[0][1], 200);  // NONE over 0..255 is the identity, read at the component
+  EXPECT_EQ(m->lookupTables[2][0], 30);
+  EXPECT_EQ(m->lookupTables[1][5], 0);  // past the palette
+  createLookup24_bak(m.get(), vorn::kFuncNone, 2.5f);
+  EXPECT_EQ(m->lookupTables[1][1], 7);  // the component through the user table
+  EXPECT_EQ(m->lookupTables[0][0], 10);
+  m->layerBand = 0;
+  createLookup24_bak(m.get(), vorn::kFuncNone, 2.5f);
+  EXPECT_EQ(m->channelBands[0], 0);
+  EXPECT_EQ(m->channelBands[2], 0);
+}
+
 TEST(DisplayLookup, EmbossForcesTheFunctionNone) {
   auto m = makeMaster(
       makeImage("lut-emboss", 16, 16, 1, [](int x, int, int) { return (x / 4) % 2 ? 110 : 90; }), 1, 1, 0, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -222,6 +223,44 @@ TEST(DisplayLine, StripTurns) {
   EXPECT_EQ(std::vector<int>(left, left + 6), (std::vector<int>{2, 4, 6, 1, 3, 5}));
   rotateByteRight(strip, 2, 3, right, 3);
   EXPECT_EQ(std::vector<int>(right, right + 6), (std::vector<int>{5, 3, 1, 6, 4, 2}));
+}
+
+TEST(DisplayLine, StripPutsTurnIntoTheImageAndPutIt) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) GTEST_SKIP() << "no X display";
+  const int screen = DefaultScreen(display);
+  const int depth = DefaultDepth(display, screen);
+  Pixmap pixmap = XCreatePixmap(display, RootWindow(display, screen), 3, 2, static_cast<unsigned>(depth));
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XImage* image = XCreateImage(display, DefaultVisual(display, screen), static_cast<unsigned>(depth), ZPixmap,
+                               0, nullptr, 3, 2, 32, 0);
+  ASSERT_NE(image, nullptr);
+  image->data = static_cast<char*>(calloc(static_cast<size_t>(image->bytes_per_line) * 2, 1));
+  // Three lines of two pixels, valued 1..6 in their lowest byte.
+  const int bytes = image->bits_per_pixel / 8;
+  std::vector<unsigned char> strip(static_cast<size_t>(6 * bytes), 0);
+  for (int i = 0; i < 6; ++i) strip[static_cast<size_t>(i * bytes)] = static_cast<unsigned char>(i + 1);
+  auto shown = [&] {
+    XImage* back = XGetImage(display, pixmap, 0, 0, 3, 2, AllPlanes, ZPixmap);
+    std::vector<int> values;
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 3; ++x) values.push_back(static_cast<int>(XGetPixel(back, x, y) & 0xff));
+    }
+    XDestroyImage(back);
+    return values;
+  };
+  auto put = depth <= 8 ? Put8BitimageLeft : depth <= 16 ? Put16BitimageLeft : Put24BitimageLeft;
+  auto putRight = depth <= 8 ? Put8BitimageRight : depth <= 16 ? Put16BitimageRight : Put24BitimageRight;
+  if (ImageByteOrder(display) == LSBFirst) {
+    put(nullptr, 0, display, pixmap, gc, image, 0, 0, 0, 0, 3, 2, strip.data());
+    EXPECT_EQ(shown(), (std::vector<int>{2, 4, 6, 1, 3, 5}));
+    putRight(nullptr, 0, display, pixmap, gc, image, 0, 0, 0, 0, 3, 2, strip.data());
+    EXPECT_EQ(shown(), (std::vector<int>{5, 3, 1, 6, 4, 2}));
+  }
+  XDestroyImage(image);
+  XFreeGC(display, gc);
+  XFreePixmap(display, pixmap);
+  XCloseDisplay(display);
 }
 
 TEST(DisplayPacking, DirectColourByTheVisualsMasks) {
