@@ -21,6 +21,13 @@ const char* nameAfter(int argc, const char* const* argv, int& i) {
   return argv[++i];
 }
 
+// The name after an option word that cannot do without one.
+const char* requiredName(int argc, const char* const* argv, int& i, const char* missing) {
+  const char* name = nameAfter(argc, argv, i);
+  if (name == nullptr) raise(missing);
+  return name;
+}
+
 }  // namespace
 
 DecoderSettings Options::settings() const {
@@ -122,8 +129,7 @@ bool applyOption(Options& p, int argc, const char* const* argv, int& i) {
       break;
     case 'e':
       p.twoStreams = 1;
-      if ((name = nameAfter(argc, argv, i)) == nullptr) raise("ERROR: -e must be followed by filename\n");
-      p.enhancementName = name;
+      p.enhancementName = requiredName(argc, argv, i, "ERROR: -e must be followed by filename\n");
       break;
     case 'f':
       p.frameStore = p.frameStoreAsked = 1;
@@ -136,8 +142,7 @@ bool applyOption(Options& p, int argc, const char* const* argv, int& i) {
       break;
     case 'l':
       p.spatial = 1;
-      if ((name = nameAfter(argc, argv, i)) == nullptr) raise("ERROR: -l must be followed by filename\n");
-      p.lowerName = name;
+      p.lowerName = requiredName(argc, argv, i, "ERROR: -l must be followed by filename\n");
       break;
     case 'o': {
       p.outputType = std::atoi(word + 2);
@@ -169,8 +174,7 @@ bool applyOption(Options& p, int argc, const char* const* argv, int& i) {
       break;
     case 'x':
       p.ersatz = 1;
-      if ((name = nameAfter(argc, argv, i)) == nullptr) raise("ERROR: -x must be followed by filename\n");
-      p.substituteName = name;
+      p.substituteName = requiredName(argc, argv, i, "ERROR: -x must be followed by filename\n");
       break;
     default: {
       char text[64];
