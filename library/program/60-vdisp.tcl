@@ -14,14 +14,16 @@ proc vdisp.create {path args} {
         }
         set option($name) $value
     }
-    set tag [rimage open vdisp[incr ::_vdisp(count)] MRGB8 -columns $option(-width) -rows $option(-height)]
+    # A window that is there already belongs to somebody else.
+    canvas $path -width $option(-width) -height $option(-height) -highlightthickness 0 -borderwidth 0
     if {[catch {
-        canvas $path -width $option(-width) -height $option(-height) -highlightthickness 0 -borderwidth 0
+        set tag [rimage open vdisp[incr ::_vdisp(count)] MRGB8 -columns $option(-width) -rows $option(-height)]
         set image [image create gimg -file $tag -layer 1]
         $path create image 0 0 -anchor nw -image $image -tags vdisp.image
     } message]} {
-        catch {destroy $path}
-        rimage close $tag
+        destroy $path
+        if {[info exists image]} {image delete $image}
+        if {[info exists tag]} {rimage close $tag}
         return -code error $message
     }
     set ::_comb($path,class) vdisp

@@ -11,12 +11,13 @@
 #include "console/console_app.h"
 #include "core/console.h"
 #include "vorn/console.h"
+#include "vorn/core.h"
 
 namespace vorn::console {
 
 namespace {
 
-constexpr int kPipeChunk = 8192;  // bytes read from the console pipe at once
+constexpr int kPipeChunk = 8192;  // bytes read from a console pipe at once
 
 // One console channel or layer: its stream, and the tail of a UTF-8 character that Tcl split
 // between two output calls.
@@ -137,8 +138,9 @@ std::array<Tcl_Channel, 3> savedStd = {nullptr, nullptr, nullptr};
 // Channels of other owners on which a console layer was stacked.
 std::array<Tcl_Channel, 3> stacked = {nullptr, nullptr, nullptr};
 
+// Whether the channel's top layer is a console one; Tcl hands out the bottom of a stack.
 bool isOurs(Tcl_Channel channel) {
-  return Tcl_GetChannelType(channel) == &kConsoleChannelType;
+  return Tcl_GetChannelType(Tcl_GetTopChannel(channel)) == &kConsoleChannelType;
 }
 
 int modeOf(int type) {
@@ -234,13 +236,31 @@ void restoreStdChannels(Tcl_Interp* interp) {
   }
 }
 
+void unstackNamedChannels() {
+  Tcl_Interp* interp = setStdIO(nullptr);
+  setStdIO(interp);
+  if (interp == nullptr) return;
+  for (const char* name : kNames) {
+    Tcl_Channel channel = Tcl_GetChannel(interp, name, nullptr);
+    Tcl_ResetResult(interp);
+    if (channel == nullptr || !isOurs(channel)) continue;
+    Tcl_Channel top = Tcl_GetTopChannel(channel);
+    if (Tcl_GetStackedChannel(top) == nullptr) continue;  // made by the set-up: nothing below
+    for (Tcl_Channel& held : stacked) {
+      if (held == top) held = nullptr;
+    }
+    Tcl_UnstackChannel(interp, top);
+  }
+}
+
 void consoleExit(ClientData) {
   setStdIO(nullptr);
   // The layers stacked on channels of other owners come off; channels of this type stay.
   for (size_t i = 0; i < stacked.size(); ++i) {
     Tcl_Channel channel = stacked[i];
     stacked[i] = nullptr;
-    if (channel != nullptr && isOurs(channel)) Tcl_UnstackChannel(nullptr, channel);
+    if (channel != nullptr && Tcl_GetChannelType(channel) == &kConsoleChannelType)
+      Tcl_UnstackChannel(nullptr, channel);
   }
 }
 
@@ -261,6 +281,30 @@ extern "C" {
 
 [[gnu::visibility("default")]] int ConsoleReady(void) {
   return 0;
+}
+
+// The in-place form of the set-up: every standard channel reads or writes through the console
+// from now on; the exit handler gives the channels back.
+[[gnu::visibility("default")]] int setTclStdChannel(void) {
+  connectStdChannels(nullptr);
+  return 1;
+}
+
+// Gives back the channels named console0 to console2 that the console-output interpreter knows.
+[[gnu::visibility("default")]] void consoleExitProc0(void) {
+  unstackNamedChannels();
+}
+
+// An idle procedure over a pipe of two descriptors: what arrived on the read end is shown on the
+// console's standard error. The byte written first keeps the read from blocking; it is dropped.
+[[gnu::visibility("default")]] void pipeRead(ClientData pipe) {
+  const int* fds = static_cast<const int*>(pipe);
+  char buffer[kPipeChunk];
+  ssize_t n = -1;
+  if (write(fds[1], "e", 1) == 1) n = read(fds[0], buffer, sizeof buffer);
+  if (n > 1) consolePuts(TCL_STDERR, buffer, static_cast<int>(n - 1));
+  tclUpdate(nullptr, TCL_ALL_EVENTS);
+  Tcl_DoWhenIdle(pipeRead, pipe);
 }
 
 }  // extern "C"

@@ -23,6 +23,9 @@ void setUpStdChannels(Tcl_Interp* interp);
 void connectStdChannels(Tcl_Interp* interp);
 // Gives the standard channels of the process back as they were before the set-up.
 void restoreStdChannels(Tcl_Interp* interp);
+// Takes the console layers off the channels named console0 to console2 of the console-output
+// interpreter.
+void unstackNamedChannels();
 // Stacks a console input layer on the process's standard input.
 void consoleStdin(Tcl_Interp* interp);
 

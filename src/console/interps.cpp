@@ -22,22 +22,12 @@ namespace {
 constexpr int kRetireDelayMs = 128;
 constexpr int kDestroyNotify = 17;
 
-ClientData slotData(int slot) {
-  return reinterpret_cast<ClientData>(static_cast<intptr_t>(slot));
-}
-
-int slotOf(ClientData data) {
-  const intptr_t slot = reinterpret_cast<intptr_t>(data);
-  return slot >= 0 && slot < kSlots ? static_cast<int>(slot) : -1;
-}
-
 void appEventProc(ClientData data, XEvent* event) {
   const int slot = slotOf(data);
   if (event->type != kDestroyNotify || slot < 0) return;
   ConsoleSlot& s = slots()[slot];
   if (Tcl_Interp* app = s.app; app != nullptr) {
-    s.app = nullptr;
-    s.appWatched = false;
+    s.clearApp();
     deleteInterp(app);
   }
 }
@@ -65,7 +55,7 @@ void retireConsole(int slot) {
   Tcl_Interp* con = s.con;
   if (con == nullptr) return;
   s.con = nullptr;
-  if (Tcl_Interp* current = setStdIO(nullptr); current != con) setStdIO(current);
+  dropStdIO(con);
   Tcl_Preserve(con);
   if (Tk_Window main = Tk_MainWindow(con); main != nullptr) {
     Tk_DeleteEventHandler(main, StructureNotifyMask, conEventProc, slotData(slot));
@@ -195,7 +185,7 @@ void deleteAllConsoles(int eventFlags) {
       Tcl_Interp* app = slots()[i].app;
       Tcl_Interp* con = slots()[i].con;
       if (app != nullptr) {
-        if (Tcl_Interp* current = setStdIO(nullptr); current != app) setStdIO(current);
+        dropStdIO(app);
         if (Tk_Window main = Tk_MainWindow(app); main != nullptr) Tk_DestroyWindow(main);
         Tcl_ResetResult(app);
       }

@@ -18,10 +18,7 @@ int nextSerial = 1;
 
 void forgetInterp(ClientData, Tcl_Interp* interp) {
   for (ConsoleSlot& slot : slots()) {
-    if (slot.app == interp) {
-      slot.app = nullptr;
-      slot.appWatched = false;
-    }
+    if (slot.app == interp) slot.clearApp();
     if (slot.con == interp) slot.con = nullptr;
   }
   serials.erase(interp);
@@ -82,9 +79,13 @@ int serialOf(Tcl_Interp* interp) {
   return found == serials.end() ? 0 : found->second;
 }
 
+void dropStdIO(Tcl_Interp* interp) {
+  if (Tcl_Interp* current = setStdIO(nullptr); current != interp) setStdIO(current);
+}
+
 void deleteInterp(Tcl_Interp* interp) {
   if (interp == nullptr) return;
-  if (Tcl_Interp* current = setStdIO(nullptr); current != interp) setStdIO(current);
+  dropStdIO(interp);
   Tcl_Preserve(interp);
   if (!Tcl_InterpDeleted(interp)) {
     if (Tk_Window main = Tk_MainWindow(interp); main != nullptr) {
@@ -101,8 +102,7 @@ void deleteSlot(int slot) {
   tclUpdate(nullptr, TCL_IDLE_EVENTS);
   ConsoleSlot& s = slots()[slot];
   Tcl_Interp* app = s.app;
-  s.app = nullptr;
-  s.appWatched = false;
+  s.clearApp();
   deleteInterp(app);
   Tcl_Interp* con = s.con;
   s.con = nullptr;
@@ -129,11 +129,7 @@ extern "C" {
 }
 
 [[gnu::visibility("default")]] void conAppDeleteProc(ClientData slot) {
-  const intptr_t i = reinterpret_cast<intptr_t>(slot);
-  if (i >= 0 && i < kSlots) {
-    slots()[static_cast<size_t>(i)].app = nullptr;
-    slots()[static_cast<size_t>(i)].appWatched = false;
-  }
+  if (const int i = slotOf(slot); i >= 0) slots()[static_cast<size_t>(i)].clearApp();
 }
 
 [[gnu::visibility("default")]] int CloseHandle(void*) {

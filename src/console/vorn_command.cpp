@@ -194,11 +194,6 @@ constexpr Subcommand<Handler> kSubcommands[] = {
     {"status", 3, vornStatus}, {"tflag", 3, vornTflag},     {"version", 3, vornVersion},
 };
 
-int slotOf(ClientData data) {
-  const intptr_t slot = reinterpret_cast<intptr_t>(data);
-  return slot >= 0 && slot < kSlots ? static_cast<int>(slot) : -1;
-}
-
 std::string concat(int argc, const char** argv) {
   char* joined = Tcl_Concat(argc, argv);
   std::string text(joined);

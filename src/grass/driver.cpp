@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/text.h"
 #include "vorn/comb.h"
 #include "vorn/grass.h"
 
@@ -96,8 +97,7 @@ void writeState(Tcl_Interp* interp, const DisplayDriverState& s) {
   put("cf-cur_y", std::to_string(s.penY).c_str());
   std::snprintf(text, sizeof text, "%d %d %d %d", s.clipLeft, s.clipTop, s.clipRight, s.clipBottom);
   put("cf-clip", text);
-  const std::string size = fmtDouble(s.textWidth) + " " + fmtDouble(s.textHeight) + " " +
-                           fmtDouble(s.rotation * 180 / std::numbers::pi);
+  const std::string size = format("%f %f %f", s.textWidth, s.textHeight, s.rotation * 180 / std::numbers::pi);
   put("cf-textSize", size.c_str());
   std::string rgb;
   for (const auto& entry : s.table) {
@@ -114,12 +114,6 @@ void notifyViews(DisplayDriverState& s) {
 }
 
 }  // namespace
-
-std::string fmtDouble(double value) {
-  std::vector<char> text(static_cast<size_t>(std::snprintf(nullptr, 0, "%f", value)) + 1);
-  std::snprintf(text.data(), text.size(), "%f", value);
-  return text.data();
-}
 
 DisplayDriverState* openDriver() {
   return isOpen ? &state : nullptr;

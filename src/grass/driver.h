@@ -35,9 +35,6 @@ void setGrassInterp(Tcl_Interp* interp);
 // Closes the driver without writing its state back, giving back its hold of the image.
 void dropDriver();
 
-// "%f" of a value, of any length.
-std::string fmtDouble(double value);
-
 // Evaluates the words as one global command in the GRASS interpreter; each word is one list
 // element. The interpreter must exist.
 int evalWords(std::initializer_list<std::string> words);

@@ -167,6 +167,52 @@ int popupAdd(Tcl_Interp* interp, Args args) {
   return setResultText(interp, child);
 }
 
+namespace {
+
+// Moves the root position (x, y) of a reference window of rw x rh to where a popup of pw x ph
+// stands at the anchor's side of it: above (nw, ne, n) or below (sw, se, s) with the left edges,
+// the right edges or the middles in line, left (w) or right (e) of it, or centred on it (c).
+void placeBeside(int anchor, int rw, int rh, int pw, int ph, int& x, int& y) {
+  switch (anchor) {
+    case 0:
+      y -= ph;
+      break;
+    case 1:
+      x += rw - pw;
+      y -= ph;
+      break;
+    case 2:
+      y += rh;
+      break;
+    case 3:
+      x += rw - pw;
+      y += rh;
+      break;
+    case 4:
+      x += (rw - pw) / 2;
+      y -= ph;
+      break;
+    case 5:
+      x += (rw - pw) / 2;
+      y += rh;
+      break;
+    case 6:
+      x -= pw;
+      y += (rh - ph) / 2;
+      break;
+    case 7:
+      x += rw;
+      y += (rh - ph) / 2;
+      break;
+    default:
+      x += (rw - pw) / 2;
+      y += (rh - ph) / 2;
+      break;
+  }
+}
+
+}  // namespace
+
 int popupPost(Tcl_Interp* interp, Args args) {
   if (args.size() != 3 && args.size() != 4) return usage("usage: %s w ref\n", args[0]);
   const std::string w(args[1]), ref(args[2]);
@@ -192,43 +238,7 @@ int popupPost(Tcl_Interp* interp, Args args) {
   int x = 0, y = 0;
   if (Tk_Window r = window(interp, ref); r != nullptr) {
     Tk_GetRootCoords(r, &x, &y);
-    const int rw = width(r), rh = height(r);
-    switch (anchor) {
-      case 0:
-        y -= ph;
-        break;
-      case 1:
-        x += rw - pw;
-        y -= ph;
-        break;
-      case 2:
-        y += rh;
-        break;
-      case 3:
-        x += rw - pw;
-        y += rh;
-        break;
-      case 4:
-        x += (rw - pw) / 2;
-        y -= ph;
-        break;
-      case 5:
-        x += (rw - pw) / 2;
-        y += rh;
-        break;
-      case 6:
-        x -= pw;
-        y += (rh - ph) / 2;
-        break;
-      case 7:
-        x += rw;
-        y += (rh - ph) / 2;
-        break;
-      default:
-        x += (rw - pw) / 2;
-        y += (rh - ph) / 2;
-        break;
-    }
+    placeBeside(anchor, width(r), height(r), pw, ph, x, y);
   } else if (ref == "center") {
     Screen* screen = Tk_Screen(pop);
     x = WidthOfScreen(screen) / 2 - pw / 2;

@@ -21,6 +21,13 @@ const char* nameAfter(int argc, const char* const* argv, int& i) {
   return argv[++i];
 }
 
+// The name after an option word that cannot do without one.
+const char* requiredName(int argc, const char* const* argv, int& i, const char* missing) {
+  const char* name = nameAfter(argc, argv, i);
+  if (name == nullptr) raise(missing);
+  return name;
+}
+
 }  // namespace
 
 DecoderSettings Options::settings() const {
@@ -101,6 +108,86 @@ void printInfo(const MpegObj& o) {
   say(text);
 }
 
+namespace {
+
+// One option word at argv[i]; a file name after it moves i on. Answers whether it names a stream.
+bool applyOption(Options& p, int argc, const char* const* argv, int& i) {
+  const char* word = argv[i];
+  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+  const char* name = nullptr;
+  switch (letter) {
+    case 'b':
+      p.mainBitstream = 1;
+      if ((name = nameAfter(argc, argv, i)) == nullptr) {
+        say("ERROR: -b must be followed the main bitstream filename\n");
+      } else {
+        p.mainName = name;
+      }
+      break;
+    case 'c':
+      say("This program not compiled for Verify_Flag option\n");
+      break;
+    case 'e':
+      p.twoStreams = 1;
+      p.enhancementName = requiredName(argc, argv, i, "ERROR: -e must be followed by filename\n");
+      break;
+    case 'f':
+      p.frameStore = p.frameStoreAsked = 1;
+      break;
+    case 'g':
+      p.bigPicture = 1;
+      break;
+    case 'i':
+      say("WARNING: This program not compiled for -i option\n");
+      break;
+    case 'l':
+      p.spatial = 1;
+      p.lowerName = requiredName(argc, argv, i, "ERROR: -l must be followed by filename\n");
+      break;
+    case 'o': {
+      p.outputType = std::atoi(word + 2);
+      name = nameAfter(argc, argv, i);
+      if (name == nullptr && p.outputType != 4 && p.outputType != 5) {
+        raise("ERROR: -o must be followed by filename\n");
+      }
+      p.outputName = name == nullptr ? "" : name;
+      if (p.outputType == 5) {
+        p.outputType = kDisplay;
+        p.hiQdither = 1;
+      }
+      break;
+    }
+    case 'q':
+      p.quiet = 1;
+      break;
+    case 'r':
+      p.referenceIdct = 1;
+      break;
+    case 't':
+      say("WARNING: This program not compiled for -t option\n");
+      break;
+    case 'u':
+      p.userData = 1;
+      break;
+    case 'v':
+      say("This program not compiled for -v option\n");
+      break;
+    case 'x':
+      p.ersatz = 1;
+      p.substituteName = requiredName(argc, argv, i, "ERROR: -x must be followed by filename\n");
+      break;
+    default: {
+      char text[64];
+      std::snprintf(text, sizeof text, "undefined option -%c ignored. Exiting program\n", word[1]);
+      sayError(text);
+      raise("", 1);
+    }
+  }
+  return letter == 'b' || letter == 'e';
+}
+
+}  // namespace
+
 void parseOptions(MpegObj& o, int argc, const char* const* argv) {
   Options& p = o.options;
   if (argc <= 1) {
@@ -109,83 +196,7 @@ void parseOptions(MpegObj& o, int argc, const char* const* argv) {
   }
   bool newStream = false;
   for (int i = 1; i < argc; ++i) {
-    const char* word = argv[i];
-    if (word[0] != '-') continue;
-    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
-    const char* name = nullptr;
-    switch (letter) {
-      case 'b':
-        p.mainBitstream = 1;
-        newStream = true;
-        if ((name = nameAfter(argc, argv, i)) == nullptr) {
-          say("ERROR: -b must be followed the main bitstream filename\n");
-        } else {
-          p.mainName = name;
-        }
-        break;
-      case 'c':
-        say("This program not compiled for Verify_Flag option\n");
-        break;
-      case 'e':
-        p.twoStreams = 1;
-        newStream = true;
-        if ((name = nameAfter(argc, argv, i)) == nullptr) raise("ERROR: -e must be followed by filename\n");
-        p.enhancementName = name;
-        break;
-      case 'f':
-        p.frameStore = p.frameStoreAsked = 1;
-        break;
-      case 'g':
-        p.bigPicture = 1;
-        break;
-      case 'i':
-        say("WARNING: This program not compiled for -i option\n");
-        break;
-      case 'l':
-        p.spatial = 1;
-        if ((name = nameAfter(argc, argv, i)) == nullptr) raise("ERROR: -l must be followed by filename\n");
-        p.lowerName = name;
-        break;
-      case 'o': {
-        p.outputType = std::atoi(word + 2);
-        name = nameAfter(argc, argv, i);
-        if (name == nullptr && p.outputType != 4 && p.outputType != 5) {
-          raise("ERROR: -o must be followed by filename\n");
-        }
-        p.outputName = name == nullptr ? "" : name;
-        if (p.outputType == 5) {
-          p.outputType = kDisplay;
-          p.hiQdither = 1;
-        }
-        break;
-      }
-      case 'q':
-        p.quiet = 1;
-        break;
-      case 'r':
-        p.referenceIdct = 1;
-        break;
-      case 't':
-        say("WARNING: This program not compiled for -t option\n");
-        break;
-      case 'u':
-        p.userData = 1;
-        break;
-      case 'v':
-        say("This program not compiled for -v option\n");
-        break;
-      case 'x':
-        p.ersatz = 1;
-        if ((name = nameAfter(argc, argv, i)) == nullptr) raise("ERROR: -x must be followed by filename\n");
-        p.substituteName = name;
-        break;
-      default: {
-        char text[64];
-        std::snprintf(text, sizeof text, "undefined option -%c ignored. Exiting program\n", word[1]);
-        sayError(text);
-        raise("", 1);
-      }
-    }
+    if (argv[i][0] == '-' && applyOption(p, argc, argv, i)) newStream = true;
   }
   if (!p.mainBitstream) say("There must be a main bitstream specified (-b filename)\n");
   // The user's -f, not the flag the display forces: a later configuration keeps the display.

@@ -8,26 +8,6 @@ namespace vorn::mpeg {
 
 namespace {
 
-template <int N, size_t M>
-constexpr VlcTable<N> extendVlc(VlcTable<N> table, const VlcCode (&codes)[M], size_t from, int prefix) {
-  for (size_t k = from; k < M; ++k) {
-    const VlcCode& code = codes[k];
-    uint32_t value = 0;
-    int length = 0;
-    int seen = 0;
-    for (const char* p = code.bits; *p != 0; ++p) {
-      if (*p == ' ') continue;
-      if (seen++ < prefix) continue;
-      value = (value << 1) | static_cast<uint32_t>(*p == '1');
-      ++length;
-    }
-    for (uint32_t i = 0; i < (uint32_t{1} << (N - length)); ++i) {
-      table[(value << (N - length)) + i] = VlcEntry{code.a, code.b, static_cast<uint8_t>(length + prefix)};
-    }
-  }
-  return table;
-}
-
 constexpr size_t kSharedLongCodes = 28;  // the long codes of table zero from here on are in both
 
 constexpr auto kAddressTable = buildVlc<11>(kAddressIncrement);

@@ -24,12 +24,12 @@ struct VlcEntry {
 template <int N>
 using VlcTable = std::array<VlcEntry, size_t{1} << N>;
 
-// Fills the entries of every code of the list; prefix leading bits of each code are dropped
-// (codes that share a known prefix go into a table indexed by the bits after it).
+// Fills the entries of the codes from index from on into table; prefix leading bits of each
+// code are dropped (codes that share a known prefix go into a table indexed by the bits after it).
 template <int N, size_t M>
-constexpr VlcTable<N> buildVlc(const VlcCode (&codes)[M], int prefix = 0) {
-  VlcTable<N> table{};
-  for (const VlcCode& code : codes) {
+constexpr VlcTable<N> extendVlc(VlcTable<N> table, const VlcCode (&codes)[M], size_t from, int prefix) {
+  for (size_t k = from; k < M; ++k) {
+    const VlcCode& code = codes[k];
     uint32_t value = 0;
     int length = 0;
     int seen = 0;
@@ -46,6 +46,12 @@ constexpr VlcTable<N> buildVlc(const VlcCode (&codes)[M], int prefix = 0) {
     }
   }
   return table;
+}
+
+// The table of every code of the list.
+template <int N, size_t M>
+constexpr VlcTable<N> buildVlc(const VlcCode (&codes)[M], int prefix = 0) {
+  return extendVlc<N>(VlcTable<N>{}, codes, 0, prefix);
 }
 
 // Macroblock type flags.
