@@ -1,10 +1,12 @@
 // Band-line readers and writers: convert between the image's samples and floats, bytes or 16-bit
 // values, clip to the image (outside reads 0, nothing is written) and mark what they change.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "store/cache.h"
 #include "store/convert.h"
+#include "store/swap.h"
 
 using namespace vorn;
 
@@ -56,11 +58,55 @@ int writeBandLine(RAMImage* image, int line, int start, int count, int band, con
   return n;
 }
 
+// Calls fn with a sample type of the pixel type's width (none for packed and unknown types).
+template <class Fn>
+bool withSampleType(int pixelType, Fn&& fn) {
+  switch (sampleBytes(pixelType)) {
+    case 1:
+      fn(uint8_t{});
+      return true;
+    case 2:
+      fn(uint16_t{});
+      return true;
+    case 4:
+      fn(uint32_t{});
+      return true;
+    default:
+      return false;
+  }
+}
+
 int paletteComponent(int index) {
   return index % 3;
 }
 
 }  // namespace
+
+namespace vorn {
+
+void getSampleBILData(RAMImage* image, int line, int start, int count, int band, void* out) {
+  withSampleType(image->imageHead.pixelType, [&](auto sample) {
+    using T = decltype(sample);
+    readBandLine(image, line, start, count, band, static_cast<T*>(out), 1,
+                 [](const uint8_t* s, int from, int to, T* o, int) {
+                   std::memcpy(o, s + static_cast<size_t>(from) * sizeof(T), (to - from) * sizeof(T));
+                 });
+  });
+}
+
+int putSampleBILData(RAMImage* image, int line, int start, int count, int band, const void* samples) {
+  int written = 0;
+  withSampleType(image->imageHead.pixelType, [&](auto sample) {
+    using T = decltype(sample);
+    written = writeBandLine(image, line, start, count, band, static_cast<const T*>(samples),
+                            [](const T* v, int from, int n, uint8_t* s) {
+                              std::memcpy(s + static_cast<size_t>(from) * sizeof(T), v, n * sizeof(T));
+                            });
+  });
+  return written;
+}
+
+}  // namespace vorn
 
 extern "C" {
 

@@ -72,4 +72,10 @@ void floatsToSamples(int pixelType, int swap, const float* in, int from, int cou
 void bytesToSamples(int pixelType, int swap, const uint8_t* in, int from, int count, uint8_t* line);
 void ushortsToSamples(int pixelType, int swap, const uint16_t* in, int from, int count, uint8_t* line);
 
+// A band-line's samples as the cache holds them, without conversion (byte-aligned pixel types
+// only: sampleBytes each, host order), clipped as the get and put functions are: outside the
+// image reads 0 and is not written. The buffer is aligned for the sample's width.
+void getSampleBILData(RAMImage* image, int line, int start, int count, int band, void* out);
+int putSampleBILData(RAMImage* image, int line, int start, int count, int band, const void* samples);
+
 }  // namespace vorn
