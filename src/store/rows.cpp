@@ -130,7 +130,8 @@ void readFileRow(RAMImage* image, int line, uint8_t* row, size_t rowBytes) {
   const FormatOps& ops = formatOf(image);
   if (ops.readBlock == nullptr) return;
   int firstLine = line, lineCount = 0;
-  const std::vector<uint8_t> block = ops.readBlock(image, line, &firstLine, &lineCount);
+  std::vector<uint8_t> block;
+  ops.readBlock(image, line, &firstLine, &lineCount, block);
   const size_t record = static_cast<size_t>(image->imageHead.recordBytes);
   if (line < firstLine || line >= firstLine + lineCount || block.size() < record * (line - firstLine + 1))
     return;
@@ -212,8 +213,10 @@ void fillBlock(RAMImage* image, int line, int slot, bool read) {
   const FormatOps& ops = formatOf(image);
   int firstLine = line;
   int lineCount = 0;
-  std::vector<uint8_t> block;
-  if (ops.readBlock != nullptr) block = ops.readBlock(image, line, &firstLine, &lineCount);
+  // Distributing may write evicted rows back, which never fills: the fill buffer stays intact.
+  std::vector<uint8_t>& block = recordOf(image).filledRows;
+  block.clear();
+  if (ops.readBlock != nullptr) ops.readBlock(image, line, &firstLine, &lineCount, block);
   const size_t rowBytes = static_cast<size_t>(image->imageHead.recordBytes);
   if (block.empty() || line < firstLine || line >= firstLine + lineCount ||
       block.size() < rowBytes * static_cast<size_t>(lineCount)) {
