@@ -31,12 +31,24 @@ int GifStream::byte() {
 }
 
 bool GifStream::read(uint8_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const int b = byte();
-    if (b < 0) return false;
-    out[i] = static_cast<uint8_t>(b);
+  return readSome(out, n) == n;
+}
+
+size_t GifStream::readSome(uint8_t* out, size_t n) {
+  size_t done = 0;
+  while (n > 0) {
+    const int64_t held = bufferStart_ + static_cast<int64_t>(buffer_.size()) - position_;
+    if (position_ < bufferStart_ || held <= 0) {
+      if (!fill()) break;
+      continue;
+    }
+    const size_t part = std::min(n, static_cast<size_t>(held));
+    std::memcpy(out + done, buffer_.data() + (position_ - bufferStart_), part);
+    position_ += static_cast<int64_t>(part);
+    done += part;
+    n -= part;
   }
-  return true;
+  return done;
 }
 
 int GifStream::u16() {
@@ -84,26 +96,27 @@ void GifLzw::reset() {
   previous_ = -1;
 }
 
+bool GifLzw::nextBlock() {
+  if (blocksEnded_) return false;
+  const int size = stream_.byte();
+  // A sub-block the file cuts short keeps the bytes it has.
+  const size_t got = size > 0 ? stream_.readSome(block_, static_cast<size_t>(size)) : 0;
+  if (size <= 0 || got < static_cast<size_t>(size)) blocksEnded_ = true;
+  blockAt_ = 0;
+  blockLeft_ = static_cast<int>(got);
+  return blockLeft_ > 0;
+}
+
 int GifLzw::code() {
   // Refill until the code is complete, however short the sub-blocks are.
   while (bitCount_ < codeSize_) {
-    if (blockLeft_ == 0) {
-      if (blocksEnded_) return -1;
-      const int size = stream_.byte();
-      if (size <= 0) {
-        blocksEnded_ = true;
-        return -1;
-      }
-      blockLeft_ = size;
+    if (blockLeft_ == 0 && !nextBlock()) return -1;
+    // As many whole bytes as the window takes.
+    while (blockLeft_ > 0 && bitCount_ <= 56) {
+      bits_ |= static_cast<uint64_t>(block_[blockAt_++]) << bitCount_;
+      bitCount_ += 8;
+      --blockLeft_;
     }
-    const int b = stream_.byte();
-    if (b < 0) {
-      blocksEnded_ = true;
-      return -1;
-    }
-    --blockLeft_;
-    bits_ |= static_cast<uint64_t>(b) << bitCount_;
-    bitCount_ += 8;
   }
   const int value = static_cast<int>(bits_ & ((1u << codeSize_) - 1));
   bits_ >>= codeSize_;
@@ -146,21 +159,23 @@ size_t GifLzw::decode(std::span<uint8_t> out) {
       if (++next_ == limit_ && limit_ < kMaxCodes) limit_ <<= 1, ++codeSize_;
     }
     previous_ = c;
-    // Write the string backwards, into the output where it fits and the pending tail otherwise.
+    // Write the string backwards: its tail into pending where the output has no room, the rest
+    // into the output.
     const size_t length = length_[entry];
     const size_t room = out.size() - done;
     const size_t direct = std::min(length, room);
-    pendingStart_ = pendingEnd_ = 0;
-    for (size_t i = length; i-- > 0;) {
-      const uint8_t value = suffix_[entry];
-      entry = prefix_[entry];
-      if (i < direct) {
-        out[done + i] = value;
-      } else {
-        pending_[i - direct] = value;
-      }
-    }
+    pendingStart_ = 0;
     pendingEnd_ = length - direct;
+    size_t i = length;
+    for (; i > direct; --i) {
+      pending_[i - 1 - direct] = suffix_[entry];
+      entry = prefix_[entry];
+    }
+    uint8_t* to = out.data() + done;
+    for (; i > 0; --i) {
+      to[i - 1] = suffix_[entry];
+      entry = prefix_[entry];
+    }
     done += direct;
   }
   return done;
@@ -170,8 +185,7 @@ void GifLzw::finish() {
   ended_ = true;
   bitCount_ = 0;
   if (blocksEnded_) return;
-  if (blockLeft_ > 0) stream_.seek(stream_.position() + blockLeft_);
-  blockLeft_ = 0;
+  blockLeft_ = 0;  // the stream is past the current sub-block already
   blocksEnded_ = true;
   stream_.skipSubBlocks();
 }

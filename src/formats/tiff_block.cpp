@@ -50,8 +50,8 @@ bool readPackBitsStrip(int fd, TiffImage& image, int64_t strip, int64_t count, u
   image.scratch.resize(static_cast<size_t>(packed));
   const bool ok = readOrZero(fd, image.scratch.data(), packed, offset);
   std::span<uint8_t> rows(out, static_cast<size_t>(count * p.recordBytes));
-  std::fill(rows.begin(), rows.end(), 0);
-  unpackBits(image.scratch, rows);
+  const size_t decoded = unpackBits(image.scratch, rows);
+  std::fill(rows.begin() + static_cast<ptrdiff_t>(decoded), rows.end(), 0);  // what the strip lacks
   return ok;
 }
 
@@ -70,7 +70,7 @@ bool forStripPieces(const TiffPage& p, int64_t line, int64_t count, Fn&& fn) {
 
 }  // namespace
 
-void unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out) {
+size_t unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out) {
   size_t i = 0, o = 0;
   while (i < in.size() && o < out.size()) {
     const int n = static_cast<int8_t>(in[i++]);
@@ -85,6 +85,7 @@ void unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out) {
       o += run;
     }
   }
+  return o;
 }
 
 bool readTiffBlock(int fd, TiffImage& image, int64_t line, int64_t wanted, int64_t& first, int64_t& count,
