@@ -107,20 +107,32 @@ bool GifLzw::nextBlock() {
   return blockLeft_ > 0;
 }
 
-int GifLzw::code() {
+// The next code from the bit window (held by the caller, so that the decoding loop keeps it in
+// registers); -1 at the end of the sub-blocks.
+inline int GifLzw::code(uint64_t& bits, int& count, int size) {
   // Refill until the code is complete, however short the sub-blocks are.
-  while (bitCount_ < codeSize_) {
+  while (count < size) {
     if (blockLeft_ == 0 && !nextBlock()) return -1;
-    // As many whole bytes as the window takes.
-    while (blockLeft_ > 0 && bitCount_ <= 56) {
-      bits_ |= static_cast<uint64_t>(block_[blockAt_++]) << bitCount_;
-      bitCount_ += 8;
+    if (blockLeft_ >= 8) {
+      // As many whole bytes as the window takes, in one load.
+      uint64_t word;
+      std::memcpy(&word, block_ + blockAt_, 8);
+      const int take = (63 - count) >> 3;
+      bits |= (word & (~uint64_t{0} >> (64 - 8 * take))) << count;
+      count += 8 * take;
+      blockAt_ += take;
+      blockLeft_ -= take;
+      continue;
+    }
+    while (blockLeft_ > 0 && count <= 56) {
+      bits |= static_cast<uint64_t>(block_[blockAt_++]) << count;
+      count += 8;
       --blockLeft_;
     }
   }
-  const int value = static_cast<int>(bits_ & ((1u << codeSize_) - 1));
-  bits_ >>= codeSize_;
-  bitCount_ -= codeSize_;
+  const int value = static_cast<int>(bits & ((1u << size) - 1));
+  bits >>= size;
+  count -= size;
   return value;
 }
 
@@ -130,40 +142,49 @@ size_t GifLzw::decode(std::span<uint8_t> out) {
   if (pending > 0) std::memcpy(out.data(), pending_ + pendingStart_, pending);
   pendingStart_ += pending;
   done += pending;
+  // The decoder's state in locals for the loop, stored back after it.
+  uint64_t bits = bits_;
+  int count = bitCount_, size = codeSize_, next = next_, limit = limit_, previous = previous_;
   while (done < out.size() && !ended_) {
-    int c = code();
+    const int c = code(bits, count, size);
     if (c < 0 || c == end_) {
       ended_ = true;
       break;
     }
     if (c == clear_) {
-      reset();
+      size = minCodeSize_ + 1;
+      limit = 1 << size;
+      next = clear_ + 2;
+      previous = -1;
       continue;  // repeated clear codes emit nothing
     }
     int entry = c;
-    if (previous_ < 0) {
+    if (previous < 0) {
       if (c >= clear_) {  // the first code after a clear must be a literal
         ended_ = true;
         break;
       }
-    } else if (c > next_ || (c == next_ && next_ >= kMaxCodes)) {
+    } else if (c > next || (c == next && next >= kMaxCodes)) {
       ended_ = true;
       break;
-    } else if (next_ < kMaxCodes) {
+    } else if (next < kMaxCodes) {
       // The new entry: the previous string and the first byte of this one (of itself when c is new).
-      const int head = c == next_ ? previous_ : c;
-      prefix_[next_] = static_cast<uint16_t>(previous_);
-      suffix_[next_] = first_[head];
-      first_[next_] = first_[previous_];
-      length_[next_] = static_cast<uint16_t>(length_[previous_] + 1);
-      if (++next_ == limit_ && limit_ < kMaxCodes) limit_ <<= 1, ++codeSize_;
+      const int head = c == next ? previous : c;
+      prefix_[next] = static_cast<uint16_t>(previous);
+      suffix_[next] = first_[head];
+      first_[next] = first_[previous];
+      length_[next] = static_cast<uint16_t>(length_[previous] + 1);
+      if (++next == limit && limit < kMaxCodes) limit <<= 1, ++size;
     }
-    previous_ = c;
+    previous = c;
+    if (c < clear_) {  // a literal, the most common string
+      out[done++] = static_cast<uint8_t>(c);
+      continue;
+    }
     // Write the string backwards: its tail into pending where the output has no room, the rest
     // into the output.
     const size_t length = length_[entry];
-    const size_t room = out.size() - done;
-    const size_t direct = std::min(length, room);
+    const size_t direct = std::min(length, out.size() - done);
     pendingStart_ = 0;
     pendingEnd_ = length - direct;
     size_t i = length;
@@ -178,6 +199,12 @@ size_t GifLzw::decode(std::span<uint8_t> out) {
     }
     done += direct;
   }
+  bits_ = bits;
+  bitCount_ = count;
+  codeSize_ = size;
+  next_ = next;
+  limit_ = limit;
+  previous_ = previous;
   return done;
 }
 

@@ -44,7 +44,7 @@ class GifLzw {
   bool ended() const { return ended_; }
 
  private:
-  int code();         // the next code, -1 at the end of the sub-blocks
+  int code(uint64_t& bits, int& count, int size);
   bool nextBlock();  // reads the next sub-block; false at the terminator or the file's end
   void reset();
   GifStream& stream_;
