@@ -106,6 +106,32 @@ int putSampleBILData(RAMImage* image, int line, int start, int count, int band, 
   return written;
 }
 
+void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMImage* from, int fromLine,
+                       int fromStart, int fromBand, int count, void* buffer) {
+  const int size = sampleBytes(from->imageHead.pixelType);
+  auto inside = [count](const RAMImage* image, int line, int start, int band) {
+    return inImage(image, line, band) && start >= 0 &&
+           static_cast<int64_t>(start) + count <= image->imageHead.columns &&
+           image->getLine == getRAMImageLine;
+  };
+  // Slot to slot where both band-lines lie in the cache's own slots: the target's fill never
+  // touches the source's slots.
+  if (from != to && count > 0 && size > 0 && to->imageHead.pixelType == from->imageHead.pixelType &&
+      inside(from, fromLine, fromStart, fromBand) && inside(to, toLine, toStart, toBand)) {
+    const uint8_t* source = from->getLine(from, fromLine, fromBand, 1);
+    const bool whole = toStart == 0 && count == to->imageHead.columns;
+    uint8_t* target = source == nullptr ? nullptr : to->getLine(to, toLine, toBand, whole ? 0 : 1);
+    if (target != nullptr) {
+      std::memcpy(target + static_cast<size_t>(toStart) * size,
+                  source + static_cast<size_t>(fromStart) * size, static_cast<size_t>(count) * size);
+      updateRAMImageLine(to, toLine, toStart, count, toBand);
+      return;
+    }
+  }
+  getSampleBILData(from, fromLine, fromStart, count, fromBand, buffer);
+  putSampleBILData(to, toLine, toStart, count, toBand, buffer);
+}
+
 }  // namespace vorn
 
 extern "C" {

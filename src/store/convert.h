@@ -77,5 +77,10 @@ void ushortsToSamples(int pixelType, int swap, const uint16_t* in, int from, int
 // image reads 0 and is not written. The buffer is aligned for the sample's width.
 void getSampleBILData(RAMImage* image, int line, int start, int count, int band, void* out);
 int putSampleBILData(RAMImage* image, int line, int start, int count, int band, const void* samples);
+// As getSampleBILData from one image then putSampleBILData into another of the same pixel type;
+// where both band-lines lie inside their images the samples go from slot to slot, else through
+// buffer (count samples).
+void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMImage* from, int fromLine,
+                       int fromStart, int fromBand, int count, void* buffer);
 
 }  // namespace vorn

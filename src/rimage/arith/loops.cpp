@@ -136,9 +136,8 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
   auto apply = [&](size_t p, int r) {
     const int band = pairs.targetBands[p] - 1;
     if (sampleCopy) {
-      getSampleBILData(operand, (region.srcy + r) % operandRows, region.srcx, region.width,
-                       pairs.operandBands[p] - 1, samples.data());
-      putSampleBILData(image, region.desy + r, region.desx, region.width, band, samples.data());
+      copySampleBILData(image, region.desy + r, region.desx, band, operand, (region.srcy + r) % operandRows,
+                        region.srcx, pairs.operandBands[p] - 1, region.width, samples.data());
       return;
     }
     // The operand is read before the image row is written, so an image that is its own
