@@ -86,14 +86,14 @@ GifLzw::GifLzw(GifStream& stream, int minCodeSize)
     suffix_[i] = first_[i] = static_cast<uint8_t>(i);
     length_[i] = 1;
   }
-  reset();
+  reset(codeSize_, limit_, next_, previous_);
 }
 
-void GifLzw::reset() {
-  codeSize_ = minCodeSize_ + 1;
-  limit_ = 1 << codeSize_;
-  next_ = clear_ + 2;
-  previous_ = -1;
+void GifLzw::reset(int& size, int& limit, int& next, int& previous) const {
+  size = minCodeSize_ + 1;
+  limit = 1 << size;
+  next = clear_ + 2;
+  previous = -1;
 }
 
 bool GifLzw::nextBlock() {
@@ -152,10 +152,7 @@ size_t GifLzw::decode(std::span<uint8_t> out) {
       break;
     }
     if (c == clear_) {
-      size = minCodeSize_ + 1;
-      limit = 1 << size;
-      next = clear_ + 2;
-      previous = -1;
+      reset(size, limit, next, previous);
       continue;  // repeated clear codes emit nothing
     }
     int entry = c;

@@ -46,7 +46,7 @@ class GifLzw {
  private:
   int code(uint64_t& bits, int& count, int size);
   bool nextBlock();  // reads the next sub-block; false at the terminator or the file's end
-  void reset();
+  void reset(int& size, int& limit, int& next, int& previous) const;  // the state after a clear code
   GifStream& stream_;
   int minCodeSize_;
   int clear_, end_;

@@ -60,30 +60,23 @@ int writeBandLine(RAMImage* image, int line, int start, int count, int band, con
 
 // Calls fn with a sample type of the pixel type's width (none for packed and unknown types).
 template <class Fn>
-bool withSampleType(int pixelType, Fn&& fn) {
+void withSampleType(int pixelType, Fn&& fn) {
   switch (sampleBytes(pixelType)) {
     case 1:
       fn(uint8_t{});
-      return true;
+      break;
     case 2:
       fn(uint16_t{});
-      return true;
+      break;
     case 4:
       fn(uint32_t{});
-      return true;
+      break;
     default:
-      return false;
+      break;
   }
 }
 
-int paletteComponent(int index) {
-  return index % 3;
-}
-
-}  // namespace
-
-namespace vorn {
-
+// A band-line's samples as the cache holds them, clipped as the get and put functions are.
 void getSampleBILData(RAMImage* image, int line, int start, int count, int band, void* out) {
   withSampleType(image->imageHead.pixelType, [&](auto sample) {
     using T = decltype(sample);
@@ -94,17 +87,23 @@ void getSampleBILData(RAMImage* image, int line, int start, int count, int band,
   });
 }
 
-int putSampleBILData(RAMImage* image, int line, int start, int count, int band, const void* samples) {
-  int written = 0;
+void putSampleBILData(RAMImage* image, int line, int start, int count, int band, const void* samples) {
   withSampleType(image->imageHead.pixelType, [&](auto sample) {
     using T = decltype(sample);
-    written = writeBandLine(image, line, start, count, band, static_cast<const T*>(samples),
-                            [](const T* v, int from, int n, uint8_t* s) {
-                              std::memcpy(s + static_cast<size_t>(from) * sizeof(T), v, n * sizeof(T));
-                            });
+    writeBandLine(image, line, start, count, band, static_cast<const T*>(samples),
+                  [](const T* v, int from, int n, uint8_t* s) {
+                    std::memcpy(s + static_cast<size_t>(from) * sizeof(T), v, n * sizeof(T));
+                  });
   });
-  return written;
 }
+
+int paletteComponent(int index) {
+  return index % 3;
+}
+
+}  // namespace
+
+namespace vorn {
 
 void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMImage* from, int fromLine,
                        int fromStart, int fromBand, int count, void* buffer) {

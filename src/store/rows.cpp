@@ -216,8 +216,11 @@ void fillBlock(RAMImage* image, int line, int slot, bool read) {
   // Distributing may write evicted rows back, which never fills: the fill buffer stays intact.
   // It keeps its size from block to block, so that resizing it to the next block clears nothing.
   std::vector<uint8_t>& block = recordOf(image).filledRows;
-  if (ops.readBlock == nullptr) block.clear();
-  if (ops.readBlock != nullptr) ops.readBlock(image, line, &firstLine, &lineCount, block);
+  if (ops.readBlock != nullptr) {
+    ops.readBlock(image, line, &firstLine, &lineCount, block);
+  } else {
+    block.clear();
+  }
   const size_t rowBytes = static_cast<size_t>(image->imageHead.recordBytes);
   if (block.empty() || line < firstLine || line >= firstLine + lineCount ||
       block.size() < rowBytes * static_cast<size_t>(lineCount)) {
