@@ -160,13 +160,13 @@ bool decode(int fd, const ImageHead& head, uint8_t* data, int64_t lineBytes, Jpe
   // Several rows a call: the library then converts its colours in longer runs.
   JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                               info.output_width * c, kRowsPerRead);
-  std::vector<uint8_t*> outs(static_cast<size_t>(c));
+  uint8_t* outs[MAX_COMPONENTS];  // no destructor may lie between here and the jump point
   while (info.output_scanline < info.output_height) {
     const int64_t line = info.output_scanline;
     const JDIMENSION got = jpeg_read_scanlines(&info, rows, kRowsPerRead);
     for (JDIMENSION r = 0; r < got; ++r) {
       for (int j = 0; j < c; ++j) outs[j] = data + lineBytes * ((line + r) * c + j);
-      deinterleaveRow(rows[r], c, head.columns, 1, outs.data());
+      deinterleaveRow(rows[r], c, head.columns, 1, outs);
     }
   }
   jpeg_finish_decompress(&info);
