@@ -100,9 +100,9 @@ def measure(fn):
     return median([fn() for _ in range(REPEAT)])
 
 
-def report(job, ours, peers, agree):
+def report(job, ours, peers, agree, unit="ms"):
     fastest = min(peers.values())
-    line = "%-34s ours %8.1f ms" % (job, ours)
+    line = "%-34s ours %8.1f %s" % (job, ours, unit)
     for name, t in peers.items():
         line += "  %s %8.1f" % (name, t)
     line += "  ratio %.2f%s" % (ours / fastest, "" if agree else "  RESULTS DIFFER")
@@ -123,8 +123,7 @@ def main(argv):
     try:
         for name, job in jobs.JOBS:
             if name in wanted:
-                ours, peers, agree = job(work)
-                report(name, ours, peers, agree)
+                report(name, *job(work))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0

@@ -31,12 +31,24 @@ int GifStream::byte() {
 }
 
 bool GifStream::read(uint8_t* out, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    const int b = byte();
-    if (b < 0) return false;
-    out[i] = static_cast<uint8_t>(b);
+  return readSome(out, n) == n;
+}
+
+size_t GifStream::readSome(uint8_t* out, size_t n) {
+  size_t done = 0;
+  while (n > 0) {
+    const int64_t held = bufferStart_ + static_cast<int64_t>(buffer_.size()) - position_;
+    if (position_ < bufferStart_ || held <= 0) {
+      if (!fill()) break;
+      continue;
+    }
+    const size_t part = std::min(n, static_cast<size_t>(held));
+    std::memcpy(out + done, buffer_.data() + (position_ - bufferStart_), part);
+    position_ += static_cast<int64_t>(part);
+    done += part;
+    n -= part;
   }
-  return true;
+  return done;
 }
 
 int GifStream::u16() {
@@ -74,40 +86,53 @@ GifLzw::GifLzw(GifStream& stream, int minCodeSize)
     suffix_[i] = first_[i] = static_cast<uint8_t>(i);
     length_[i] = 1;
   }
-  reset();
+  reset(codeSize_, limit_, next_, previous_);
 }
 
-void GifLzw::reset() {
-  codeSize_ = minCodeSize_ + 1;
-  limit_ = 1 << codeSize_;
-  next_ = clear_ + 2;
-  previous_ = -1;
+void GifLzw::reset(int& size, int& limit, int& next, int& previous) const {
+  size = minCodeSize_ + 1;
+  limit = 1 << size;
+  next = clear_ + 2;
+  previous = -1;
 }
 
-int GifLzw::code() {
+bool GifLzw::nextBlock() {
+  if (blocksEnded_) return false;
+  const int size = stream_.byte();
+  // A sub-block the file cuts short keeps the bytes it has.
+  const size_t got = size > 0 ? stream_.readSome(block_, static_cast<size_t>(size)) : 0;
+  if (size <= 0 || got < static_cast<size_t>(size)) blocksEnded_ = true;
+  blockAt_ = 0;
+  blockLeft_ = static_cast<int>(got);
+  return blockLeft_ > 0;
+}
+
+// The next code from the bit window (held by the caller, so that the decoding loop keeps it in
+// registers); -1 at the end of the sub-blocks.
+inline int GifLzw::code(uint64_t& bits, int& count, int size) {
   // Refill until the code is complete, however short the sub-blocks are.
-  while (bitCount_ < codeSize_) {
-    if (blockLeft_ == 0) {
-      if (blocksEnded_) return -1;
-      const int size = stream_.byte();
-      if (size <= 0) {
-        blocksEnded_ = true;
-        return -1;
-      }
-      blockLeft_ = size;
+  while (count < size) {
+    if (blockLeft_ == 0 && !nextBlock()) return -1;
+    if (blockLeft_ >= 8) {
+      // As many whole bytes as the window takes, in one load.
+      uint64_t word;
+      std::memcpy(&word, block_ + blockAt_, 8);
+      const int take = (63 - count) >> 3;
+      bits |= (word & (~uint64_t{0} >> (64 - 8 * take))) << count;
+      count += 8 * take;
+      blockAt_ += take;
+      blockLeft_ -= take;
+      continue;
     }
-    const int b = stream_.byte();
-    if (b < 0) {
-      blocksEnded_ = true;
-      return -1;
+    while (blockLeft_ > 0 && count <= 56) {
+      bits |= static_cast<uint64_t>(block_[blockAt_++]) << count;
+      count += 8;
+      --blockLeft_;
     }
-    --blockLeft_;
-    bits_ |= static_cast<uint64_t>(b) << bitCount_;
-    bitCount_ += 8;
   }
-  const int value = static_cast<int>(bits_ & ((1u << codeSize_) - 1));
-  bits_ >>= codeSize_;
-  bitCount_ -= codeSize_;
+  const int value = static_cast<int>(bits & ((1u << size) - 1));
+  bits >>= size;
+  count -= size;
   return value;
 }
 
@@ -117,52 +142,66 @@ size_t GifLzw::decode(std::span<uint8_t> out) {
   if (pending > 0) std::memcpy(out.data(), pending_ + pendingStart_, pending);
   pendingStart_ += pending;
   done += pending;
+  // The decoder's state in locals for the loop, stored back after it.
+  uint64_t bits = bits_;
+  int count = bitCount_, size = codeSize_, next = next_, limit = limit_, previous = previous_;
   while (done < out.size() && !ended_) {
-    int c = code();
+    const int c = code(bits, count, size);
     if (c < 0 || c == end_) {
       ended_ = true;
       break;
     }
     if (c == clear_) {
-      reset();
+      reset(size, limit, next, previous);
       continue;  // repeated clear codes emit nothing
     }
     int entry = c;
-    if (previous_ < 0) {
+    if (previous < 0) {
       if (c >= clear_) {  // the first code after a clear must be a literal
         ended_ = true;
         break;
       }
-    } else if (c > next_ || (c == next_ && next_ >= kMaxCodes)) {
+    } else if (c > next || (c == next && next >= kMaxCodes)) {
       ended_ = true;
       break;
-    } else if (next_ < kMaxCodes) {
+    } else if (next < kMaxCodes) {
       // The new entry: the previous string and the first byte of this one (of itself when c is new).
-      const int head = c == next_ ? previous_ : c;
-      prefix_[next_] = static_cast<uint16_t>(previous_);
-      suffix_[next_] = first_[head];
-      first_[next_] = first_[previous_];
-      length_[next_] = static_cast<uint16_t>(length_[previous_] + 1);
-      if (++next_ == limit_ && limit_ < kMaxCodes) limit_ <<= 1, ++codeSize_;
+      const int head = c == next ? previous : c;
+      prefix_[next] = static_cast<uint16_t>(previous);
+      suffix_[next] = first_[head];
+      first_[next] = first_[previous];
+      length_[next] = static_cast<uint16_t>(length_[previous] + 1);
+      if (++next == limit && limit < kMaxCodes) limit <<= 1, ++size;
     }
-    previous_ = c;
-    // Write the string backwards, into the output where it fits and the pending tail otherwise.
+    previous = c;
+    if (c < clear_) {  // a literal, the most common string
+      out[done++] = static_cast<uint8_t>(c);
+      continue;
+    }
+    // Write the string backwards: its tail into pending where the output has no room, the rest
+    // into the output.
     const size_t length = length_[entry];
-    const size_t room = out.size() - done;
-    const size_t direct = std::min(length, room);
-    pendingStart_ = pendingEnd_ = 0;
-    for (size_t i = length; i-- > 0;) {
-      const uint8_t value = suffix_[entry];
-      entry = prefix_[entry];
-      if (i < direct) {
-        out[done + i] = value;
-      } else {
-        pending_[i - direct] = value;
-      }
-    }
+    const size_t direct = std::min(length, out.size() - done);
+    pendingStart_ = 0;
     pendingEnd_ = length - direct;
+    size_t i = length;
+    for (; i > direct; --i) {
+      pending_[i - 1 - direct] = suffix_[entry];
+      entry = prefix_[entry];
+    }
+    uint8_t* to = out.data() + done;
+    for (; i > 0; --i) {
+      to[i - 1] = suffix_[entry];
+      entry = prefix_[entry];
+    }
     done += direct;
   }
+  bits_ = bits;
+  bitCount_ = count;
+  codeSize_ = size;
+  next_ = next;
+  limit_ = limit;
+  previous_ = previous;
   return done;
 }
 
@@ -170,8 +209,7 @@ void GifLzw::finish() {
   ended_ = true;
   bitCount_ = 0;
   if (blocksEnded_) return;
-  if (blockLeft_ > 0) stream_.seek(stream_.position() + blockLeft_);
-  blockLeft_ = 0;
+  blockLeft_ = 0;  // the stream is past the current sub-block already
   blocksEnded_ = true;
   stream_.skipSubBlocks();
 }

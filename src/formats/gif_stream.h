@@ -13,6 +13,8 @@ class GifStream {
   GifStream(int fd, int64_t offset) : fd_(fd), position_(offset) {}
   int byte();  // the next byte, -1 at the end of the file
   bool read(uint8_t* out, size_t n);
+  // Up to n bytes, fewer at the end of the file; answers how many.
+  size_t readSome(uint8_t* out, size_t n);
   int u16();  // little-endian, -1 at the end
   int64_t position() const { return position_; }
   void seek(int64_t offset);
@@ -42,15 +44,17 @@ class GifLzw {
   bool ended() const { return ended_; }
 
  private:
-  int code();  // the next code, -1 at the end of the sub-blocks
-  void reset();
+  int code(uint64_t& bits, int& count, int size);
+  bool nextBlock();  // reads the next sub-block; false at the terminator or the file's end
+  void reset(int& size, int& limit, int& next, int& previous) const;  // the state after a clear code
   GifStream& stream_;
   int minCodeSize_;
   int clear_, end_;
   int codeSize_ = 0, limit_ = 0, next_ = 0, previous_ = -1;
   uint64_t bits_ = 0;
   int bitCount_ = 0;
-  int blockLeft_ = 0;
+  uint8_t block_[255];  // the current sub-block
+  int blockAt_ = 0, blockLeft_ = 0;
   bool blocksEnded_ = false, ended_ = false;
   uint16_t prefix_[4096];
   uint8_t suffix_[4096];

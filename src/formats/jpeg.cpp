@@ -23,6 +23,7 @@
 #include "formats/head.h"
 #include "formats/registry.h"
 #include "store/record.h"
+#include "store/swap.h"
 
 namespace vorn {
 
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int kDefaultQuality = 90;
 constexpr size_t kSourceBuffer = 65536;
+constexpr int kRowsPerRead = 16;
 
 struct JpegError {
   jpeg_error_mgr manager;
@@ -155,15 +157,16 @@ bool decode(int fd, const ImageHead& head, uint8_t* data, int64_t lineBytes, Jpe
     jpeg_destroy_decompress(&info);
     return false;
   }
-  JSAMPARRAY row =
-      (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * c, 1);
+  // Several rows a call: the library then converts its colours in longer runs.
+  JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                              info.output_width * c, kRowsPerRead);
+  uint8_t* outs[MAX_COMPONENTS];  // no destructor may lie between here and the jump point
   while (info.output_scanline < info.output_height) {
     const int64_t line = info.output_scanline;
-    jpeg_read_scanlines(&info, row, 1);
-    for (int j = 0; j < c; ++j) {
-      uint8_t* out = data + lineBytes * (line * c + j);
-      const JSAMPLE* in = row[0] + j;
-      for (int x = 0; x < head.columns; ++x) out[x] = in[x * c];
+    const JDIMENSION got = jpeg_read_scanlines(&info, rows, kRowsPerRead);
+    for (JDIMENSION r = 0; r < got; ++r) {
+      for (int j = 0; j < c; ++j) outs[j] = data + lineBytes * ((line + r) * c + j);
+      deinterleaveRow(rows[r], c, head.columns, 1, outs);
     }
   }
   jpeg_finish_decompress(&info);
@@ -299,7 +302,7 @@ void registerJpegFormat() {
           [](RAMImage* image) {
             const ImageHead& head = image->imageHead;
             const int64_t n = static_cast<int64_t>(head.rows) * head.bands;
-            std::memset(image->cache, 0, static_cast<size_t>(n * image->lineBytes));
+            // Decoding writes every band-line; a failure clears them below.
             for (int64_t t = 0; t < n && t < image->slots; ++t) image->slotTags[t] = static_cast<int>(t);
             const bool ok = withoutThrow(0, [&] {
                               return loadJpegInto(image->fd, head, image->cache, image->lineBytes);

@@ -1,5 +1,9 @@
+#include <sys/uio.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "core/file.h"
 #include "formats/tiff_image.h"
@@ -24,6 +28,27 @@ int64_t tilesAcross(const TiffPage& p) {
   return (p.columns + p.tileWidth - 1) / p.tileWidth;
 }
 
+// Reads count rows of one tile (rowBytes each, from offset) straight into their places in out,
+// stride apart: part bytes of each, the rest of a tile that passes the last column into sink.
+// False unless the file gave every byte at once; the caller then reads the tile the plain way.
+bool readTileInPlace(int fd, int64_t offset, int64_t rowBytes, int64_t part, int64_t count, uint8_t* out,
+                     int64_t stride, uint8_t* sink) {
+  const int64_t perRow = part < rowBytes ? 2 : 1;
+  const int64_t rowsPerCall = IOV_MAX / perRow;
+  std::vector<iovec> iov;
+  for (int64_t j0 = 0; j0 < count; j0 += rowsPerCall) {
+    const int64_t n = std::min(rowsPerCall, count - j0);
+    iov.clear();
+    for (int64_t j = j0; j < j0 + n; ++j) {
+      iov.push_back({out + j * stride, static_cast<size_t>(part)});
+      if (perRow == 2) iov.push_back({sink, static_cast<size_t>(rowBytes - part)});
+    }
+    const int64_t at = offset + j0 * rowBytes;
+    if (at < 0 || ::preadv(fd, iov.data(), static_cast<int>(iov.size()), at) != n * rowBytes) return false;
+  }
+  return true;
+}
+
 bool readTileRow(int fd, TiffImage& image, int64_t tileRow, int64_t first, int64_t count, uint8_t* out) {
   const TiffPage& p = image.page;
   const int64_t rowBytes = tileRowBytes(p);
@@ -33,7 +58,10 @@ bool readTileRow(int fd, TiffImage& image, int64_t tileRow, int64_t first, int64
     const int64_t start = i * rowBytes;
     const int64_t part = std::min(rowBytes, p.recordBytes - start);
     if (part <= 0) break;
-    ok &= readOrZero(fd, image.scratch.data(), rowBytes * count, p.offsets[tileRow * tilesAcross(p) + i]);
+    const int64_t offset = p.offsets[tileRow * tilesAcross(p) + i];
+    if (readTileInPlace(fd, offset, rowBytes, part, count, out + start, p.recordBytes, image.scratch.data()))
+      continue;
+    ok &= readOrZero(fd, image.scratch.data(), rowBytes * count, offset);
     for (int64_t j = 0; j < count; ++j) {
       std::memcpy(out + j * p.recordBytes + start, image.scratch.data() + j * rowBytes,
                   static_cast<size_t>(part));
@@ -50,8 +78,8 @@ bool readPackBitsStrip(int fd, TiffImage& image, int64_t strip, int64_t count, u
   image.scratch.resize(static_cast<size_t>(packed));
   const bool ok = readOrZero(fd, image.scratch.data(), packed, offset);
   std::span<uint8_t> rows(out, static_cast<size_t>(count * p.recordBytes));
-  std::fill(rows.begin(), rows.end(), 0);
-  unpackBits(image.scratch, rows);
+  const size_t decoded = unpackBits(image.scratch, rows);
+  std::fill(rows.begin() + static_cast<ptrdiff_t>(decoded), rows.end(), 0);  // what the strip lacks
   return ok;
 }
 
@@ -70,7 +98,7 @@ bool forStripPieces(const TiffPage& p, int64_t line, int64_t count, Fn&& fn) {
 
 }  // namespace
 
-void unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out) {
+size_t unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out) {
   size_t i = 0, o = 0;
   while (i < in.size() && o < out.size()) {
     const int n = static_cast<int8_t>(in[i++]);
@@ -85,6 +113,7 @@ void unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out) {
       o += run;
     }
   }
+  return o;
 }
 
 bool readTiffBlock(int fd, TiffImage& image, int64_t line, int64_t wanted, int64_t& first, int64_t& count,

@@ -31,20 +31,22 @@ int blockLines(const RAMImage* image, int k) {
   return static_cast<int>(std::min<int64_t>(blocks * block, std::max<int64_t>(p.rows, block)));
 }
 
-std::vector<uint8_t> readRows(RAMImage* image, int line, int* firstLine, int* lineCount) {
+void readRows(RAMImage* image, int line, int* firstLine, int* lineCount, std::vector<uint8_t>& rows) {
   int64_t first = 0, count = 0;
-  std::vector<uint8_t> rows;
   const int64_t wanted = std::max(1, image->linesPerBand);
   if (!readTiffBlock(image->fd, tiffOf(image), line, wanted, first, count, rows)) {
     reportReadFailure(image, errno);
   }
   *firstLine = static_cast<int>(first);
   *lineCount = static_cast<int>(count);
-  return rows;
 }
 
-std::vector<uint8_t> readBlock(RAMImage* image, int line, int* firstLine, int* lineCount) {
-  return withoutThrow(std::vector<uint8_t>(), [&] { return readRows(image, line, firstLine, lineCount); });
+void readBlock(RAMImage* image, int line, int* firstLine, int* lineCount, std::vector<uint8_t>& rows) {
+  const bool read = withoutThrow(false, [&] {
+    readRows(image, line, firstLine, lineCount, rows);
+    return true;
+  });
+  if (!read) rows.clear();
 }
 
 // Rows of uncompressed strips are written in place; tiles and PackBits strips are not.

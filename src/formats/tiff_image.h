@@ -49,8 +49,8 @@ bool readTiffBlock(int fd, TiffImage& image, int64_t line, int64_t wanted, int64
 // are never written, and for a failed write.
 bool writeTiffRows(int fd, const TiffImage& image, int64_t line, int64_t count, const uint8_t* rows);
 
-// PackBits decoding of in into out; stops at the end of either.
-void unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out);
+// PackBits decoding of in into out; stops at the end of either. Answers the bytes written.
+size_t unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out);
 
 // Writes the header, value arrays, colour map and directory of a new single-strip file of head;
 // the pixel area from byte 8 is left to the caller. Answers the data offset 8, or -1.

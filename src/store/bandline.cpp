@@ -1,10 +1,12 @@
 // Band-line readers and writers: convert between the image's samples and floats, bytes or 16-bit
 // values, clip to the image (outside reads 0, nothing is written) and mark what they change.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "store/cache.h"
 #include "store/convert.h"
+#include "store/swap.h"
 
 using namespace vorn;
 
@@ -56,11 +58,80 @@ int writeBandLine(RAMImage* image, int line, int start, int count, int band, con
   return n;
 }
 
+// Calls fn with a sample type of the pixel type's width (none for packed and unknown types).
+template <class Fn>
+void withSampleType(int pixelType, Fn&& fn) {
+  switch (sampleBytes(pixelType)) {
+    case 1:
+      fn(uint8_t{});
+      break;
+    case 2:
+      fn(uint16_t{});
+      break;
+    case 4:
+      fn(uint32_t{});
+      break;
+    default:
+      break;
+  }
+}
+
+// A band-line's samples as the cache holds them, clipped as the get and put functions are.
+void getSampleBILData(RAMImage* image, int line, int start, int count, int band, void* out) {
+  withSampleType(image->imageHead.pixelType, [&](auto sample) {
+    using T = decltype(sample);
+    readBandLine(image, line, start, count, band, static_cast<T*>(out), 1,
+                 [](const uint8_t* s, int from, int to, T* o, int) {
+                   std::memcpy(o, s + static_cast<size_t>(from) * sizeof(T), (to - from) * sizeof(T));
+                 });
+  });
+}
+
+void putSampleBILData(RAMImage* image, int line, int start, int count, int band, const void* samples) {
+  withSampleType(image->imageHead.pixelType, [&](auto sample) {
+    using T = decltype(sample);
+    writeBandLine(image, line, start, count, band, static_cast<const T*>(samples),
+                  [](const T* v, int from, int n, uint8_t* s) {
+                    std::memcpy(s + static_cast<size_t>(from) * sizeof(T), v, n * sizeof(T));
+                  });
+  });
+}
+
 int paletteComponent(int index) {
   return index % 3;
 }
 
 }  // namespace
+
+namespace vorn {
+
+void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMImage* from, int fromLine,
+                       int fromStart, int fromBand, int count, void* buffer) {
+  const int size = sampleBytes(from->imageHead.pixelType);
+  auto inside = [count](const RAMImage* image, int line, int start, int band) {
+    return inImage(image, line, band) && start >= 0 &&
+           static_cast<int64_t>(start) + count <= image->imageHead.columns &&
+           image->getLine == getRAMImageLine;
+  };
+  // Slot to slot where both band-lines lie in the cache's own slots: the target's fill never
+  // touches the source's slots.
+  if (from != to && count > 0 && size > 0 && to->imageHead.pixelType == from->imageHead.pixelType &&
+      inside(from, fromLine, fromStart, fromBand) && inside(to, toLine, toStart, toBand)) {
+    const uint8_t* source = from->getLine(from, fromLine, fromBand, 1);
+    const bool whole = toStart == 0 && count == to->imageHead.columns;
+    uint8_t* target = source == nullptr ? nullptr : to->getLine(to, toLine, toBand, whole ? 0 : 1);
+    if (target != nullptr) {
+      std::memcpy(target + static_cast<size_t>(toStart) * size,
+                  source + static_cast<size_t>(fromStart) * size, static_cast<size_t>(count) * size);
+      updateRAMImageLine(to, toLine, toStart, count, toBand);
+      return;
+    }
+  }
+  getSampleBILData(from, fromLine, fromStart, count, fromBand, buffer);
+  putSampleBILData(to, toLine, toStart, count, toBand, buffer);
+}
+
+}  // namespace vorn
 
 extern "C" {
 

@@ -43,13 +43,18 @@ struct CacheBlock {
   size_t bitOffset = 0;
 };
 
-CacheBlock allocateCache(size_t slots, size_t lineBytes, size_t area) {
+// Slots and packed area hold fill; the tags and changed bits are left to the caller. A zero
+// fill comes from calloc, whose large blocks are fresh pages already zero: a cache of a whole
+// image is then not written once before its first fill.
+CacheBlock allocateCache(size_t slots, size_t lineBytes, size_t area, int fill) {
   CacheBlock block;
   block.areaOffset = slots * lineBytes;
   const size_t tags = block.areaOffset + area;
   block.tagOffset = (tags + kTagAlign - 1) / kTagAlign * kTagAlign;
   block.bitOffset = block.tagOffset + slots * sizeof(int);
-  block.base = static_cast<uint8_t*>(std::malloc(block.bitOffset + slots / 8 + 1));
+  const size_t bytes = block.bitOffset + slots / 8 + 1;
+  block.base = static_cast<uint8_t*>(fill == 0 ? std::calloc(bytes, 1) : std::malloc(bytes));
+  if (block.base != nullptr && fill != 0) std::memset(block.base, fill, tags);
   return block;
 }
 
@@ -117,9 +122,10 @@ extern "C" {
   int k = adjustLines(image, std::max(linesPerBand, 1));
   const bool packed = isPackedType(desc.imageType);
   const size_t area = packed ? static_cast<size_t>(desc.recordBytes) * static_cast<size_t>(desc.rows) : 0;
+  const int fill = desc.background < 0 ? 0 : desc.background & 0xFF;
   CacheBlock block;
   for (;;) {
-    block = allocateCache(static_cast<size_t>(bands) * static_cast<size_t>(k), image->lineBytes, area);
+    block = allocateCache(static_cast<size_t>(bands) * static_cast<size_t>(k), image->lineBytes, area, fill);
     if (block.base != nullptr) break;
     if (memoryResident(image) || k <= bands) {
       printError("Fatal error of malloc in: setRAMImageBuf\n");
@@ -128,8 +134,6 @@ extern "C" {
     k -= bands;
   }
   const int n = bands * k;
-  const int fill = desc.background < 0 ? 0 : desc.background & 0xFF;
-  std::memset(block.base, fill, block.areaOffset + area);
   auto* tags = reinterpret_cast<int*>(block.base + block.tagOffset);
   const bool keepTags = memoryResident(image) && !packed;
   for (int s = 0; s < n; ++s) tags[s] = keepTags ? s : -1;

@@ -72,4 +72,13 @@ void floatsToSamples(int pixelType, int swap, const float* in, int from, int cou
 void bytesToSamples(int pixelType, int swap, const uint8_t* in, int from, int count, uint8_t* line);
 void ushortsToSamples(int pixelType, int swap, const uint16_t* in, int from, int count, uint8_t* line);
 
+// Copies count samples of a band-line of one image into a band-line of another of the same
+// pixel type as the cache holds them, without conversion (byte-aligned pixel types only, host
+// order), clipped as the get and put functions are: outside the source reads 0, outside the
+// target nothing is written. Where both band-lines lie inside their images the samples go from
+// slot to slot, else through buffer (count samples, aligned for their width); an image may be
+// its own source.
+void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMImage* from, int fromLine,
+                       int fromStart, int fromBand, int count, void* buffer);
+
 }  // namespace vorn

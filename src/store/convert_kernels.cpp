@@ -80,4 +80,14 @@ kRoundKernel void roundFloatsToU32(const float* in, int count, uint32_t* out) {
   joinLoop(ins[0], ins[1], ins[2], columns, row);
 }
 
+[[gnu::target_clones("avx2", "default")]] void splitThreeShorts(const uint16_t* row, int columns,
+                                                                uint16_t* const* outs) {
+  splitLoop(row, columns, outs[0], outs[1], outs[2]);
+}
+
+[[gnu::target_clones("avx2", "default")]] void joinThreeShorts(const uint16_t* const* ins, int columns,
+                                                               uint16_t* row) {
+  joinLoop(ins[0], ins[1], ins[2], columns, row);
+}
+
 }  // namespace vorn

@@ -17,5 +17,8 @@ void roundFloatsToU32(const float* in, int count, uint32_t* out);
 // A row of three interleaved byte bands split into three band-lines (none null), and joined again.
 void splitThreeBytes(const uint8_t* row, int columns, uint8_t* const* outs);
 void joinThreeBytes(const uint8_t* const* ins, int columns, uint8_t* row);
+// The same for three bands of 16-bit samples.
+void splitThreeShorts(const uint16_t* row, int columns, uint16_t* const* outs);
+void joinThreeShorts(const uint16_t* const* ins, int columns, uint16_t* row);
 
 }  // namespace vorn

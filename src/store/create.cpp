@@ -20,12 +20,14 @@ constexpr size_t kMaxPath = 255;
 constexpr int64_t kZeroChunk = 1 << 20;
 
 // Zeroes [from, from + n) of the file: bytes already in the file are overwritten, the rest is
-// allocated (which reads as zero), so a full disk still fails here.
+// allocated (which reads as zero), so a full disk still fails here. Where the file system can,
+// the bytes already in the file become allocated zeros without being written (a header written
+// after the pixel area leaves it inside the file).
 bool zeroRange(int fd, int64_t from, int64_t n) {
   const int64_t size = fileSize(fd);
   if (size < 0) return false;
   const int64_t overlap = std::clamp<int64_t>(size - from, 0, n);
-  if (overlap > 0) {
+  if (overlap > 0 && ::fallocate(fd, FALLOC_FL_ZERO_RANGE, from, overlap) != 0) {
     const std::vector<char> zeros(static_cast<size_t>(std::min(overlap, kZeroChunk)), 0);
     for (int64_t done = 0; done < overlap;) {
       const int64_t chunk = std::min<int64_t>(overlap - done, static_cast<int64_t>(zeros.size()));

@@ -96,9 +96,11 @@ struct FormatOps {
   //   (errno set); the store then clears every changed bit, so the file is written once per flush.
   void (*readImage)(RAMImage* image) = nullptr;
   bool (*writeImage)(RAMImage* image) = nullptr;
-  // readBlock (rowBlocks): the rows of the block holding `line`, recordBytes apart, with the
-  //   block's first line and line count; an empty vector when it cannot be read.
-  std::vector<uint8_t> (*readBlock)(RAMImage* image, int line, int* firstLine, int* lineCount) = nullptr;
+  // readBlock (rowBlocks): the rows of the block holding `line`, recordBytes apart, into `rows`
+  //   (resized to the block, emptied when it cannot be read), with the block's first line and
+  //   line count. The store keeps `rows` from call to call, so a pass allocates it once.
+  void (*readBlock)(RAMImage* image, int line, int* firstLine, int* lineCount,
+                    std::vector<uint8_t>& rows) = nullptr;
   // rowOffset (pixelRows, rowBlocks): where row `line` lies in the file, or -1 when it cannot be
   //   written in place (then writing it is a failed write). Null: line × recordBytes + V.
   int64_t (*rowOffset)(const RAMImage* image, int line) = nullptr;

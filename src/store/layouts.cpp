@@ -45,10 +45,10 @@ void fillSlots(RAMImage* image, int line, int band, int slot, bool read) {
       return;
     case Layout::pixelRows:
     case Layout::bottomUpRows:
-      fillRows(image, line, slot);
+      fillRows(image, line, slot, read);
       return;
     case Layout::rowBlocks:
-      fillBlock(image, line, slot);
+      fillBlock(image, line, slot, read);
       return;
     case Layout::wholeImage:
       if (ops.readImage != nullptr) {

@@ -10,8 +10,9 @@ bool swapsSamples(const RAMImage* image);
 
 void fillBandLines(RAMImage* image, int line, int band, int slot, bool read);
 void writeBandLines(RAMImage* image, int slot);
-void fillRows(RAMImage* image, int line, int slot);
+// Without read, the slot is about to be written whole and nothing is read.
+void fillRows(RAMImage* image, int line, int slot, bool read);
 void writeRows(RAMImage* image, int slot);
-void fillBlock(RAMImage* image, int line, int slot);
+void fillBlock(RAMImage* image, int line, int slot, bool read);
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "store/format.h"
 #include "store/store.h"
@@ -15,12 +16,13 @@ namespace vorn {
 struct ImageRecord {
   RAMImage image;
   const FormatOps* format = nullptr;
-  void (*releaseData)(void* data) = nullptr;  // the format data's own destructor, or none
-  int writeErrno = 0;                         // first failed write since the last take, 0 none
-  bool writeReported = false;                 // a failed write is printed once per image
-  bool readReported = false;                  // likewise a read error
-  int64_t nextSequential = -1;                // band-line (or row) a sequential reader asks for next
-  bool filling = false;                       // a whole-image or volume fill is running
+  void (*releaseData)(void* data) = nullptr;     // the format data's own destructor, or none
+  int writeErrno = 0;                            // first failed write since the last take, 0 none
+  bool writeReported = false;                    // a failed write is printed once per image
+  bool readReported = false;                     // likewise a read error
+  int64_t nextSequential = -1;                   // band-line (or row) a sequential reader asks for next
+  bool filling = false;                          // a whole-image or volume fill is running
+  std::vector<uint8_t> filledRows, writtenRows;  // file rows of the row layouts, reused
 };
 
 static_assert(offsetof(ImageRecord, image) == 0);

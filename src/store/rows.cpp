@@ -59,6 +59,14 @@ int runLimit(const RAMImage* image) {
   return std::clamp(std::min(image->linesPerBand / 2, bytes), 1, image->linesPerBand);
 }
 
+// A buffer of file rows of at least n bytes, kept by the image: a sequential pass then neither
+// allocates nor clears one for every run. Every byte is read or assembled before it is used.
+// Reads and writes have one each, since a fill writes evicted rows back while it distributes.
+std::vector<uint8_t>& rowBuffer(std::vector<uint8_t>& rows, size_t n) {
+  if (rows.size() < n) rows.resize(n);
+  return rows;
+}
+
 // Distributes one row into the band slots of `line`; `requested` (or every slot, kEveryBand) is
 // filled, any other band slot already holding this line keeps its (possibly changed) samples.
 void distributeRow(RAMImage* image, int line, const uint8_t* row, int requested, bool swap) {
@@ -122,7 +130,8 @@ void readFileRow(RAMImage* image, int line, uint8_t* row, size_t rowBytes) {
   const FormatOps& ops = formatOf(image);
   if (ops.readBlock == nullptr) return;
   int firstLine = line, lineCount = 0;
-  const std::vector<uint8_t> block = ops.readBlock(image, line, &firstLine, &lineCount);
+  std::vector<uint8_t> block;
+  ops.readBlock(image, line, &firstLine, &lineCount, block);
   const size_t record = static_cast<size_t>(image->imageHead.recordBytes);
   if (line < firstLine || line >= firstLine + lineCount || block.size() < record * (line - firstLine + 1))
     return;
@@ -131,9 +140,12 @@ void readFileRow(RAMImage* image, int line, uint8_t* row, size_t rowBytes) {
 
 }  // namespace
 
-void fillRows(RAMImage* image, int line, int slot) {
+void fillRows(RAMImage* image, int line, int slot, bool read) {
   const ImageHead& desc = image->imageHead;
   if (desc.bands > 1 && sampleBytes(desc.pixelType) == 0) return;  // refused at open
+  // A band-line about to be written whole needs nothing from the file: a band of the row left
+  // unwritten is read back from the file when the row is written.
+  if (!read) return;
   ImageRecord& record = recordOf(image);
   int run = 1;
   if (line == record.nextSequential) {
@@ -141,14 +153,14 @@ void fillRows(RAMImage* image, int line, int slot) {
     while (run < limit && line + run < desc.rows && !lineTagged(image, line + run)) ++run;
   }
   const size_t rowBytes = static_cast<size_t>(desc.recordBytes);
-  std::vector<uint8_t> rows(rowBytes * run);
+  std::vector<uint8_t>& rows = rowBuffer(record.filledRows, rowBytes * run);
   const bool bottomUp = formatOf(image).layout == Layout::bottomUpRows;
   const int64_t first = rowPosition(image, bottomUp ? line + run - 1 : line);
   if (first < 0) {
     std::memset(slotAddress(image, slot), 0, static_cast<size_t>(image->lineBytes));
     return;
   }
-  readVector(image, {{rows.data(), rows.size()}}, first);
+  readVector(image, {{rows.data(), rowBytes * run}}, first);
   for (int j = 0; j < run; ++j) {
     const size_t at = static_cast<size_t>(bottomUp ? run - 1 - j : j) * rowBytes;
     distributeRow(image, line + j, rows.data() + at, j == 0 ? slot : -1, swapsSamples(image));
@@ -167,7 +179,8 @@ void writeRows(RAMImage* image, int slot) {
     ++run;
   }
   const size_t rowBytes = rowSampleBytes(image);
-  std::vector<uint8_t> rows(rowBytes * run);
+  const int size = std::max(sampleBytes(desc.pixelType), 1);
+  std::vector<uint8_t>& rows = rowBuffer(recordOf(image).writtenRows, rowBytes * run);
   const FormatOps& ops = formatOf(image);
   const bool bottomUp = ops.layout == Layout::bottomUpRows;
   const int64_t first = rowPosition(image, bottomUp ? line + run - 1 : line);
@@ -178,8 +191,12 @@ void writeRows(RAMImage* image, int slot) {
   }
   for (int j = 0; j < run; ++j) {
     uint8_t* row = rows.data() + static_cast<size_t>(bottomUp ? run - 1 - j : j) * rowBytes;
-    // A line whose bands are not all cached keeps the file's samples of the missing bands.
-    if (!lineTagged(image, line + j)) readFileRow(image, line + j, row, rowBytes);
+    // A line whose bands are not all cached keeps the file's samples of the missing bands; they
+    // are read in file order, and assembling swaps the whole row for the file.
+    if (!lineTagged(image, line + j)) {
+      readFileRow(image, line + j, row, rowBytes);
+      if (swapsSamples(image)) swapSamples(row, rowBytes / size, size);
+    }
     assembleRow(image, line + j, row);
   }
   if (first < 0) {
@@ -188,15 +205,22 @@ void writeRows(RAMImage* image, int slot) {
       reportWriteFailure(image, errno != 0 ? errno : ENOTSUP);
     return;
   }
-  writeVector(image, {{rows.data(), rows.size()}}, first);
+  writeVector(image, {{rows.data(), rowBytes * run}}, first);
 }
 
-void fillBlock(RAMImage* image, int line, int slot) {
+void fillBlock(RAMImage* image, int line, int slot, bool read) {
+  if (!read) return;  // as fillRows
   const FormatOps& ops = formatOf(image);
   int firstLine = line;
   int lineCount = 0;
-  std::vector<uint8_t> block;
-  if (ops.readBlock != nullptr) block = ops.readBlock(image, line, &firstLine, &lineCount);
+  // Distributing may write evicted rows back, which never fills: the fill buffer stays intact.
+  // It keeps its size from block to block, so that resizing it to the next block clears nothing.
+  std::vector<uint8_t>& block = recordOf(image).filledRows;
+  if (ops.readBlock != nullptr) {
+    ops.readBlock(image, line, &firstLine, &lineCount, block);
+  } else {
+    block.clear();
+  }
   const size_t rowBytes = static_cast<size_t>(image->imageHead.recordBytes);
   if (block.empty() || line < firstLine || line >= firstLine + lineCount ||
       block.size() < rowBytes * static_cast<size_t>(lineCount)) {

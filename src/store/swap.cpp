@@ -37,6 +37,21 @@ void interleaveLoop(const uint8_t* in, int bands, int band, int columns, uint8_t
   for (int j = 0; j < columns; ++j) std::memcpy(out + j * stride, in + static_cast<size_t>(j) * Size, Size);
 }
 
+// Rows and band-lines of 16-bit samples start on even addresses wherever the cache and its row
+// buffers hold them; the kernels take them as such, and anything else takes the plain loop.
+template <class P>
+bool evenAddresses(const uint8_t* row, P* const* lines) {
+  return ((reinterpret_cast<uintptr_t>(row) | reinterpret_cast<uintptr_t>(lines[0]) |
+           reinterpret_cast<uintptr_t>(lines[1]) | reinterpret_cast<uintptr_t>(lines[2])) &
+          1) == 0;
+}
+uint16_t* asShorts(uint8_t* p) {
+  return reinterpret_cast<uint16_t*>(p);
+}
+const uint16_t* asShorts(const uint8_t* p) {
+  return reinterpret_cast<const uint16_t*>(p);
+}
+
 }  // namespace
 
 int sampleBytes(int pixelType) {
@@ -94,9 +109,20 @@ void interleave(const uint8_t* in, int bands, int band, int columns, int size, u
 }
 
 void deinterleaveRow(const uint8_t* row, int bands, int columns, int size, uint8_t* const* outs) {
-  if (bands == 3 && size == 1 && outs[0] != nullptr && outs[1] != nullptr && outs[2] != nullptr) {
-    splitThreeBytes(row, columns, outs);
+  if (bands == 1) {
+    if (outs[0] != nullptr) std::memcpy(outs[0], row, static_cast<size_t>(columns) * size);
     return;
+  }
+  if (bands == 3 && outs[0] != nullptr && outs[1] != nullptr && outs[2] != nullptr) {
+    if (size == 1) {
+      splitThreeBytes(row, columns, outs);
+      return;
+    }
+    if (size == 2 && evenAddresses(row, outs)) {
+      uint16_t* const shorts[] = {asShorts(outs[0]), asShorts(outs[1]), asShorts(outs[2])};
+      splitThreeShorts(asShorts(row), columns, shorts);
+      return;
+    }
   }
   constexpr int kBlock = 512;
   const size_t pixel = static_cast<size_t>(bands) * size;
@@ -109,9 +135,20 @@ void deinterleaveRow(const uint8_t* row, int bands, int columns, int size, uint8
 }
 
 void interleaveRow(const uint8_t* const* ins, int bands, int columns, int size, uint8_t* row) {
-  if (bands == 3 && size == 1 && ins[0] != nullptr && ins[1] != nullptr && ins[2] != nullptr) {
-    joinThreeBytes(ins, columns, row);
+  if (bands == 1) {
+    if (ins[0] != nullptr) std::memcpy(row, ins[0], static_cast<size_t>(columns) * size);
     return;
+  }
+  if (bands == 3 && ins[0] != nullptr && ins[1] != nullptr && ins[2] != nullptr) {
+    if (size == 1) {
+      joinThreeBytes(ins, columns, row);
+      return;
+    }
+    if (size == 2 && evenAddresses(row, ins)) {
+      const uint16_t* const shorts[] = {asShorts(ins[0]), asShorts(ins[1]), asShorts(ins[2])};
+      joinThreeShorts(shorts, columns, asShorts(row));
+      return;
+    }
   }
   constexpr int kBlock = 512;
   const size_t pixel = static_cast<size_t>(bands) * size;

@@ -59,8 +59,38 @@ TEST_F(Cache, AWholeBandLinePutNeverReadsTheFile) {
   const uint8_t* slot = image->getLine(image, 3, 1, 0);
   EXPECT_NE(slot[0], 0x55);  // not read: the caller overwrites the whole band-line
   EXPECT_EQ(image->getLine(image, 4, 1, 1)[0], 0x55);
+  // Nor is a pixel row: the band left unwritten keeps the file's samples when the row goes back.
   RAMImage* bip = ownImage(IMG_BIP, PIXEL_BYTE, 6, 8, 2, 0, 0x55);
-  EXPECT_EQ(bip->getLine(bip, 3, 1, 0)[0], 0x55);  // a pixel row is read anyway
+  EXPECT_NE(bip->getLine(bip, 3, 1, 0)[0], 0x55);
+  const std::vector<uint8_t> sevens(8, 7);
+  putByteBILData(bip, 3, 0, 8, 1, sevens.data());
+  flushRAMImage(bip);
+  const std::vector<uint8_t> row = fileBytes(bip, 860 + 3 * 16, 16);
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(row[2 * x], 0x55) << x;
+    EXPECT_EQ(row[2 * x + 1], 7) << x;
+  }
+}
+
+TEST_F(Cache, APixelRowPartlyCachedKeepsTheFileOrderOfTheOtherBands) {
+  // Swapped 16-bit samples: the bands taken from the file must not be reversed on the way back.
+  RAMImage* image = ownImage(IMG_BIP, PIXEL_USHORT, 4, 5, 3, 1);
+  const int64_t row = 5 * 3 * 2;
+  std::vector<uint8_t> bytes(static_cast<size_t>(4 * row));
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+  {
+    const UniqueFd fd(::open(image->imageHead.path, O_RDWR));
+    ASSERT_TRUE(writeAll(fd.get(), bytes.data(), bytes.size(), 860));
+  }
+  const std::vector<uint16_t> values{0x0102, 0x0304, 0x0506, 0x0708, 0x090a};
+  ASSERT_EQ(putUSHORTBILData(image, 2, 0, 5, 1, values.data()), 5);
+  flushRAMImage(image);
+  for (int x = 0; x < 5; ++x) {
+    const size_t at = static_cast<size_t>(2 * row + (3 * x + 1) * 2);
+    bytes[at] = static_cast<uint8_t>(values[x] >> 8);
+    bytes[at + 1] = static_cast<uint8_t>(values[x]);
+  }
+  EXPECT_EQ(fileBytes(image, 860, bytes.size()), bytes);
 }
 
 TEST_F(Cache, PartialWritesKeepTheRestOfTheLine) {

@@ -72,22 +72,28 @@ TEST(ConvertKernels, RoundingEqualsThePlainRule) {
   expectPlain<uint32_t, roundFloatsToU32>();
 }
 
-TEST(ConvertKernels, ThreeBandsSplitAndJoinAsThePlainLoop) {
-  for (int columns : {0, 1, 31, 32, 33, 1000}) {
-    std::vector<uint8_t> row(3 * columns), back(3 * columns);
-    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 37 + i / 5);
-    std::vector<uint8_t> a(columns), b(columns), c(columns);
-    uint8_t* outs[] = {a.data(), b.data(), c.data()};
-    splitThreeBytes(row.data(), columns, outs);
+template <class T, void (*Split)(const T*, int, T* const*), void (*Join)(const T* const*, int, T*)>
+void expectSplitAndJoinAsPlain() {
+  for (int columns : {0, 1, 15, 16, 17, 31, 32, 33, 1000}) {
+    std::vector<T> row(3 * columns), back(3 * columns);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<T>(i * 40503 + i / 5);
+    std::vector<T> a(columns), b(columns), c(columns);
+    T* outs[] = {a.data(), b.data(), c.data()};
+    Split(row.data(), columns, outs);
     for (int j = 0; j < columns; ++j) {
       ASSERT_EQ(a[j], row[3 * j]);
       ASSERT_EQ(b[j], row[3 * j + 1]);
       ASSERT_EQ(c[j], row[3 * j + 2]);
     }
-    const uint8_t* ins[] = {a.data(), b.data(), c.data()};
-    joinThreeBytes(ins, columns, back.data());
+    const T* ins[] = {a.data(), b.data(), c.data()};
+    Join(ins, columns, back.data());
     EXPECT_EQ(back, row) << columns << " columns";
   }
+}
+
+TEST(ConvertKernels, ThreeBandsSplitAndJoinAsThePlainLoop) {
+  expectSplitAndJoinAsPlain<uint8_t, splitThreeBytes, joinThreeBytes>();
+  expectSplitAndJoinAsPlain<uint16_t, splitThreeShorts, joinThreeShorts>();
 }
 
 }  // namespace

@@ -46,15 +46,14 @@ bool writeWhole(RAMImage* image) {
 
 int blockReads = 0;
 
-std::vector<uint8_t> readBlock(RAMImage* image, int line, int* firstLine, int* lineCount) {
+void readBlock(RAMImage* image, int line, int* firstLine, int* lineCount, std::vector<uint8_t>& block) {
   ++blockReads;
   const ImageHead& head = image->imageHead;
   *firstLine = line / kBlockRows * kBlockRows;
   *lineCount = std::min(kBlockRows, head.rows - *firstLine);
-  std::vector<uint8_t> block(static_cast<size_t>(*lineCount) * head.recordBytes);
+  block.resize(static_cast<size_t>(*lineCount) * head.recordBytes);
   readExactly(image->fd, block.data(), block.size(),
               head.dataOffset + int64_t{*firstLine} * head.recordBytes);
-  return block;
 }
 
 void registerTestFormats() {

@@ -64,6 +64,20 @@ class ByteTable {
   std::array<uint8_t, kByteValues> bytes_{};
 };
 
+// Pixel types whose samples all convert to float and back unchanged.
+bool exactInFloat(int pixelType) {
+  switch (pixelType) {
+    case PIXEL_BYTE:
+    case PIXEL_SBYTE:
+    case PIXEL_SHORT:
+    case PIXEL_USHORT:
+    case PIXEL_FLOAT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool usesByteTable(const RAMImage* image, const RimgOpRow& op) {
   return op.pure && image->imageHead.pixelType == PIXEL_BYTE;
 }
@@ -112,18 +126,18 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
   const int operandRows = std::max(operand->imageHead.rows, 1);
   std::vector<float> operandRow(static_cast<size_t>(region.width));
   std::vector<float> row(static_cast<size_t>(region.width));
-  // Assigning bytes to bytes gives the operand's samples: they move without the trip through
-  // floats, and the image row need not be read.
-  const bool byteCopy = op.imageKernel == rimgOpTable()[0].imageKernel &&
-                        image->imageHead.pixelType == PIXEL_BYTE &&
-                        operand->imageHead.pixelType == PIXEL_BYTE;
-  std::vector<uint8_t> bytes(byteCopy ? static_cast<size_t>(region.width) : 0);
+  // Assignment gives the operand's values, so the image row is never read. Between images of
+  // one pixel type whose every sample a float holds exactly, the trip through floats gives the
+  // operand's samples back: they move as they are.
+  const bool assign = op.imageKernel == rimgOpTable()[0].imageKernel;
+  const bool sampleCopy = assign && image->imageHead.pixelType == operand->imageHead.pixelType &&
+                          exactInFloat(image->imageHead.pixelType);
+  std::vector<uint32_t> samples(sampleCopy ? static_cast<size_t>(region.width) : 0);
   auto apply = [&](size_t p, int r) {
     const int band = pairs.targetBands[p] - 1;
-    if (byteCopy) {
-      getByteBILData(operand, (region.srcy + r) % operandRows, region.srcx, region.width,
-                     pairs.operandBands[p] - 1, bytes.data());
-      putByteBILData(image, region.desy + r, region.desx, region.width, band, bytes.data());
+    if (sampleCopy) {
+      copySampleBILData(image, region.desy + r, region.desx, band, operand, (region.srcy + r) % operandRows,
+                        region.srcx, pairs.operandBands[p] - 1, region.width, samples.data());
       return;
     }
     // The operand is read before the image row is written, so an image that is its own
@@ -131,7 +145,7 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
     context.constants.y = static_cast<float>(r % operandRows);
     getFloatBILData(operand, (region.srcy + r) % operandRows, region.srcx, region.width,
                     pairs.operandBands[p] - 1, operandRow.data());
-    getFloatBILData(image, region.desy + r, region.desx, region.width, band, row.data());
+    if (!assign) getFloatBILData(image, region.desy + r, region.desx, region.width, band, row.data());
     op.imageKernel(row.data(), operandRow.data(), region.width, context);
     putFloatBILData(image, region.desy + r, region.desx, region.width, band, row.data());
   };
