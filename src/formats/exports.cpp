@@ -1,8 +1,14 @@
 // The directory and element-table functions of the programming interface. TIFF directories and
 // DICOM element tables are handed out as opaque records that only these functions look into.
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
 
 #include "core/bytes.h"
+#include "core/console.h"
 #include "core/file.h"
 #include "formats/dicom.h"
 #include "formats/tiff_dir.h"
@@ -235,6 +241,102 @@ extern "C" {
   for (uint32_t p = 0; p < 3 * size; ++p)
     palette[(p % size) * 3 + p / size] = static_cast<uint8_t>((*values)[p] >> shift);
   return static_cast<int>(e->count);
+}
+
+}  // extern "C"
+
+namespace {
+
+Endian orderOf(int byteOrder) {
+  return byteOrder == kTiffBigEndian ? Endian::big : Endian::little;
+}
+
+// One entry as other extensions hand it in: tag, type, count and value field in host order.
+struct PlainTiffEntry {
+  uint16_t tag;
+  uint16_t type;
+  uint32_t count;
+  uint32_t value;
+};
+
+std::array<uint8_t, 12> entryBytes(const PlainTiffEntry& e, Endian order) {
+  std::array<uint8_t, 12> bytes{};
+  putField<uint16_t>(bytes.data(), e.tag, order);
+  putField<uint16_t>(bytes.data() + 2, e.type, order);
+  putField<uint32_t>(bytes.data() + 4, e.count, order);
+  encodeTiffValueField(e.value, e.type, e.count, order, bytes.data() + 8);
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] int putTiffColormap(int fd, const void* ifd, const unsigned char* palette,
+                                                   int byteOrder) {
+  if (ifd == nullptr || palette == nullptr) return -1;
+  return writeTiffColormap(fd, orderOnly(byteOrder), *ifdOf(ifd),
+                           reinterpret_cast<const uint8_t(*)[3]>(palette));
+}
+
+// Writes at the file's current position (the one writer that does): the bytes written.
+[[gnu::visibility("default")]] int writeTiffEntry(int fd, int byteOrder, const void* entry) {
+  if (entry == nullptr) return 0;
+  PlainTiffEntry e;
+  std::memcpy(&e, entry, sizeof e);
+  const auto bytes = entryBytes(e, orderOf(byteOrder));
+  const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+  return written > 0 ? static_cast<int>(written) : 0;
+}
+
+// count elements of width bytes from data (host order, left unchanged) at offset, in the file's
+// order; the offset past them.
+[[gnu::visibility("default")]] long writeTiffData(int fd, long offset, int byteOrder, long count, int width,
+                                                  const void* data) {
+  if (count <= 0 || width <= 0 || data == nullptr || offset < 0) return offset;
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * static_cast<size_t>(width));
+  std::memcpy(bytes.data(), data, bytes.size());
+  if (orderOf(byteOrder) != hostEndian()) {
+    for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(width))
+      std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(at) + width);
+  }
+  writeAll(fd, bytes.data(), bytes.size(), offset);
+  return offset + static_cast<long>(bytes.size());
+}
+
+// The IFD of a directory from getTiffDir written at offset as the last one (next offset 0).
+[[gnu::visibility("default")]] int putTiffNextIFDEntry(int fd, int byteOrder, long offset, const void* ifd) {
+  if (ifd == nullptr || offset < 0) return 0;
+  const Endian order = orderOf(byteOrder);
+  const auto& entries = ifdOf(ifd)->entries;
+  std::vector<uint8_t> bytes(2 + 12 * entries.size() + 4, 0);
+  putField<uint16_t>(bytes.data(), static_cast<uint16_t>(entries.size()), order);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TiffEntry& e = entries[i];
+    const auto entry = entryBytes({e.tag, e.type, e.count, e.value}, order);
+    std::copy(entry.begin(), entry.end(), bytes.begin() + static_cast<std::ptrdiff_t>(2 + 12 * i));
+  }
+  writeAll(fd, bytes.data(), bytes.size(), offset);
+  return 1;
+}
+
+// The StripOffsets value field (one strip's offset, or where the offsets stand) and its count.
+[[gnu::visibility("default")]] long getTiffStripOffsets(int, const void* ifd, int, long* count) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 273) : nullptr;
+  if (e == nullptr) return -1;
+  if (count != nullptr) *count = static_cast<long>(e->count);
+  return raw(ifd, 273);
+}
+
+// Bits per sample of a one-value entry, 8 for three values, -1 otherwise.
+[[gnu::visibility("default")]] long getTiffBits(const void* ifd) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 258) : nullptr;
+  if (e == nullptr) return -1;
+  if (e->count == 1) return raw(ifd, 258);
+  if (e->count == 3) return 8;
+  printError("Unknown vCount for BITPERSAMPLE %ld\n", static_cast<long>(e->count));
+  return -1;
 }
 
 }  // extern "C"

@@ -19,6 +19,8 @@ namespace {
 constexpr int kExtension = 0x21, kImage = 0x2c, kTrailer = 0x3b;
 constexpr int kGraphicControl = 0xf9;
 constexpr int kDefaultDelay = 33;  // milliseconds, for a delay of 0
+// One LZW code of at least 2 bits gives at most 4096 pixels.
+constexpr int64_t kMaxPixelsPerByte = 4 * 4096;
 
 // The global colour table, restored for frames without a local one.
 struct GifState {
@@ -282,7 +284,9 @@ int seekFrame(RAMImage* image, int n) {
 
 int probeGif(int fd, const char*, ImageHead* head, FormatData* data) {
   Screen screen;
-  if (!readScreen(fd, screen)) return 0;
+  if (!readScreen(fd, screen) ||
+      !sizeBackedByData(fd, int64_t{screen.width} * screen.height, screen.dataOffset, kMaxPixelsPerByte))
+    return 0;
   ImageHead probed = *head;
   fillHead(screen, probed);
   if (!plausibleHead(probed)) return 0;

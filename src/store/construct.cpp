@@ -112,6 +112,15 @@ void adopt(RAMImage* image, ImageRecord* fresh) {
   delete fresh;
 }
 
+// The cache holds several band-lines from the start. A probed description whose band-line is
+// beyond a floor and longer than all the file holds past its data offset claims what no data
+// backs (a damaged header), and its cache alone could exhaust memory.
+bool firstLineInFile(int fd, const ImageHead& desc) {
+  constexpr int64_t kBelievedLineBytes = int64_t{16} << 20;
+  const int64_t line = bandLineBytes(desc.pixelType, desc.columns);
+  return line <= kBelievedLineBytes || vorn::fileSize(fd) - desc.dataOffset >= line;
+}
+
 // Builds a file-backed record from an open file; owns fd from the start.
 ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, int* err) {
   ImageHead desc{};
@@ -134,6 +143,12 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
       ::close(fd);
       fd = desc.dataFd;
     }
+  }
+  if (given == nullptr && !firstLineInFile(fd, desc)) {
+    if (data.destroy != nullptr) data.destroy(data.data);
+    ::close(fd);
+    *err = RAMERR_HANDLE;
+    return nullptr;
   }
   ImageRecord* record = checkHead(desc) ? newRecord() : nullptr;
   if (record == nullptr) {
