@@ -1,5 +1,5 @@
 // Opening an image of any format through the store's probe chain, reading every band-line of
-// its first volumes, and closing it.
+// its first volumes row by row (the order that suits every layout), and closing it.
 #include <algorithm>
 #include <cstdint>
 
@@ -20,7 +20,7 @@ void readEveryLine(RAMImage* image) {
   const int64_t wanted = std::clamp<int64_t>(kMaxBytesRead / std::max(image->lineBytes, 1), 1, kMaxLinesRead);
   const int64_t step = lines <= wanted ? 1 : lines / wanted + 1;
   for (int64_t k = 0; k < lines; k += step) {
-    getRAMImageLine(image, static_cast<int>(k % h.rows), static_cast<int>(k / h.rows), 1);
+    getRAMImageLine(image, static_cast<int>(k / h.bands), static_cast<int>(k % h.bands), 1);
   }
 }
 

@@ -189,29 +189,34 @@ int readGifFrame(RAMImage* image, bool raw) {
   GifStream s(image->fd, image->volumeOffset);
   bool transparent = false;
   int previous = image->imageHead.background;
+  // The whole-file reader names every block on standard output, the frame decoder only faults.
+  const auto say = [raw](const char* text) { raw ? print("%s", text) : printError("%s", text); };
   for (;;) {
     const int b = s.byte();
     if (b < 0) {
-      printError("Unexpected GIF EOF\n");
+      say("Unexpected GIF EOF\n");
       image->volumeCount = image->volume;
       return 2;
     }
     if (b == kTrailer) {
+      if (raw) print("End of GIF at: %d.\n", static_cast<int>(s.position()));
       image->volumeOffset = s.position() - 1;
       image->volumeCount = image->volume;
       return 2;
     }
     if (b == kImage) {
+      if (raw) print("    Get Image Separator...\n");
       if (!drawImage(image, s, transparent && !raw)) {
-        printError("    Error in getGIFImgDes\n");
+        say("    Error in getGIFImgDes\n");
         return 0;
       }
+      if (raw) print("End of image block...\n");
       image->volumeOffset = s.position();
       ++image->volume;
       tagCanvas(image);
       const int ahead = s.byte();
       if (ahead < 0) {
-        printError("Unexpected GIF EOF\n");
+        say("Unexpected GIF EOF\n");
         image->volumeCount = image->volume;
         return 2;
       }
@@ -219,20 +224,37 @@ int readGifFrame(RAMImage* image, bool raw) {
       return 1;
     }
     if (b != kExtension) {
+      if (raw) {
+        print("Unknown GIF Introducer: 0x%x.\n", b);
+        return 2;  // the whole-file reader keeps what it drew
+      }
       printError("Unknown GIF Introducer: 0x%x.\n", b);
       return 0;
     }
+    if (raw) print("Get GIF Extension block...\n");
     const int label = s.byte();
     if (label < 0) {
-      printError("Error in read GIF label\n");
+      say("Error in read GIF label\n");
       return 0;
+    }
+    if (raw) {
+      static constexpr struct {
+        int label;
+        const char* name;
+      } kNames[] = {{0x01, "    Get Plain text label...\n"},
+                    {kGraphicControl, "    Get Graphic Control label...\n"},
+                    {0xfe, "    Get Comment label...\n"},
+                    {0xff, "    Get Application label...\n"}};
+      for (const auto& n : kNames) {
+        if (n.label == label) print("%s", n.name);
+      }
     }
     if (label == kGraphicControl && !raw) {
       graphicControl(image, s, transparent, previous);
     } else if (label == kGraphicControl || label == 0x01 || label == 0xfe || label == 0xff) {
       s.skipSubBlocks();
     } else {
-      printError("    Unknown label in extension block\n");
+      say("    Unknown label in extension block\n");
       return 0;
     }
   }

@@ -25,6 +25,12 @@ long writeTiffData(int fd, long offset, int byteOrder, long count, int width, co
 int putTiffNextIFDEntry(int fd, int byteOrder, long offset, const void* ifd);
 long getTiffStripOffsets(int fd, const void* ifd, int byteOrder, long* count);
 long getTiffBits(const void* ifd);
+int imgTiff(int fd, ImageHead* head, int page, void** formatData);
+void tiffDestroy(RAMImage* image);
+unsigned char* getTiffBlock(RAMImage* image, int* line, int* lines);
+int initTiff(int fd, int checkDisk, const ImageHead* head, int columns, int rows, int bands, int pixelType,
+             const unsigned char* palette);
+int gmemFree(void* block);
 void* getDicomHashTable(int fd, int* dataOffset);
 void deleteDicomHashTable(void* table);
 const unsigned char* getDicomEntry(const void* table, int group, int element, unsigned* length);
@@ -115,6 +121,53 @@ TEST(Exports, TiffEntriesAndDirectoriesWrittenInTheFilesOrder) {
   EXPECT_EQ(getTiffImageWidth(again), getTiffImageWidth(ifd));
   delTiffDir(moved);
   delTiffDir(dir);
+}
+
+TEST(Exports, TiffPagesBlocksAndNewFilesThroughTheCInterface) {
+  auto fd = test::openFixture("pages.tif");
+  ImageHead head = test::blankHead();
+  void* record = nullptr;
+  ASSERT_EQ(imgTiff(fd.get(), &head, -1, &record), 1);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(head.columns, 5);
+  EXPECT_EQ(imgTiff(fd.get(), &head, 0, &record), 1);  // the next page
+  EXPECT_EQ(head.columns, 8);
+  EXPECT_EQ(imgTiff(fd.get(), &head, 7, &record), 1);  // past the last: the last
+  EXPECT_EQ(head.columns, 2);
+  EXPECT_EQ(imgTiff(fd.get(), &head, 0, &record), 0);
+  RAMImage holder{};
+  holder.imageHead = head;
+  holder.formatData = record;
+  tiffDestroy(&holder);
+  EXPECT_EQ(holder.formatData, nullptr);
+
+  int err = 0;
+  RAMImage* image = openRAMImage(nullptr, test::fixturePath("strips.tif").c_str(), nullptr, nullptr, &err);
+  ASSERT_NE(image, nullptr);
+  int line = 1, lines = 0;
+  unsigned char* block = getTiffBlock(image, &line, &lines);
+  ASSERT_NE(block, nullptr);
+  EXPECT_LE(line, 1);
+  EXPECT_GT(line + lines, 1);
+  const auto want = test::expected("strips");
+  const size_t row = static_cast<size_t>(image->imageHead.recordBytes);
+  EXPECT_EQ(std::memcmp(block + (1 - line) * row, want.data() + row, row), 0);
+  gmemFree(block);
+  closeRAMImage(image, nullptr);
+
+  test::ScratchFile file({});
+  ImageHead made = test::blankHead();
+  EXPECT_EQ(initTiff(file.fd(), 0, &made, 7, 3, 2, PIXEL_USHORT, nullptr), 8);
+  ImageHead back = test::blankHead();
+  void* described = nullptr;
+  ASSERT_EQ(imgTiff(file.fd(), &back, -1, &described), 1);
+  EXPECT_EQ(back.columns, 7);
+  EXPECT_EQ(back.rows, 3);
+  EXPECT_EQ(back.bands, 2);
+  EXPECT_EQ(back.pixelType, PIXEL_USHORT);
+  holder.imageHead = back;
+  holder.formatData = described;
+  tiffDestroy(&holder);
 }
 
 TEST(Exports, DicomTableThroughTheCInterface) {

@@ -20,7 +20,7 @@ constexpr int kMaxMbRows = 1024;
 // claims. A picture's macroblocks cost the stream at least a third of a bit each (33 skipped
 // ones in an 11-bit escape), so beyond a floor a file too short to hold one such picture
 // carries a damaged claim. A stream still being written (not a regular file) is taken on trust.
-constexpr int64_t kUnbackedMacroblockFloor = 256 * 256;
+constexpr int64_t kUnbackedMacroblockFloor = 8192;  // 1920 × 1088 and a little more
 constexpr int64_t kMacroblocksPerByte = 24;
 
 bool sizeBackedByFile(int fd, int horizontalSize, int mbRows) {
