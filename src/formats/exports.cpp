@@ -94,6 +94,10 @@ const TiffIFD* ifdOf(const void* ifd) {
   return static_cast<const TiffIFD*>(ifd);
 }
 
+Endian orderOf(int byteOrder) {
+  return byteOrder == kTiffBigEndian ? Endian::big : Endian::little;
+}
+
 // A directory record that only carries the byte order, for reading values of one IFD.
 TiffDir orderOnly(int byteOrder) {
   TiffDir dir;
@@ -169,12 +173,26 @@ extern "C" {
   return raw(ifd, 279);
 }
 
-// Element index of a tag's integer values; -1 when the tag is missing, the index is past its
-// count or the values are not integers.
+// Element index of a tag's integer values (of a rational, index 0 and 1 are the numerator and
+// denominator of its first value); -1 when the tag is missing, the index is past its count or
+// the values are not integers.
 [[gnu::visibility("default")]] long getTiffArrayElement(int fd, const void* ifd, int tag, int index,
                                                         int byteOrder) {
   const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), static_cast<uint16_t>(tag)) : nullptr;
   if (e == nullptr || index < 0 || static_cast<uint32_t>(index) >= e->count) return -1;
+  if (e->type == kTiffFloat || e->type == kTiffDouble) return -1;
+  if (tiffTypeSize(e->type) == 0) {
+    printError("Unknown data type for array element at index: %d tagged as: %d\n", index, tag);
+    return -1;
+  }
+  if (e->type == kTiffRational || e->type == kTiffSRational) {
+    if (index > 1) return -1;
+    uint8_t b[4];
+    if (!readExactly(fd, b, 4, static_cast<int64_t>(e->value) + 4 * index)) return -1;
+    const uint32_t word = ByteReader(b, orderOf(byteOrder)).u32(0);
+    return e->type == kTiffSRational ? static_cast<long>(static_cast<int32_t>(word))
+                                     : static_cast<long>(word);
+  }
   const auto values = readTiffIntegers(fd, orderOnly(byteOrder), *e, static_cast<uint32_t>(index) + 1);
   return values && static_cast<size_t>(index) < values->size() ? static_cast<long>((*values)[index]) : -1;
 }
@@ -206,19 +224,19 @@ extern "C" {
 [[gnu::visibility("default")]] long getTiffOffsetLong(int fd, int byteOrder, long base, int index) {
   uint8_t b[4];
   if (base < 0 || !readExactly(fd, b, 4, base + 4 * static_cast<int64_t>(index))) return 0;
-  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).u32(0);
+  return ByteReader(b, orderOf(byteOrder)).u32(0);
 }
 
 [[gnu::visibility("default")]] int getTiffOffsetUshort(int fd, int byteOrder, long base, int index) {
   uint8_t b[2];
   if (base < 0 || !readExactly(fd, b, 2, base + 2 * static_cast<int64_t>(index))) return 0;
-  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).u16(0);
+  return ByteReader(b, orderOf(byteOrder)).u16(0);
 }
 
 [[gnu::visibility("default")]] double getTiffOffsetDouble(int fd, int byteOrder, long base, int index) {
   uint8_t b[8];
   if (base < 0 || !readExactly(fd, b, 8, base + 8 * static_cast<int64_t>(index))) return 0;
-  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).f64(0);
+  return ByteReader(b, orderOf(byteOrder)).f64(0);
 }
 
 [[gnu::visibility("default")]] long getTiffBitsPerSample(int fd, const void* ifd, int index, int byteOrder) {
@@ -233,7 +251,12 @@ extern "C" {
 [[gnu::visibility("default")]] int getTiffColormap(int fd, const void* ifd, unsigned char* palette,
                                                    int byteOrder) {
   const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 320) : nullptr;
-  if (e == nullptr || e->count < 3 || e->count > 768) return -1;
+  if (e == nullptr) return -1;
+  if (e->type != kTiffByte && e->type != kTiffShort && e->type != kTiffLong) {
+    printError("Unknown data type for ColorMap\n");
+    return -1;
+  }
+  if (e->count < 3 || e->count > 768) return -1;
   const auto values = readTiffIntegers(fd, orderOnly(byteOrder), *e);
   if (!values) return -1;
   const uint32_t size = e->count / 3;
@@ -246,10 +269,6 @@ extern "C" {
 }  // extern "C"
 
 namespace {
-
-Endian orderOf(int byteOrder) {
-  return byteOrder == kTiffBigEndian ? Endian::big : Endian::little;
-}
 
 // One entry as other extensions hand it in: tag, type, count and value field in host order.
 struct PlainTiffEntry {

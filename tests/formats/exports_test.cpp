@@ -25,6 +25,7 @@ long writeTiffData(int fd, long offset, int byteOrder, long count, int width, co
 int putTiffNextIFDEntry(int fd, int byteOrder, long offset, const void* ifd);
 long getTiffStripOffsets(int fd, const void* ifd, int byteOrder, long* count);
 long getTiffBits(const void* ifd);
+int putTiffIFDEntry(int fd, void* dir, int tag, int type, unsigned count, const void* data);
 int imgTiff(int fd, ImageHead* head, int page, void** formatData);
 void tiffDestroy(RAMImage* image);
 unsigned char* getTiffBlock(RAMImage* image, int* line, int* lines);
@@ -168,6 +169,20 @@ TEST(Exports, TiffPagesBlocksAndNewFilesThroughTheCInterface) {
   holder.imageHead = back;
   holder.formatData = described;
   tiffDestroy(&holder);
+}
+
+TEST(Exports, RationalElementsAreNumeratorAndDenominatorOfTheFirstValue) {
+  test::ScratchFile file(test::fileBytes(test::fixturePath("strips.tif")));
+  void* dir = getTiffDir(file.fd());
+  ASSERT_NE(dir, nullptr);
+  const int32_t values[] = {-1, 3, 5, 7};
+  ASSERT_EQ(putTiffIFDEntry(file.fd(), dir, 40000, 10, 2, values), 1);  // SRATIONAL
+  const void* ifd = getTiffIFD(dir, 0);
+  const int order = getTiffByteOrder(dir);
+  EXPECT_EQ(getTiffArrayElement(file.fd(), ifd, 40000, 0, order), -1);
+  EXPECT_EQ(getTiffArrayElement(file.fd(), ifd, 40000, 1, order), 3);
+  EXPECT_EQ(getTiffArrayElement(file.fd(), ifd, 40000, 2, order), -1);
+  delTiffDir(dir);
 }
 
 TEST(Exports, DicomTableThroughTheCInterface) {
