@@ -183,18 +183,54 @@ void graphicControl(RAMImage* image, GifStream& s, bool& transparent, int& previ
   if (n != 0) s.skipSubBlocks();
 }
 
+// The whole-file reader (raw) tells everything on standard output, the frame decoder its
+// faults on standard error.
+void say(bool raw, const char* text) {
+  raw ? print("%s", text) : printError("%s", text);
+}
+
+// One extension block after its introducer: graphic controls are applied (unless raw), the
+// other known kinds skipped; false, after the message, for a missing or unknown label.
+bool readExtension(RAMImage* image, GifStream& s, bool raw, bool& transparent, int& previous) {
+  if (raw) print("Get GIF Extension block...\n");
+  const int label = s.byte();
+  if (label < 0) {
+    say(raw, "Error in read GIF label\n");
+    return false;
+  }
+  if (raw) {
+    static constexpr struct {
+      int label;
+      const char* name;
+    } kNames[] = {{0x01, "    Get Plain text label...\n"},
+                  {kGraphicControl, "    Get Graphic Control label...\n"},
+                  {0xfe, "    Get Comment label...\n"},
+                  {0xff, "    Get Application label...\n"}};
+    for (const auto& n : kNames) {
+      if (n.label == label) print("%s", n.name);
+    }
+  }
+  if (label == kGraphicControl && !raw) {
+    graphicControl(image, s, transparent, previous);
+  } else if (label == kGraphicControl || label == 0x01 || label == 0xfe || label == 0xff) {
+    s.skipSubBlocks();
+  } else {
+    say(raw, "    Unknown label in extension block\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int readGifFrame(RAMImage* image, bool raw) {
   GifStream s(image->fd, image->volumeOffset);
   bool transparent = false;
   int previous = image->imageHead.background;
-  // The whole-file reader names every block on standard output, the frame decoder only faults.
-  const auto say = [raw](const char* text) { raw ? print("%s", text) : printError("%s", text); };
   for (;;) {
     const int b = s.byte();
     if (b < 0) {
-      say("Unexpected GIF EOF\n");
+      say(raw, "Unexpected GIF EOF\n");
       image->volumeCount = image->volume;
       return 2;
     }
@@ -207,7 +243,7 @@ int readGifFrame(RAMImage* image, bool raw) {
     if (b == kImage) {
       if (raw) print("    Get Image Separator...\n");
       if (!drawImage(image, s, transparent && !raw)) {
-        say("    Error in getGIFImgDes\n");
+        say(raw, "    Error in getGIFImgDes\n");
         return 0;
       }
       if (raw) print("End of image block...\n");
@@ -216,7 +252,7 @@ int readGifFrame(RAMImage* image, bool raw) {
       tagCanvas(image);
       const int ahead = s.byte();
       if (ahead < 0) {
-        say("Unexpected GIF EOF\n");
+        say(raw, "Unexpected GIF EOF\n");
         image->volumeCount = image->volume;
         return 2;
       }
@@ -231,32 +267,7 @@ int readGifFrame(RAMImage* image, bool raw) {
       printError("Unknown GIF Introducer: 0x%x.\n", b);
       return 0;
     }
-    if (raw) print("Get GIF Extension block...\n");
-    const int label = s.byte();
-    if (label < 0) {
-      say("Error in read GIF label\n");
-      return 0;
-    }
-    if (raw) {
-      static constexpr struct {
-        int label;
-        const char* name;
-      } kNames[] = {{0x01, "    Get Plain text label...\n"},
-                    {kGraphicControl, "    Get Graphic Control label...\n"},
-                    {0xfe, "    Get Comment label...\n"},
-                    {0xff, "    Get Application label...\n"}};
-      for (const auto& n : kNames) {
-        if (n.label == label) print("%s", n.name);
-      }
-    }
-    if (label == kGraphicControl && !raw) {
-      graphicControl(image, s, transparent, previous);
-    } else if (label == kGraphicControl || label == 0x01 || label == 0xfe || label == 0xff) {
-      s.skipSubBlocks();
-    } else {
-      say("    Unknown label in extension block\n");
-      return 0;
-    }
+    if (!readExtension(image, s, raw, transparent, previous)) return 0;
   }
 }
 
