@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RAMImage* image = openRAMImage(nullptr, file.path().c_str(), nullptr, nullptr, &err);
   if (image == nullptr) return 0;
   readEveryLine(image);
-  for (int volume = 2; volume <= kVolumesRead; ++volume) {
+  // Another volume is decoded whole (a video frame, a GIF frame): only small pictures go on.
+  const int64_t pictureBytes = int64_t{image->imageHead.rows} * image->imageHead.bands * image->lineBytes;
+  for (int volume = 2; volume <= kVolumesRead && pictureBytes <= kMaxBytesRead / 16; ++volume) {
     if (getRAMImageVolume(image, volume) <= 0) break;
     readEveryLine(image);
   }

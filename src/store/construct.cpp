@@ -112,13 +112,15 @@ void adopt(RAMImage* image, ImageRecord* fresh) {
   delete fresh;
 }
 
-// The cache holds several band-lines from the start. A probed description whose band-line is
-// beyond a floor and longer than all the file holds past its data offset claims what no data
-// backs (a damaged header), and its cache alone could exhaust memory.
-bool firstLineInFile(int fd, const ImageHead& desc) {
-  constexpr int64_t kBelievedLineBytes = int64_t{16} << 20;
-  const int64_t line = bandLineBytes(desc.pixelType, desc.columns);
-  return line <= kBelievedLineBytes || vorn::fileSize(fd) - desc.dataOffset >= line;
+// The cache holds a few band-lines of every band from the start. When that alone passes a
+// floor, a probed file must hold at least one band-line of each band past its data offset:
+// otherwise its header claims what no data backs, and the cache could exhaust memory.
+bool cacheBackedByFile(int fd, const ImageHead& desc) {
+  constexpr int64_t kBelievedCacheBytes = int64_t{64} << 20;
+  const int line = bandLineBytes(desc.pixelType, desc.columns);
+  const int64_t row = int64_t{line} * desc.bands;
+  if (row * initialLinesPerBand(desc.bands, line) <= kBelievedCacheBytes) return true;
+  return vorn::fileSize(fd) - desc.dataOffset >= row;
 }
 
 // Builds a file-backed record from an open file; owns fd from the start.
@@ -144,7 +146,7 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
       fd = desc.dataFd;
     }
   }
-  if (given == nullptr && !firstLineInFile(fd, desc)) {
+  if (given == nullptr && !cacheBackedByFile(fd, desc)) {
     if (data.destroy != nullptr) data.destroy(data.data);
     ::close(fd);
     *err = RAMERR_HANDLE;

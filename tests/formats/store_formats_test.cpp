@@ -345,9 +345,9 @@ TEST(StoreFormats, AFrameThatFailsIsNotDecodedAgainForEachLine) {
   EXPECT_EQ(text.find("Error in seek image"), text.rfind("Error in seek image")) << text.substr(0, 200);
 }
 
-// A band-line of over 16 MiB that the file does not hold is a damaged header: the cache of a
-// few such lines alone would take gigabytes.
-TEST(StoreFormats, ALineLongerThanTheFileIsRefused) {
+// A header whose first cache passes 64 MiB while the file does not hold one band-line of each
+// band is damaged: the cache alone would take gigabytes.
+TEST(StoreFormats, ACacheTheFileCannotBackIsRefused) {
   std::vector<uint8_t> bmp(240, 0);
   const uint32_t fields[] = {240, 0, 54, 40, 1191182343u, 3};  // size, reserved, offset, info, width, height
   std::memcpy(&bmp[2], fields, sizeof fields);
@@ -361,6 +361,17 @@ TEST(StoreFormats, ALineLongerThanTheFileIsRefused) {
   Opened shown(narrow.path());
   ASSERT_NE(shown.image, nullptr);
   EXPECT_EQ(getRAMImageLine(shown.image, 0, 0, 1)[199], 0);
+
+  std::vector<uint8_t> lan(300, 0);  // Erdas 7.4, 16-bit, 554 bands of 524381 columns, 3 rows
+  std::memcpy(lan.data(), "HEAD74", 6);
+  const uint16_t packing[] = {2, 554};
+  const int32_t size[] = {524381, 3};
+  std::memcpy(&lan[6], packing, sizeof packing);
+  std::memcpy(&lan[16], size, sizeof size);
+  test::ScratchFile bands(lan);
+  Opened many(bands.path());
+  EXPECT_EQ(many.image, nullptr);
+  EXPECT_EQ(many.err, RAMERR_HANDLE);
 }
 
 }  // namespace
