@@ -188,7 +188,7 @@ extern "C" {
   if (e->type == kTiffRational || e->type == kTiffSRational) {
     if (index > 1) return -1;
     uint8_t b[4];
-    if (!readExactly(fd, b, 4, static_cast<int64_t>(e->value) + 4 * index)) return -1;
+    if (!readExactly(fd, b, 4, static_cast<int64_t>(e->value) + int64_t{4} * index)) return -1;
     const uint32_t word = ByteReader(b, orderOf(byteOrder)).u32(0);
     return e->type == kTiffSRational ? static_cast<long>(static_cast<int32_t>(word))
                                      : static_cast<long>(word);

@@ -20,7 +20,7 @@ constexpr int kExtension = 0x21, kImage = 0x2c, kTrailer = 0x3b;
 constexpr int kGraphicControl = 0xf9;
 constexpr int kDefaultDelay = 33;  // milliseconds, for a delay of 0
 // One LZW code of at least 2 bits gives at most 4096 pixels.
-constexpr int64_t kMaxPixelsPerByte = 4 * 4096;
+constexpr int64_t kMaxPixelsPerByte = int64_t{4} * 4096;
 
 // The global colour table, restored for frames without a local one.
 struct GifState {
