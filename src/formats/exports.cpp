@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -278,13 +277,11 @@ struct PlainTiffEntry {
   uint32_t value;
 };
 
-std::array<uint8_t, 12> entryBytes(const PlainTiffEntry& e, Endian order) {
-  std::array<uint8_t, 12> bytes{};
-  putField<uint16_t>(bytes.data(), e.tag, order);
-  putField<uint16_t>(bytes.data() + 2, e.type, order);
-  putField<uint32_t>(bytes.data() + 4, e.count, order);
-  encodeTiffValueField(e.value, e.type, e.count, order, bytes.data() + 8);
-  return bytes;
+// The bytes of an IFD's entries in the given order, the value fields encoded from their host values.
+std::vector<uint8_t> ifdBytes(TiffIFD ifd, int byteOrder) {
+  for (TiffEntry& e : ifd.entries) encodeTiffValueField(e.value, e.type, e.count, orderOf(byteOrder), e.raw);
+  ifd.next = 0;
+  return encodeTiffIFD(orderOnly(byteOrder), ifd);
 }
 
 }  // namespace
@@ -303,8 +300,10 @@ extern "C" {
   if (entry == nullptr) return 0;
   PlainTiffEntry e;
   std::memcpy(&e, entry, sizeof e);
-  const auto bytes = entryBytes(e, orderOf(byteOrder));
-  const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+  TiffIFD single;
+  single.entries.push_back({e.tag, e.type, e.count, e.value, {}});
+  const auto bytes = ifdBytes(single, byteOrder);
+  const ssize_t written = ::write(fd, bytes.data() + 2, 12);
   return written > 0 ? static_cast<int>(written) : 0;
 }
 
@@ -327,15 +326,7 @@ extern "C" {
 // The IFD of a directory from getTiffDir written at offset as the last one (next offset 0).
 [[gnu::visibility("default")]] int putTiffNextIFDEntry(int fd, int byteOrder, long offset, const void* ifd) {
   if (ifd == nullptr || offset < 0) return 0;
-  const Endian order = orderOf(byteOrder);
-  const auto& entries = ifdOf(ifd)->entries;
-  std::vector<uint8_t> bytes(2 + 12 * entries.size() + 4, 0);
-  putField<uint16_t>(bytes.data(), static_cast<uint16_t>(entries.size()), order);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const TiffEntry& e = entries[i];
-    const auto entry = entryBytes({e.tag, e.type, e.count, e.value}, order);
-    std::copy(entry.begin(), entry.end(), bytes.begin() + static_cast<std::ptrdiff_t>(2 + 12 * i));
-  }
+  const auto bytes = ifdBytes(*ifdOf(ifd), byteOrder);
   writeAll(fd, bytes.data(), bytes.size(), offset);
   return 1;
 }
