@@ -70,6 +70,17 @@ def texts():
         put("text_lists", "list%d.txt" % i, t)
 
 
+def shapes_and_data():
+    for i, t in enumerate(["rc {1 2 30 40}", "pl {0 0 10 0 10 10 0 10}", "ov {5 5 25 15}",
+                           "rc {0 0 8 8} ov {2 2 40 60} pl {1 1 9 1 5 9}",
+                           "set rc {0 0 20 20} xor ov {5 5 15 15} and pl {0 0 30 0 0 30}",
+                           "current", "or rc {-10 -10 3.5 2.5}"]):
+        put("shapes", "shape%d.txt" % i, t)
+    for i, t in enumerate(["BSQ 1 2 0 0 3 2 1 2 3 4 5 6 7 8 9 10 11 12", "BIL 1 1 1 1 2 2 0.5 250 -3 7",
+                           "BIP 2 2 0 0 2 1 5 6 7 8", "BSQ 1 1 0 4 9 9 3", "BIL 1 3 0 0 4 1\n9 8 7 6 5 4 3 2 1 0"]):
+        put("ascii_data", "data%d.txt" % i, t)
+
+
 def containers():
     script = b"set a 1\nproc p {x} {return [expr {$x * 2}]}\n"
     packed = zlib.compress(script + b"\0")
@@ -88,7 +99,7 @@ def containers():
 
 def copy_fixtures():
     for name in sorted(os.listdir(os.path.join(DATA, "formats"))):
-        if not name.endswith((".expect", ".py", ".tcl")):
+        if not name.endswith((".expect", ".py", ".tcl")) and not name.startswith("large"):
             put_copy("image_open", os.path.join(DATA, "formats", name))
     for name in sorted(os.listdir(os.path.join(DATA, "own"))):
         if name.endswith(".img"):
@@ -100,6 +111,12 @@ def copy_fixtures():
             put_copy("image_open", path)
 
 
+def copy_fonts():
+    for name in sorted(os.listdir(os.path.join(DATA, "grass"))):
+        if name.endswith((".jhf", ".idx")):
+            put_copy("font_files", os.path.join(DATA, "grass", name))
+
+
 def put_copy(target, path):
     os.makedirs(os.path.join(HERE, target), exist_ok=True)
     shutil.copy(path, os.path.join(HERE, target, os.path.basename(path)))
@@ -109,4 +126,6 @@ if __name__ == "__main__":
     parameter_files()
     texts()
     containers()
+    shapes_and_data()
     copy_fixtures()
+    copy_fonts()

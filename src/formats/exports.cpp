@@ -1,8 +1,13 @@
 // The directory and element-table functions of the programming interface. TIFF directories and
 // DICOM element tables are handed out as opaque records that only these functions look into.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "core/bytes.h"
+#include "core/console.h"
 #include "core/file.h"
 #include "formats/dicom.h"
 #include "formats/tiff_dir.h"
@@ -88,6 +93,10 @@ const TiffIFD* ifdOf(const void* ifd) {
   return static_cast<const TiffIFD*>(ifd);
 }
 
+Endian orderOf(int byteOrder) {
+  return byteOrder == kTiffBigEndian ? Endian::big : Endian::little;
+}
+
 // A directory record that only carries the byte order, for reading values of one IFD.
 TiffDir orderOnly(int byteOrder) {
   TiffDir dir;
@@ -163,12 +172,26 @@ extern "C" {
   return raw(ifd, 279);
 }
 
-// Element index of a tag's integer values; -1 when the tag is missing, the index is past its
-// count or the values are not integers.
+// Element index of a tag's integer values (of a rational, index 0 and 1 are the numerator and
+// denominator of its first value); -1 when the tag is missing, the index is past its count or
+// the values are not integers.
 [[gnu::visibility("default")]] long getTiffArrayElement(int fd, const void* ifd, int tag, int index,
                                                         int byteOrder) {
   const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), static_cast<uint16_t>(tag)) : nullptr;
   if (e == nullptr || index < 0 || static_cast<uint32_t>(index) >= e->count) return -1;
+  if (e->type == kTiffFloat || e->type == kTiffDouble) return -1;
+  if (tiffTypeSize(e->type) == 0) {
+    printError("Unknown data type for array element at index: %d tagged as: %d\n", index, tag);
+    return -1;
+  }
+  if (e->type == kTiffRational || e->type == kTiffSRational) {
+    if (index > 1) return -1;
+    uint8_t b[4];
+    if (!readExactly(fd, b, 4, static_cast<int64_t>(e->value) + int64_t{4} * index)) return -1;
+    const uint32_t word = ByteReader(b, orderOf(byteOrder)).u32(0);
+    return e->type == kTiffSRational ? static_cast<long>(static_cast<int32_t>(word))
+                                     : static_cast<long>(word);
+  }
   const auto values = readTiffIntegers(fd, orderOnly(byteOrder), *e, static_cast<uint32_t>(index) + 1);
   return values && static_cast<size_t>(index) < values->size() ? static_cast<long>((*values)[index]) : -1;
 }
@@ -200,19 +223,19 @@ extern "C" {
 [[gnu::visibility("default")]] long getTiffOffsetLong(int fd, int byteOrder, long base, int index) {
   uint8_t b[4];
   if (base < 0 || !readExactly(fd, b, 4, base + 4 * static_cast<int64_t>(index))) return 0;
-  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).u32(0);
+  return ByteReader(b, orderOf(byteOrder)).u32(0);
 }
 
 [[gnu::visibility("default")]] int getTiffOffsetUshort(int fd, int byteOrder, long base, int index) {
   uint8_t b[2];
   if (base < 0 || !readExactly(fd, b, 2, base + 2 * static_cast<int64_t>(index))) return 0;
-  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).u16(0);
+  return ByteReader(b, orderOf(byteOrder)).u16(0);
 }
 
 [[gnu::visibility("default")]] double getTiffOffsetDouble(int fd, int byteOrder, long base, int index) {
   uint8_t b[8];
   if (base < 0 || !readExactly(fd, b, 8, base + 8 * static_cast<int64_t>(index))) return 0;
-  return ByteReader(b, byteOrder == kTiffBigEndian ? Endian::big : Endian::little).f64(0);
+  return ByteReader(b, orderOf(byteOrder)).f64(0);
 }
 
 [[gnu::visibility("default")]] long getTiffBitsPerSample(int fd, const void* ifd, int index, int byteOrder) {
@@ -227,7 +250,12 @@ extern "C" {
 [[gnu::visibility("default")]] int getTiffColormap(int fd, const void* ifd, unsigned char* palette,
                                                    int byteOrder) {
   const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 320) : nullptr;
-  if (e == nullptr || e->count < 3 || e->count > 768) return -1;
+  if (e == nullptr) return -1;
+  if (e->type != kTiffByte && e->type != kTiffShort && e->type != kTiffLong) {
+    printError("Unknown data type for ColorMap\n");
+    return -1;
+  }
+  if (e->count < 3 || e->count > 768) return -1;
   const auto values = readTiffIntegers(fd, orderOnly(byteOrder), *e);
   if (!values) return -1;
   const uint32_t size = e->count / 3;
@@ -235,6 +263,90 @@ extern "C" {
   for (uint32_t p = 0; p < 3 * size; ++p)
     palette[(p % size) * 3 + p / size] = static_cast<uint8_t>((*values)[p] >> shift);
   return static_cast<int>(e->count);
+}
+
+}  // extern "C"
+
+namespace {
+
+// One entry as other extensions hand it in: tag, type, count and value field in host order.
+struct PlainTiffEntry {
+  uint16_t tag;
+  uint16_t type;
+  uint32_t count;
+  uint32_t value;
+};
+
+// The bytes of an IFD's entries in the given order, the value fields encoded from their host values.
+std::vector<uint8_t> ifdBytes(TiffIFD ifd, int byteOrder) {
+  for (TiffEntry& e : ifd.entries) encodeTiffValueField(e.value, e.type, e.count, orderOf(byteOrder), e.raw);
+  ifd.next = 0;
+  return encodeTiffIFD(orderOnly(byteOrder), ifd);
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] int putTiffColormap(int fd, const void* ifd, const unsigned char* palette,
+                                                   int byteOrder) {
+  if (ifd == nullptr || palette == nullptr) return -1;
+  return writeTiffColormap(fd, orderOnly(byteOrder), *ifdOf(ifd),
+                           reinterpret_cast<const uint8_t(*)[3]>(palette));
+}
+
+// Writes at the file's current position (the one writer that does): the bytes written.
+[[gnu::visibility("default")]] int writeTiffEntry(int fd, int byteOrder, const void* entry) {
+  if (entry == nullptr) return 0;
+  PlainTiffEntry e;
+  std::memcpy(&e, entry, sizeof e);
+  TiffIFD single;
+  single.entries.push_back({e.tag, e.type, e.count, e.value, {}});
+  const auto bytes = ifdBytes(single, byteOrder);
+  const ssize_t written = ::write(fd, bytes.data() + 2, 12);
+  return written > 0 ? static_cast<int>(written) : 0;
+}
+
+// count elements of width bytes from data (host order, left unchanged) at offset, in the file's
+// order; the offset past them.
+[[gnu::visibility("default")]] long writeTiffData(int fd, long offset, int byteOrder, long count, int width,
+                                                  const void* data) {
+  if (count <= 0 || width <= 0 || data == nullptr || offset < 0) return offset;
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * static_cast<size_t>(width));
+  std::memcpy(bytes.data(), data, bytes.size());
+  if (orderOf(byteOrder) != hostEndian()) {
+    for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(width))
+      std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(at) + width);
+  }
+  writeAll(fd, bytes.data(), bytes.size(), offset);
+  return offset + static_cast<long>(bytes.size());
+}
+
+// The IFD of a directory from getTiffDir written at offset as the last one (next offset 0).
+[[gnu::visibility("default")]] int putTiffNextIFDEntry(int fd, int byteOrder, long offset, const void* ifd) {
+  if (ifd == nullptr || offset < 0) return 0;
+  const auto bytes = ifdBytes(*ifdOf(ifd), byteOrder);
+  writeAll(fd, bytes.data(), bytes.size(), offset);
+  return 1;
+}
+
+// The StripOffsets value field (one strip's offset, or where the offsets stand) and its count.
+[[gnu::visibility("default")]] long getTiffStripOffsets(int, const void* ifd, int, long* count) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 273) : nullptr;
+  if (e == nullptr) return -1;
+  if (count != nullptr) *count = static_cast<long>(e->count);
+  return raw(ifd, 273);
+}
+
+// Bits per sample of a one-value entry, 8 for three values, -1 otherwise.
+[[gnu::visibility("default")]] long getTiffBits(const void* ifd) {
+  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 258) : nullptr;
+  if (e == nullptr) return -1;
+  if (e->count == 1) return raw(ifd, 258);
+  if (e->count == 3) return 8;
+  printError("Unknown vCount for BITPERSAMPLE %ld\n", static_cast<long>(e->count));
+  return -1;
 }
 
 }  // extern "C"

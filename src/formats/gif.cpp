@@ -19,6 +19,8 @@ namespace {
 constexpr int kExtension = 0x21, kImage = 0x2c, kTrailer = 0x3b;
 constexpr int kGraphicControl = 0xf9;
 constexpr int kDefaultDelay = 33;  // milliseconds, for a delay of 0
+// One LZW code of at least 2 bits gives at most 4096 pixels.
+constexpr int64_t kMaxPixelsPerByte = int64_t{4} * 4096;
 
 // The global colour table, restored for frames without a local one.
 struct GifState {
@@ -181,6 +183,44 @@ void graphicControl(RAMImage* image, GifStream& s, bool& transparent, int& previ
   if (n != 0) s.skipSubBlocks();
 }
 
+// The whole-file reader (raw) tells everything on standard output, the frame decoder its
+// faults on standard error.
+void say(bool raw, const char* text) {
+  raw ? print("%s", text) : printError("%s", text);
+}
+
+// One extension block after its introducer: graphic controls are applied (unless raw), the
+// other known kinds skipped; false, after the message, for a missing or unknown label.
+bool readExtension(RAMImage* image, GifStream& s, bool raw, bool& transparent, int& previous) {
+  if (raw) print("Get GIF Extension block...\n");
+  const int label = s.byte();
+  if (label < 0) {
+    say(raw, "Error in read GIF label\n");
+    return false;
+  }
+  if (raw) {
+    static constexpr struct {
+      int label;
+      const char* name;
+    } kNames[] = {{0x01, "    Get Plain text label...\n"},
+                  {kGraphicControl, "    Get Graphic Control label...\n"},
+                  {0xfe, "    Get Comment label...\n"},
+                  {0xff, "    Get Application label...\n"}};
+    for (const auto& n : kNames) {
+      if (n.label == label) print("%s", n.name);
+    }
+  }
+  if (label == kGraphicControl && !raw) {
+    graphicControl(image, s, transparent, previous);
+  } else if (label == kGraphicControl || label == 0x01 || label == 0xfe || label == 0xff) {
+    s.skipSubBlocks();
+  } else {
+    say(raw, "    Unknown label in extension block\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int readGifFrame(RAMImage* image, bool raw) {
@@ -190,26 +230,29 @@ int readGifFrame(RAMImage* image, bool raw) {
   for (;;) {
     const int b = s.byte();
     if (b < 0) {
-      printError("Unexpected GIF EOF\n");
+      say(raw, "Unexpected GIF EOF\n");
       image->volumeCount = image->volume;
       return 2;
     }
     if (b == kTrailer) {
+      if (raw) print("End of GIF at: %d.\n", static_cast<int>(s.position()));
       image->volumeOffset = s.position() - 1;
       image->volumeCount = image->volume;
       return 2;
     }
     if (b == kImage) {
+      if (raw) print("    Get Image Separator...\n");
       if (!drawImage(image, s, transparent && !raw)) {
-        printError("    Error in getGIFImgDes\n");
+        say(raw, "    Error in getGIFImgDes\n");
         return 0;
       }
+      if (raw) print("End of image block...\n");
       image->volumeOffset = s.position();
       ++image->volume;
       tagCanvas(image);
       const int ahead = s.byte();
       if (ahead < 0) {
-        printError("Unexpected GIF EOF\n");
+        say(raw, "Unexpected GIF EOF\n");
         image->volumeCount = image->volume;
         return 2;
       }
@@ -217,22 +260,14 @@ int readGifFrame(RAMImage* image, bool raw) {
       return 1;
     }
     if (b != kExtension) {
+      if (raw) {
+        print("Unknown GIF Introducer: 0x%x.\n", b);
+        return 2;  // the whole-file reader keeps what it drew
+      }
       printError("Unknown GIF Introducer: 0x%x.\n", b);
       return 0;
     }
-    const int label = s.byte();
-    if (label < 0) {
-      printError("Error in read GIF label\n");
-      return 0;
-    }
-    if (label == kGraphicControl && !raw) {
-      graphicControl(image, s, transparent, previous);
-    } else if (label == kGraphicControl || label == 0x01 || label == 0xfe || label == 0xff) {
-      s.skipSubBlocks();
-    } else {
-      printError("    Unknown label in extension block\n");
-      return 0;
-    }
+    if (!readExtension(image, s, raw, transparent, previous)) return 0;
   }
 }
 
@@ -282,7 +317,9 @@ int seekFrame(RAMImage* image, int n) {
 
 int probeGif(int fd, const char*, ImageHead* head, FormatData* data) {
   Screen screen;
-  if (!readScreen(fd, screen)) return 0;
+  if (!readScreen(fd, screen) ||
+      !sizeBackedByData(fd, int64_t{screen.width} * screen.height, screen.dataOffset, kMaxPixelsPerByte))
+    return 0;
   ImageHead probed = *head;
   fillHead(screen, probed);
   if (!plausibleHead(probed)) return 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/console.h"
 #include "formats/gif_api.h"
 #include "formats/gif_api_io.h"
 
@@ -157,7 +158,16 @@ int decodeByte(GifImgBlk* blk, bool stopAtEnd) {
     code = blk->oldCode;
   }
   while (code >= blk->clearCode) {
-    if (blk->stackTop >= blk->stack + 8191 || blk->prefix[code] == code) return endData(blk);
+    if (blk->prefix[code] == code) {
+      // Only corrupt data makes an entry its own prefix; its chain would never end.
+      if (stopAtEnd) {
+        vorn::print("circular table entry BIG ERROR\n");
+      } else {
+        vorn::printError("circular table entry BIG ERROR: %d\n", code);
+      }
+      return endData(blk);
+    }
+    if (blk->stackTop >= blk->stack + 8191) return endData(blk);
     *blk->stackTop++ = blk->suffix[code];
     code = blk->prefix[code];
   }

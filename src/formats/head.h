@@ -26,6 +26,12 @@ int64_t bandLineBytes(const ImageHead& head);
 // The exported single-format probes, which run outside the chain, refuse what fails it.
 bool plausibleHead(const ImageHead& head);
 
+// Formats handled whole (GIF, JPEG, XBM) fill their line cache at once for the size the header
+// claims. Up to 4096 × 4096 pixels a claim is believed; beyond that only when the bytes from
+// dataStart to the end of the file, at pixelsPerByte (the densest packing of the format's coding),
+// could hold the picture. Legal large files pass; a short file claiming a vast canvas does not.
+bool sizeBackedByData(int fd, int64_t pixels, int64_t dataStart, int64_t pixelsPerByte);
+
 // The host's byte order as the `swap` flags of the little-endian formats need it: 1 on a host
 // that stores the most significant byte first.
 constexpr int hostMsbFirst() {

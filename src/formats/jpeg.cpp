@@ -32,6 +32,9 @@ namespace {
 constexpr int kDefaultQuality = 90;
 constexpr size_t kSourceBuffer = 65536;
 constexpr int kRowsPerRead = 16;
+// Huffman coding spends at least two bits on an 8 × 8 block of a plain greyscale picture (256
+// pixels a byte); this leaves room for arithmetic coding of very even pictures.
+constexpr int64_t kMaxPixelsPerByte = 4096;
 
 struct JpegError {
   jpeg_error_mgr manager;
@@ -269,7 +272,10 @@ int probeJpeg(int fd, const char*, ImageHead* head, FormatData* data) {
   probed.dataOffset = 0;
   probed.recordBytes = kDefaultQuality;
   probed.swap = hostMsbFirst();
-  if (!plausibleHead(probed)) return 0;
+  if (!plausibleHead(probed) ||
+      !sizeBackedByData(fd, int64_t{size.width} * size.height, 0, kMaxPixelsPerByte)) {
+    return 0;
+  }
   *head = probed;
   if (data != nullptr) {
     data->data = new JpegState;

@@ -138,6 +138,36 @@ int writeNewTiff(int fd, bool checkDisk, ImageHead& head) {
 
 using namespace vorn;
 
+namespace vorn {
+
+int writeTiffColormap(int fd, const TiffDir& dir, const TiffIFD& ifd, const uint8_t palette[256][3]) {
+  const TiffEntry* e = findTiffEntry(ifd, 320);
+  if (e == nullptr) return -1;
+  const int size = static_cast<int>(e->count / 3);
+  const int width = tiffTypeSize(e->type);
+  if (size < 1 || e->count > 768 || (e->type != kTiffShort && e->type != kTiffLong && e->type != kTiffByte))
+    return 0;
+  if (static_cast<int64_t>(e->count) * width <= 4) return 0;
+  // Values whose 8-bit colour did not change keep their stored low bits.
+  const auto old = readTiffBytes(fd, dir, *e);
+  if (!old) return 0;
+  std::vector<uint8_t> values = *old;
+  const Endian order = tiffEndian(dir);
+  const ByteReader in(*old, order);
+  for (int p = 0; p < 3 * size; ++p) {
+    const uint32_t v = palette[p % size][p / size];
+    const uint64_t at = static_cast<uint64_t>(p) * width;
+    uint8_t* out = values.data() + at;
+    if (e->type == kTiffByte) *out = static_cast<uint8_t>(v);
+    if (e->type == kTiffShort && in.u16(at) >> 8 != v)
+      putField<uint16_t>(out, static_cast<uint16_t>(v << 8), order);
+    if (e->type == kTiffLong && in.u32(at) >> 8 != v) putField<uint32_t>(out, v << 8, order);
+  }
+  return writeAll(fd, values.data(), values.size(), e->value) ? static_cast<int>(e->count) : 0;
+}
+
+}  // namespace vorn
+
 extern "C" {
 
 int initTiffHead(int fd, int checkDisk, ImageHead* head) {
@@ -147,30 +177,7 @@ int initTiffHead(int fd, int checkDisk, ImageHead* head) {
 int updateTiffIndices(int fd, ImageHead* head, void* formatData) {
   if (formatData == nullptr || fd < 0) return 0;
   const auto& image = *static_cast<const TiffImage*>(formatData);
-  const TiffIFD& ifd = image.dir.ifds[image.page.page - 1];
-  const TiffEntry* e = findTiffEntry(ifd, 320);
-  if (e == nullptr) return -1;
-  const int size = static_cast<int>(e->count / 3);
-  const int width = tiffTypeSize(e->type);
-  if (size < 1 || e->count > 768 || (e->type != kTiffShort && e->type != kTiffLong && e->type != kTiffByte))
-    return 0;
-  if (static_cast<int64_t>(e->count) * width <= 4) return 0;
-  // Values whose 8-bit colour did not change keep their stored low bits.
-  const auto old = readTiffBytes(fd, image.dir, *e);
-  if (!old) return 0;
-  std::vector<uint8_t> values = *old;
-  const Endian order = tiffEndian(image.dir);
-  const ByteReader in(*old, order);
-  for (int p = 0; p < 3 * size; ++p) {
-    const uint32_t v = head->palette[p % size][p / size];
-    const uint64_t at = static_cast<uint64_t>(p) * width;
-    uint8_t* out = values.data() + at;
-    if (e->type == kTiffByte) *out = static_cast<uint8_t>(v);
-    if (e->type == kTiffShort && in.u16(at) >> 8 != v)
-      putField<uint16_t>(out, static_cast<uint16_t>(v << 8), order);
-    if (e->type == kTiffLong && in.u32(at) >> 8 != v) putField<uint32_t>(out, v << 8, order);
-  }
-  return writeAll(fd, values.data(), values.size(), e->value) ? static_cast<int>(e->count) : 0;
+  return writeTiffColormap(fd, image.dir, image.dir.ifds[image.page.page - 1], head->palette);
 }
 
 }  // extern "C"

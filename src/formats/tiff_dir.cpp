@@ -28,6 +28,18 @@ uint32_t decodeTiffValueField(const uint8_t raw[4], uint16_t type, uint32_t coun
   return in.u32(0);
 }
 
+void encodeTiffValueField(uint32_t value, uint16_t type, uint32_t count, Endian order, uint8_t raw[4]) {
+  const int size = tiffTypeSize(type);
+  if (size == 1 && count <= 4) {
+    putField<uint32_t>(raw, value, Endian::little);
+  } else if (size == 2 && count <= 2) {
+    putField<uint16_t>(raw, static_cast<uint16_t>(value), order);
+    putField<uint16_t>(raw + 2, count == 2 ? static_cast<uint16_t>(value >> 16) : 0, order);
+  } else {
+    putField<uint32_t>(raw, value, order);
+  }
+}
+
 namespace {
 
 bool readIFD(int fd, Endian order, uint32_t offset, int64_t size, TiffIFD& ifd) {

@@ -82,8 +82,15 @@ std::string tiffLatin1(const std::vector<uint8_t>& bytes);
 // the pointer leading to it rewritten. False when a write fails.
 bool putTiffEntry(int fd, TiffDir& dir, uint16_t tag, uint16_t type, uint32_t count, const void* data);
 
+// Writes the palette into the ColorMap storage of the IFD (high bytes of 16- and 32-bit values;
+// values whose 8-bit colour did not change keep their low bits): the count of values, -1
+// without a map, 0 for a map of another type, one held in its value field or a failed write.
+int writeTiffColormap(int fd, const TiffDir& dir, const TiffIFD& ifd, const uint8_t palette[256][3]);
+
 // The value field of raw file bytes in host order, as TiffEntry::value holds it.
 uint32_t decodeTiffValueField(const uint8_t raw[4], uint16_t type, uint32_t count, Endian order);
+// The inverse: a host-order value field as the file's bytes.
+void encodeTiffValueField(uint32_t value, uint16_t type, uint32_t count, Endian order, uint8_t raw[4]);
 inline Endian tiffEndian(const TiffDir& dir) {
   return dir.bigEndian() ? Endian::big : Endian::little;
 }

@@ -6,6 +6,7 @@
 #include "formats/head.h"
 #include "formats/registry.h"
 #include "formats/tiff_image.h"
+#include "vorn/core.h"
 
 namespace vorn {
 
@@ -144,8 +145,82 @@ void registerTiffFormat() {
 
 }  // namespace vorn
 
+using namespace vorn;
+
 extern "C" {
+
 [[gnu::visibility("default")]] int tiffSeek(RAMImage* image, int volume) {
-  return vorn::seekPage(image, volume);
+  return seekPage(image, volume);
 }
+
+// Without a record in *formatData the file is probed for its first page and a new record
+// stored there; with one, page is described (0: the next, negative or past the last: the last).
+[[gnu::visibility("default")]] int imgTiff(int fd, ImageHead* head, int page, void** formatData) {
+  if (head == nullptr) return 0;
+  return withoutThrow(-1, [&] {
+    if (formatData == nullptr || *formatData == nullptr) {
+      FormatData data;
+      const int result = probeTiff(fd, nullptr, head, formatData != nullptr ? &data : nullptr);
+      if (result != IMG_TIFF) return result;
+      if (formatData != nullptr) *formatData = data.data;
+      return 1;
+    }
+    auto& tiff = *static_cast<TiffImage*>(*formatData);
+    const int count = static_cast<int>(tiff.dir.ifds.size());
+    if (page == 0 && tiff.page.page >= count) return 0;
+    const int wanted = page == 0 ? tiff.page.page + 1 : page < 0 || page > count ? count : page;
+    ImageHead described = *head;
+    TiffPage next;
+    const int result = describeTiffPage(fd, tiff.dir, wanted, described, next);
+    if (result != 1) return result;
+    *head = described;
+    tiff.page = std::move(next);
+    return 1;
+  });
 }
+
+[[gnu::visibility("default")]] void tiffDestroy(RAMImage* image) {
+  if (image == nullptr || image->imageHead.imageType != IMG_TIFF) return;
+  delete static_cast<TiffImage*>(image->formatData);
+  image->formatData = nullptr;
+}
+
+// The strip or tile row holding *line, rows of recordBytes each, in a block to free with
+// gmemFree; *line and *lines become its first row and its number of rows. Null when unread.
+[[gnu::visibility("default")]] unsigned char* getTiffBlock(RAMImage* image, int* line, int* lines) {
+  if (image == nullptr || line == nullptr || lines == nullptr || image->formatData == nullptr ||
+      image->imageHead.imageType != IMG_TIFF) {
+    return nullptr;
+  }
+  int first = 0, count = 0;
+  const std::vector<uint8_t> rows = readBlock(image, *line, &first, &count);
+  if (rows.empty() || count <= 0) return nullptr;
+  auto* block = static_cast<unsigned char*>(gmemAlloc(rows.size()));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, rows.data(), rows.size());
+  *line = first;
+  *lines = count;
+  return block;
+}
+
+// A new single-strip file of the given size, bands and pixel type (head gives the rest); the
+// data offset 8, or -1.
+[[gnu::visibility("default")]] int initTiff(int fd, int checkDisk, const ImageHead* head, int columns,
+                                            int rows, int bands, int pixelType,
+                                            const unsigned char* palette) {
+  if (head == nullptr) return -1;
+  ImageHead described = *head;
+  described.columns = columns;
+  described.rows = rows;
+  described.bands = bands;
+  described.pixelType = pixelType;
+  described.bits = pixelBits(pixelType);
+  if (palette != nullptr) {
+    std::memcpy(described.palette, palette, sizeof described.palette);
+  } else {
+    described.paletteSize = 0;
+  }
+  return withoutThrow(-1, [&] { return writeNewTiff(fd, checkDisk != 0, described); });
+}
+
+}  // extern "C"

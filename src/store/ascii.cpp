@@ -1,8 +1,11 @@
 // Pixel values written as text, in band-sequential, band-interleaved-by-line or
 // band-interleaved-by-pixel order, into a rectangle of an image.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -73,24 +76,54 @@ bool readHeader(const char*& cursor, int imageBands, Block& b) {
   return true;
 }
 
-void writeBlock(RAMImage* image, const Block& b, const std::vector<float>& v) {
+// The values of a block in text order. The header may claim more than the text gives: the
+// missing ones repeat the last value given, cut to an integer, and are never stored.
+// Positions are computed wide, so that no claimed size can wrap them into the given values.
+using Position = unsigned __int128;
+struct Values {
+  std::vector<float> given;
+  float fill = 0;
+  float at(Position i) const { return i < given.size() ? given[static_cast<size_t>(i)] : fill; }
+};
+
+// Rows, columns and bands past the image are left out.
+void writeBlock(RAMImage* image, const Block& b, const Values& v) {
+  const ImageHead& h = image->imageHead;
   const int s = b.start - 1;
-  const int last = std::min(s + b.bands, image->imageHead.bands);
-  const size_t w = static_cast<size_t>(b.width);
+  if (b.x >= h.columns || s >= h.bands) return;
+  const int width = std::min(b.width, h.columns - b.x);
+  const int inside = std::min(b.bands, h.bands - s);
+  const Position w = static_cast<Position>(b.width), nb = static_cast<Position>(b.bands);
+  std::vector<float> row(static_cast<size_t>(width) * static_cast<size_t>(b.layout == kBip ? inside : 1));
   for (int line = 0; line < b.height; ++line) {
-    const int row = b.y + line;
-    if (row >= image->imageHead.rows) break;  // rows past the image are left out
+    const int r = b.y + line;
+    if (r >= h.rows) break;
+    const Position l = static_cast<Position>(line);
     if (b.layout == kBip) {
-      putFloatBIPData(image, s, b.bands, row, b.x, b.width, v.data() + line * w * b.bands);
+      for (size_t c = 0; c < static_cast<size_t>(width); ++c) {
+        for (size_t k = 0; k < static_cast<size_t>(inside); ++k)
+          row[c * inside + k] = v.at((l * w + c) * nb + k);
+      }
+      putFloatBIPData(image, s, inside, r, b.x, width, row.data());
       continue;
     }
-    for (int band = s; band < last; ++band) {
-      const size_t k = static_cast<size_t>(band - s);
-      const size_t at =
-          b.layout == kBsq ? (k * b.height + line) * w : (line * static_cast<size_t>(b.bands) + k) * w;
-      putFloatBILData(image, row, b.x, b.width, band, v.data() + at);
+    for (size_t k = 0; k < static_cast<size_t>(inside); ++k) {
+      const Position first =
+          b.layout == kBsq ? (k * static_cast<Position>(b.height) + l) * w : (l * nb + k) * w;
+      for (size_t c = 0; c < row.size(); ++c) row[c] = v.at(first + c);
+      putFloatBILData(image, r, b.x, width, s + static_cast<int>(k), row.data());
     }
   }
+}
+
+// Values past the text are never read, so a product beyond the integer range stands for "all".
+long long claimedCount(const Block& b) {
+  long long count = 0;
+  if (__builtin_mul_overflow(static_cast<long long>(b.width), b.height, &count) ||
+      __builtin_mul_overflow(count, static_cast<long long>(b.bands), &count)) {
+    return std::numeric_limits<long long>::max();
+  }
+  return count;
 }
 
 }  // namespace
@@ -102,28 +135,25 @@ extern "C" {
   const char* cursor = text;
   Block b;
   if (!readHeader(cursor, image->imageHead.bands, b)) return 0;
-  const long long count = static_cast<long long>(b.width) * b.height * b.bands;
-  std::vector<float> values;
+  const long long count = claimedCount(b);
+  Values values;
   try {
-    values.resize(static_cast<size_t>(count));
-  } catch (...) {
+    for (long long n = 0; n < count; ++n) {
+      const std::string_view token = nextToken(cursor);
+      if (token.empty()) break;
+      cursor += token.size();
+      values.given.push_back(tokenFloat(token));
+    }
+  } catch (const std::bad_alloc&) {
     vorn::printError("Malloc error in parseASCIIData\n");
     return 0;
   }
-  long long n = 0;
-  for (; n < count; ++n) {
-    const std::string_view token = nextToken(cursor);
-    if (token.empty()) break;
-    cursor += token.size();
-    values[static_cast<size_t>(n)] = tokenFloat(token);
-  }
-  // Missing values repeat the last one, cut to an integer.
-  const float fill =
-      n > 0 ? static_cast<float>(static_cast<long long>(values[static_cast<size_t>(n - 1)])) : 0.0f;
-  std::fill(values.begin() + n, values.end(), fill);
+  if (!values.given.empty()) values.fill = std::trunc(values.given.back());
   const int palette = image->imageHead.paletteSize;
   if (palette > 0) {
-    for (float& v : values) v = std::clamp(v, 0.0f, static_cast<float>(palette - 1));
+    const auto clamp = [&](float x) { return std::clamp(x, 0.0f, static_cast<float>(palette - 1)); };
+    for (float& x : values.given) x = clamp(x);
+    values.fill = clamp(values.fill);
   }
   writeBlock(image, b, values);
   return 1;

@@ -142,6 +142,16 @@ int describeFile(const char* path, const ImageHead* given, int& fd, ImageHead& d
     fd = desc.dataFd;
   }
   return 0;
+
+// The cache holds a few band-lines of every band from the start. When that alone passes a
+// floor, a probed file must hold at least one band-line of each band past its data offset:
+// otherwise its header claims what no data backs, and the cache could exhaust memory.
+bool cacheBackedByFile(int fd, const ImageHead& desc) {
+  constexpr int64_t kBelievedCacheBytes = int64_t{64} << 20;
+  const int line = bandLineBytes(desc.pixelType, desc.columns);
+  const int64_t row = int64_t{line} * desc.bands;
+  if (row * initialLinesPerBand(desc.bands, line) <= kBelievedCacheBytes) return true;
+  return vorn::fileSize(fd) - desc.dataOffset >= row;
 }
 
 // Builds a file-backed record from an open file; owns fd from the start.
@@ -151,6 +161,12 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
   if (const int error = describeFile(path, given, fd, desc, data); error != 0) {
     ::close(fd);
     *err = error;
+    return nullptr;
+  }
+  if (given == nullptr && !cacheBackedByFile(fd, desc)) {
+    if (data.destroy != nullptr) data.destroy(data.data);
+    ::close(fd);
+    *err = RAMERR_HANDLE;
     return nullptr;
   }
   ImageRecord* record = checkHead(desc) ? newRecord() : nullptr;

@@ -26,6 +26,17 @@ void clearAllChanges(RAMImage* image) {
   std::memset(image->dirtyBits, 0, static_cast<size_t>(image->slots) / 8 + 1);
 }
 
+// After a fill of the whole canvas, also one that failed part way, every slot holds its line as
+// the fill left it: a damaged file must not cost another whole fill for each line read.
+void tagWholeCache(RAMImage* image) {
+  const ImageHead& desc = image->imageHead;
+  if (static_cast<int64_t>(desc.rows) * desc.bands > image->slots) return;
+  for (int line = 0; line < desc.rows; ++line) {
+    for (int band = 0; band < desc.bands; ++band)
+      image->slotTags[slotOf(image, line, band)] = tagOf(image, line, band);
+  }
+}
+
 }  // namespace
 
 bool swapsSamples(const RAMImage* image) {
@@ -55,11 +66,13 @@ void fillSlots(RAMImage* image, int line, int band, int slot, bool read) {
         FillGuard guard(image);
         ops.readImage(image);
       }
+      tagWholeCache(image);
       clearAllChanges(image);  // what was just read is the file's own content
       return;
     case Layout::volumes: {
       FillGuard guard(image);
       getRAMImageVolume(image, 1);
+      tagWholeCache(image);
       clearAllChanges(image);
       return;
     }

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "formats/textimage.h"
 #include "formats/tiff_image.h"
+#include "support/app_fixture.h"
 
 namespace vorn {
 namespace {
@@ -303,6 +304,74 @@ TEST(StoreFormats, DamagedFilesOpenSafelyOrNotAtAll) {
       closeRAMImage(image, nullptr);
     });
   }
+}
+
+// Formats handled whole fill their cache at open for the size the header claims: a short file
+// claiming a vast picture is refused at once, while a large picture backed by its data opens.
+TEST(StoreFormats, ShortFilesClaimingVastPicturesAreRefused) {
+  const std::string gif = std::string("GIF89a\xff\xff\xff\xff\0\0\0,\0\0\0\0\1\0\1\0\0\2\2D\1\0;", 29);
+  const std::string xbm = "#define b_width 60000\n#define b_height 60000\nstatic char b_bits[] = {0x01};";
+  auto jpeg = test::fileBytes(test::fixturePath("gray.jpg"));
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
+      for (size_t k = 5; k < 9; ++k) jpeg[i + k] = k % 2 ? 0xff : 0xdc;  // 65500 × 65500
+      break;
+    }
+  }
+  for (const auto& bytes :
+       {std::vector<uint8_t>(gif.begin(), gif.end()), std::vector<uint8_t>(xbm.begin(), xbm.end()), jpeg}) {
+    test::ScratchFile file(bytes);
+    Opened opened(file.path());
+    EXPECT_EQ(opened.image, nullptr) << bytes.size();
+    EXPECT_EQ(opened.err, 2);
+  }
+  Opened large(test::fixturePath("large-screen.gif"));
+  ASSERT_NE(large.image, nullptr);
+  EXPECT_EQ(large.image->imageHead.columns, 4100);
+  EXPECT_EQ(large.image->imageHead.palette[getRAMImageLine(large.image, 4099, 0, 1)[4099]][0], 7);
+}
+
+// A canvas whose first frame cannot be decoded is filled once and then read as it stands: each
+// further line must not seek the file again (which on a tall canvas never ends).
+TEST(StoreFormats, AFrameThatFailsIsNotDecodedAgainForEachLine) {
+  // 4 × 10000 with a global table of two colours, then a block of no known kind.
+  const std::string gif = std::string("GIF89a\x04\0\x10\x27\x80\0\0\0\0\0\xff\xff\xff\x07", 20);
+  test::ScratchFile file(std::vector<uint8_t>(gif.begin(), gif.end()));
+  Opened opened(file.path());
+  ASSERT_NE(opened.image, nullptr);
+  testing::ConsoleCapture console;
+  for (int line = 0; line < 10000; line += 7) ASSERT_NE(getRAMImageLine(opened.image, line, 0, 1), nullptr);
+  const std::string text = console.text();
+  EXPECT_EQ(text.find("Error in seek image"), text.rfind("Error in seek image")) << text.substr(0, 200);
+}
+
+// A header whose first cache passes 64 MiB while the file does not hold one band-line of each
+// band is damaged: the cache alone would take gigabytes.
+TEST(StoreFormats, ACacheTheFileCannotBackIsRefused) {
+  std::vector<uint8_t> bmp(240, 0);
+  const uint32_t fields[] = {240, 0, 54, 40, 1191182343u, 3};  // size, reserved, offset, info, width, height
+  std::memcpy(&bmp[2], fields, sizeof fields);
+  bmp[0] = 'B', bmp[1] = 'M', bmp[26] = 1, bmp[28] = 8;  // one plane, 8 bits
+  test::ScratchFile file(bmp);
+  Opened opened(file.path());
+  EXPECT_EQ(opened.image, nullptr);
+  EXPECT_EQ(opened.err, RAMERR_HANDLE);
+  bmp[18] = 200, bmp[19] = bmp[20] = bmp[21] = 0;  // 200 columns: lines past the end read as zeros
+  test::ScratchFile narrow(bmp);
+  Opened shown(narrow.path());
+  ASSERT_NE(shown.image, nullptr);
+  EXPECT_EQ(getRAMImageLine(shown.image, 0, 0, 1)[199], 0);
+
+  std::vector<uint8_t> lan(300, 0);  // Erdas 7.4, 16-bit, 554 bands of 524381 columns, 3 rows
+  std::memcpy(lan.data(), "HEAD74", 6);
+  const uint16_t packing[] = {2, 554};
+  const int32_t size[] = {524381, 3};
+  std::memcpy(&lan[6], packing, sizeof packing);
+  std::memcpy(&lan[16], size, sizeof size);
+  test::ScratchFile bands(lan);
+  Opened many(bands.path());
+  EXPECT_EQ(many.image, nullptr);
+  EXPECT_EQ(many.err, RAMERR_HANDLE);
 }
 
 }  // namespace

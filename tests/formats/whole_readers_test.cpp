@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "fixture.h"
+#include "support/app_fixture.h"
 #include "vorn/formats.h"
 
 extern "C" {
@@ -71,6 +72,34 @@ TEST(WholeReaders, DibRowsAreBottomUpAndGifBlocksDrawnInTurn) {
     for (int x = 0; x < h.columns; ++x)
       EXPECT_EQ(std::memcmp(h.palette[gif.line(y, 0)[x]], &still[(y * 14 + x) * 3], 3), 0);
   }
+}
+
+// The whole-file GIF reader names each block it meets; a byte of no known kind ends the file as
+// its trailer would, keeping what was drawn.
+TEST(WholeReaders, GifBlocksAreNamedAndAnUnknownIntroducerEndsTheFile) {
+  auto bytes = test::fileBytes(test::fixturePath("anim.gif"));
+  testing::ConsoleCapture console;
+  {
+    test::ScratchFile file(bytes);
+    Opened gif(file.path());
+    ASSERT_NE(gif.image, nullptr);
+    console.clear();
+    ASSERT_EQ(_RimgReadGIF(gif.image->fd, gif.image), 1);
+  }
+  const std::string text = console.text();
+  for (const char* line : {"Get GIF Extension block...\n", "    Get Graphic Control label...\n",
+                           "    Get Image Separator...\n", "End of image block...\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(text.find("End of GIF at: " + std::to_string(bytes.size()) + ".\n"), std::string::npos) << text;
+  ASSERT_EQ(bytes.back(), 0x3b);
+  bytes.back() = 0x07;
+  test::ScratchFile damaged(bytes);
+  Opened gif(damaged.path());
+  ASSERT_NE(gif.image, nullptr);
+  console.clear();
+  EXPECT_EQ(_RimgReadGIF(gif.image->fd, gif.image), 1);
+  EXPECT_NE(console.text().find("Unknown GIF Introducer: 0x7.\n"), std::string::npos);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "vorn/image.h"
@@ -87,6 +90,25 @@ TEST(MpegImage, SystemStreamsAndTwoDecodersAtOnce) {
   EXPECT_EQ(getRAMImageVolume(b, -1), 7);
   closeRAMImage(a, nullptr);
   closeRAMImage(b, nullptr);
+}
+
+// The frame stores are sized by the sequence header: a short stream claiming 16383 × 16383 is
+// declined at the probe instead of being allocated and dithered.
+TEST(MpegImage, DeclinesAFrameSizeTheFileCannotHold) {
+  std::ifstream in(kData + "m2.m2v", std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(bytes.compare(0, 4, std::string("\0\0\1\xb3", 4)), 0);
+  bytes[4] = bytes[5] = bytes[6] = '\xff';
+  const size_t extension = bytes.find(std::string("\0\0\1\xb5", 4));
+  ASSERT_NE(extension, std::string::npos);
+  bytes[extension + 5] = static_cast<char>(bytes[extension + 5] | 0x01);  // size extensions 3, 3
+  bytes[extension + 6] = static_cast<char>(bytes[extension + 6] | 0xe0);
+  const std::string path = testing::TempDir() + "vast.m2v";
+  std::ofstream(path, std::ios::binary) << bytes;
+  int err = 0;
+  EXPECT_EQ(openRAMImage("video7", path.c_str(), nullptr, nullptr, &err), nullptr);
+  EXPECT_EQ(err, RAMERR_TYPE);
+  std::remove(path.c_str());
 }
 
 TEST(MpegImage, DeclinesFilesWithoutVideo) {

@@ -82,6 +82,18 @@ TEST_F(SmallApps, AsciiDataErrors) {
   EXPECT_EQ(band(image, 0), (std::vector<float>{0, 0, 0, 3}));
 }
 
+// The header may claim far more values than the image or the text holds: only what the text
+// gives is kept, the claimed rest repeats the last value, and the block is cut to the image.
+TEST_F(SmallApps, AsciiDataClaimingAVastBlock) {
+  RAMImage* image = memoryImage("din", 2, 3, 2, PIXEL_BYTE);
+  EXPECT_EQ(parseASCIIData(image, "BSQ 1 2 1 0 2000000000 2000000000 4 5.5"), 1);
+  EXPECT_EQ(band(image, 0), (std::vector<float>{0, 4, 6, 0, 5, 5}));
+  EXPECT_EQ(band(image, 1), (std::vector<float>{0, 5, 5, 0, 5, 5}));
+  EXPECT_EQ(parseASCIIData(image, "BIP 1 2000000000 0 1 2000000000 3 1 2 3"), 1);
+  EXPECT_EQ(band(image, 0), (std::vector<float>{0, 4, 6, 1, 3, 3}));
+  EXPECT_EQ(band(image, 1), (std::vector<float>{0, 5, 5, 2, 3, 3}));
+}
+
 TEST_F(SmallApps, LinesAndPolygons) {
   RAMImage* image = memoryImage("din", 3, 5, 1, PIXEL_BYTE);
   EXPECT_EQ(rimgDrawLine(image, 0, 9, 0, 0, 3, 1), 4);

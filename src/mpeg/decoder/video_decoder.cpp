@@ -1,5 +1,8 @@
 #include "mpeg/decoder/video_decoder.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <utility>
 
 #include "mpeg/bits/error.h"
@@ -12,6 +15,21 @@ namespace {
 
 constexpr int kMaxWidth = 16384;
 constexpr int kMaxMbRows = 1024;
+
+// The frame stores and the display output are allocated for the size the sequence header
+// claims. A picture's macroblocks cost the stream at least a third of a bit each (33 skipped
+// ones in an 11-bit escape), so beyond a floor a file too short to hold one such picture
+// carries a damaged claim. A stream still being written (not a regular file) is taken on trust.
+constexpr int64_t kUnbackedMacroblockFloor = 8192;  // 1920 × 1088 and a little more
+constexpr int64_t kMacroblocksPerByte = 24;
+
+bool sizeBackedByFile(int fd, int horizontalSize, int mbRows) {
+  const int64_t macroblocks = int64_t{(horizontalSize + 15) / 16} * mbRows;
+  if (macroblocks <= kUnbackedMacroblockFloor || fd < 0) return true;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  return macroblocks <= static_cast<int64_t>(info.st_size) * kMacroblocksPerByte;
+}
 
 HeaderContext contextOf(VideoDecoder& d, Layer& layer, bool base, bool quiet) {
   return HeaderContext{layer.bits,  layer.headers, d.sequence, d.group,          d.picture,
@@ -88,7 +106,8 @@ std::string VideoDecoder::initSequence(const DecoderSettings& settings, bool all
   }
   const int mbRows = macroblockRows(sequence, base.headers.mpeg2);
   if (sequence.horizontalSize < 1 || sequence.horizontalSize > kMaxWidth || sequence.verticalSize < 1 ||
-      mbRows > kMaxMbRows || sequence.chromaFormat == 0) {
+      mbRows > kMaxMbRows || sequence.chromaFormat == 0 ||
+      !sizeBackedByFile(base.fd, sequence.horizontalSize, mbRows)) {
     return "Error in read header";
   }
   if (initialised) return {};

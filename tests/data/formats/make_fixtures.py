@@ -133,6 +133,8 @@ def gifs():
         f = colors[(pattern(9, 14, 1, seed=30 + i) % 8)[:, :, 0]]
         f.tofile(f'frame{i}.rgb')
         frames += ['-size', '14x9', '-depth', '8', f'rgb:frame{i}.rgb']
+    # Past the size believed without data behind it, backed by a real image block.
+    run('convert', '-size', '4100x4100', 'xc:#070707', 'large-screen.gif')
     run('convert', '-delay', '5', '-dispose', 'None', *frames, '-layers', 'Optimize', 'anim.gif')
     for i in range(3):
         os.remove(f'frame{i}.rgb')
