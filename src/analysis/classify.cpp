@@ -195,7 +195,7 @@ void classify(ClassifyRun& run) {
 using namespace vorn;
 
 extern "C" [[gnu::visibility("default")]] int classifyAp(const char* prog, int argc, const char** argv) {
-  return runApplication(
+  return runApplicationUnknownToStdout(
       prog, argc, argv, kUsage,
       {"-in", "-out", "-stat", "-ib", "-ob", "-o", "-norm", "-tshd", "-ir", "-ic", "-or", "-oc", "-r", "-c"},
       [](Options& options) {
