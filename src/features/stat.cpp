@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "core/console.h"
@@ -112,6 +113,15 @@ int32_t statId(const uint8_t* item) {
 void setStatText(uint8_t* field, size_t fieldBytes, std::string_view text) {
   std::memset(field, 0, fieldBytes);
   std::memcpy(field, text.data(), std::min(text.size(), fieldBytes - 1));
+}
+
+void stampStatItem(uint8_t* item, std::string_view name, int32_t id) {
+  setStatText(item, kStatNameBytes, name);
+  const std::time_t now = std::time(nullptr);
+  char note[64] = {};
+  ctime_r(&now, note);
+  setStatText(item + kStatNameBytes, kStatNoteBytes, note);
+  std::memcpy(item + kIdOffset, &id, sizeof id);
 }
 
 std::array<uint8_t, kStatPrivateBytes> makeStatPrivate(std::string_view source) {

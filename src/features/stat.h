@@ -37,6 +37,8 @@ int32_t statCount(const uint8_t* item);
 int32_t statId(const uint8_t* item);
 // Stores a text into a fixed field, cut to leave its terminating zero.
 void setStatText(uint8_t* field, size_t fieldBytes, std::string_view text);
+// Names an item, notes the current time as ctime text and stores id.
+void stampStatItem(uint8_t* item, std::string_view name, int32_t id);
 
 // The private area: the source path and "Created by GSTATS".
 std::array<uint8_t, kStatPrivateBytes> makeStatPrivate(std::string_view source);
