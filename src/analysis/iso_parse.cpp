@@ -49,7 +49,7 @@ void chooseBandList(Iso& iso, Options& options, bool fromFile) {
   }
   if (b == nullptr || !std::isdigit(static_cast<unsigned char>(b[0]))) return;
   if (fromFile || options.has("-pt")) {
-    print("Band(s) will be overwritten.\n");
+    printError("Band(s) will be overwritten.\n");
     return;
   }
   const auto list = parseBandList(b, kMaxBandPairs);
