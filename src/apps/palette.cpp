@@ -40,4 +40,12 @@ unsigned char ColourScale::operator()(double mean) const {
   return static_cast<unsigned char>(std::clamp(roundHalfAway(value), 0, 255));
 }
 
+ImageHold openClassImage(const char* id, const ImageHead& input, const char* message) {
+  int err = 0;
+  if (ImageHold output = tryOpenImage(id, &err)) return output;
+  ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, 1);
+  if (head.paletteSize <= 0) setGreyPalette(head);
+  return createImageFile(head, true, message);
+}
+
 }  // namespace vorn

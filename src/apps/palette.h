@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "apps/hold.h"
 #include "vorn/image.h"
 
 namespace vorn {
@@ -12,6 +13,11 @@ namespace vorn {
 // Stores the head's palette into the image's file: the palette fields of a DIB or TIFF, or of
 // an own header; other files and memory images keep it in their description only.
 void storePalette(RAMImage* image);
+
+// The class image of a classification, opened by ID or else created (replacing a file of that
+// name) from input: one band of bytes in a DIB, with the input's palette or, when it has none,
+// a grey ramp that the class colours then replace. message as createImageFile takes it.
+ImageHold openClassImage(const char* id, const ImageHead& input, const char* message);
 
 // The colour of class means for one component: byte input takes the mean rounded and clamped
 // to 0 … 255; wider input maps mean ± 2.5 standard deviations of its band (held to the band's
