@@ -50,7 +50,8 @@ VORN_FEATURE_API void printFeatureBands(const Feature* f);
    mergeMeanCov pools them into means and cov, which stand for N pixels, with weight N/(N + n);
    mergeAccu does so for item i with its count as N and adds n to the count; calcCov names item
    i, notes the time and i as its id, and subtracts mean_j·mean_k from every element (j, k).
-   Both answer the item, or null when i is not an item. */
+   Both answer the item, or null when i is not an item of statistics (items too small for the
+   bands) or, for mergeAccu, when the count would pass the largest int32. */
 VORN_FEATURE_API void mergeMeanCov(float* means, float* cov, int n, const double* sums,
                                    const double* products, int N, int nb);
 VORN_FEATURE_API void* mergeAccu(Feature* f, int i, const double* products, const double* sums, int n);

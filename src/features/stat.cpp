@@ -106,6 +106,9 @@ std::string statNote(const uint8_t* item) {
 int32_t statCount(const uint8_t* item) {
   return int32At(item + kCountOffset);
 }
+void setStatCount(uint8_t* item, int32_t count) {
+  std::memcpy(item + kCountOffset, &count, sizeof count);
+}
 int32_t statId(const uint8_t* item) {
   return int32At(item + kIdOffset);
 }

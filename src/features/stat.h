@@ -34,6 +34,7 @@ float* getStatCov(Feature& f, int i);
 std::string statName(const uint8_t* item);
 std::string statNote(const uint8_t* item);
 int32_t statCount(const uint8_t* item);
+void setStatCount(uint8_t* item, int32_t count);
 int32_t statId(const uint8_t* item);
 // Stores a text into a fixed field, cut to leave its terminating zero.
 void setStatText(uint8_t* field, size_t fieldBytes, std::string_view text);

@@ -1,7 +1,7 @@
 // The exported C names of the training-statistic items in their raw-moment form: an item holds
 // mean samples and mean products while pixels are gathered, and becomes a statistic when it is
 // finished.
-#include <cstring>
+#include <cstdint>
 #include <string_view>
 
 #include "features/stat.h"
@@ -19,18 +19,29 @@ void mergeMeanCov(float* means, float* cov, int n, const double* sums, const dou
   }
 }
 
+namespace {
+
+// Item i when the feature's items have the room of statistics of its bands.
+uint8_t* statisticItem(Feature* f, int i) {
+  if (f == nullptr || f->nBands < 1 || f->itemSize < vorn::statSize(f->nBands)) return nullptr;
+  return vorn::getStat(*f, i);
+}
+
+}  // namespace
+
 void* mergeAccu(Feature* f, int i, const double* products, const double* sums, int n) {
-  uint8_t* item = vorn::getStat(*f, i);
+  uint8_t* item = statisticItem(f, i);
   if (item == nullptr) return nullptr;
   const int32_t count = vorn::statCount(item);
+  const int64_t total = static_cast<int64_t>(count) + (n > 0 ? n : 0);
+  if (count < 0 || total > INT32_MAX) return nullptr;
   mergeMeanCov(vorn::getStatMean(*f, i), vorn::getStatCov(*f, i), n, sums, products, count, f->nBands);
-  const int32_t total = count + (n > 0 ? n : 0);
-  std::memcpy(item + 64, &total, sizeof total);
+  vorn::setStatCount(item, static_cast<int32_t>(total));
   return item;
 }
 
 void* calcCov(Feature* f, const char* name, int i) {
-  uint8_t* item = vorn::getStat(*f, i);
+  uint8_t* item = statisticItem(f, i);
   if (item == nullptr) return nullptr;
   vorn::stampStatItem(item, name != nullptr ? std::string_view(name) : std::string_view(), i);
   const float* mean = vorn::getStatMean(*f, i);

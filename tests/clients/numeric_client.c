@@ -85,6 +85,9 @@ static void rawMoments(void) {
     check(mergeAccu(f, 0, products, x, 1) == getFeatureItem(f, 0), "mergeAccu");
   }
   check(mergeAccu(f, 1, NULL, NULL, 1) == NULL, "mergeAccu outside the items");
+  Feature* eigen = newFeature("EIGENID", bands, 2, 4 * 2 + 12, 1, NULL, 8 * 2 + 516);
+  check(calcCov(eigen, "Water", 0) == NULL, "calcCov on items of another kind");
+  freeFeature(eigen);
   unsigned char* item = calcCov(f, "Water", 0);
   int count;
   memcpy(&count, item + 64, sizeof count);
