@@ -51,7 +51,7 @@ std::span<float> covOf(Feature& f, int i) {
   return {getStatCov(f, i), packedSize(f.nBands)};
 }
 
-bool invert(Feature& f, int i, Inversion& inversion, bool positiveDeterminant) {
+bool invert(Feature& f, int i, Inversion& inversion) {
   uint8_t* item = getStat(f, i);
   if (item == nullptr) return false;
   const int nb = f.nBands;
@@ -64,8 +64,7 @@ bool invert(Feature& f, int i, Inversion& inversion, bool positiveDeterminant) {
   std::vector<double> full = unpackSymmetric(packed, nb);
   inversion = invertInPlace(full, nb);
   if (!inversion.ok) printError("Error in dgb - zero value of a main element: %d\n", inversion.failedStep);
-  const bool accept = positiveDeterminant ? inversion.determinant > 0 : inversion.ok && !inversion.negative;
-  if (!accept) return false;
+  if (!(inversion.determinant > 0)) return false;
   packSymmetric(full, nb, packed);
   for (size_t k = 0; k < cov.size(); ++k) cov[k] = static_cast<float>(packed[k]);
   return true;
@@ -149,13 +148,9 @@ void normStat(Feature& f, int i) {
 
 bool invertStatItem(Feature& f, int i, double& determinant) {
   Inversion inversion;
-  const bool done = invert(f, i, inversion, true);
+  const bool done = invert(f, i, inversion);
   determinant = inversion.determinant;
   return done;
-}
-
-bool invertStatCovariance(Feature& f, int i, Inversion& inversion) {
-  return invert(f, i, inversion, false);
 }
 
 void printMean(std::span<const float> values) {

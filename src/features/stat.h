@@ -48,12 +48,9 @@ std::array<uint8_t, kStatPrivateBytes> makeStatPrivate(std::string_view source);
 // (or with a slightly negative one from rounding) has correlation 0 with the others.
 void normStat(Feature& f, int i);
 
-// Inverts the item's covariance in place. The plain form replaces it when the determinant is
-// positive; the second accepts any inversion whose pivots are all positive, whatever the
-// determinant's range, and gives the inversion (with its log determinant) to the caller.
-// Both refuse fewer pixels than bands with "Not enough samples.\n".
+// Inverts the item's covariance in place when the determinant is positive; refuses fewer
+// pixels than bands with "Not enough samples.\n".
 bool invertStatItem(Feature& f, int i, double& determinant);
-bool invertStatCovariance(Feature& f, int i, Inversion& inversion);
 
 // Prints on the console's standard output.
 void printMean(std::span<const float> values);
