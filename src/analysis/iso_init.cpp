@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/iso.h"
+#include "apps/palette.h"
 #include "core/console.h"
 #include "core/utility.h"
 #include "vorn/core.h"
@@ -176,15 +177,13 @@ void spectralBinning(Iso& iso) {
   std::vector<std::vector<int>> lookup(m);
   for (int i = 0; i < m; ++i) {
     const int band = iso.bands[iso.sortVars[i]];
-    double std = 0, mean = 0, min = 0, max = 0;
-    ramImageStats(iso.input.get(), band, &std, &mean, &min, &max);
-    if (std == 0) std = FLT_MAX;
-    const double low = std::max(mean - 2.5 * std, min), high = std::min(mean + 2.5 * std, max);
+    const SpreadWindow w = spreadWindow(iso.input.get(), band);
+    const double low = w.low;
     bin[i].low = low;
-    bin[i].range = high - low == 0 ? 1.0 : high - low;
+    bin[i].range = w.high - low == 0 ? 1.0 : w.high - low;
     if (iso.verbose) {
-      print("bin: %d band: %d low: %8.3f high: %8.3f min: %8.3f max: %8.3f\n", bin[i].bins, band, low, high,
-            min, max);
+      print("bin: %d band: %d low: %8.3f high: %8.3f min: %8.3f max: %8.3f\n", bin[i].bins, band, low, w.high,
+            w.min, w.max);
     }
     if (narrow) {
       lookup[i].resize(256);

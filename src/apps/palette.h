@@ -19,6 +19,13 @@ void storePalette(RAMImage* image);
 // a grey ramp that the class colours then replace. message as createImageFile takes it.
 ImageHold openClassImage(const char* id, const ImageHead& input, const char* message);
 
+// The values of a band within mean ± 2.5 standard deviations, held to its minimum and maximum
+// (a band without spread takes its whole range), with those extremes.
+struct SpreadWindow {
+  double low = 0, high = 0, min = 0, max = 0;
+};
+SpreadWindow spreadWindow(RAMImage* image, int band);
+
 // The colour of class means for one component: byte input takes the mean rounded and clamped
 // to 0 … 255; wider input maps mean ± 2.5 standard deviations of its band (held to the band's
 // range) onto 0 … 255.
