@@ -43,6 +43,20 @@ VORN_FEATURE_API Feature* cutFeature(Feature* f, int n);
 VORN_FEATURE_API Feature* delFeatureItem(Feature* f, int i);
 VORN_FEATURE_API void printFeatureBands(const Feature* f);
 
+/* Training statistics ("STATFTUR" items: name[32], note[32], int32 count, int32 id, nb float
+   means, then the packed lower triangle of the covariance, nb·(nb + 1)/2 floats) gathered in
+   raw-moment form: the item holds mean samples and mean products until calcCov finishes it.
+   sums holds nb sums of samples of n pixels, products the packed sums of their products.
+   mergeMeanCov pools them into means and cov, which stand for N pixels, with weight N/(N + n);
+   mergeAccu does so for item i with its count as N and adds n to the count; calcCov names item
+   i, notes the time and i as its id, and subtracts mean_j·mean_k from every element (j, k).
+   Both answer the item, or null when i is not an item of statistics (items too small for the
+   bands) or, for mergeAccu, when the count would pass the largest int32. */
+VORN_FEATURE_API void mergeMeanCov(float* means, float* cov, int n, const double* sums,
+                                   const double* products, int N, int nb);
+VORN_FEATURE_API void* mergeAccu(Feature* f, int i, const double* products, const double* sums, int n);
+VORN_FEATURE_API void* calcCov(Feature* f, const char* name, int i);
+
 /* Whole transfers in pieces of 32768 bytes at offset (the current position when negative); the
    bytes of the complete pieces are returned. exitOnError is accepted and ignored: a failure is
    reported and returned, never ends the process. */

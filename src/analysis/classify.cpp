@@ -48,16 +48,6 @@ struct ClassifyRun {
   float threshold = 100;
 };
 
-ImageHold openOutput(const char* id, const ImageHead& input) {
-  int err = 0;
-  ImageHold output = tryOpenImage(id, &err);
-  if (output) return output;
-  ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, 1);
-  // Class colours need a palette to live in.
-  if (head.paletteSize <= 0) setGreyPalette(head);
-  return createImageFile(head, true, "Error in open %s\n");
-}
-
 int parseClassifier(const char* text) {
   if (text == nullptr) return kEuclidean;
   const size_t n = std::strlen(text);
@@ -105,7 +95,7 @@ ClassifyRun parseClassify(Options& options) {
   run.input = openImage(in, "Error in open %s\n");
   const char* out = options.get("-out");
   if (out == nullptr) appFail("Output image missing!\n");
-  run.output = openOutput(out, run.input.head());
+  run.output = openClassImage(out, run.input.head(), "Error in open %s\n");
   run.classifier = parseClassifier(options.get("-o"));
   const ImageHead& ih = run.input.head();
   const ImageHead& oh = run.output.head();
@@ -195,7 +185,7 @@ void classify(ClassifyRun& run) {
 using namespace vorn;
 
 extern "C" [[gnu::visibility("default")]] int classifyAp(const char* prog, int argc, const char** argv) {
-  return runApplication(
+  return runApplicationUnknownToStdout(
       prog, argc, argv, kUsage,
       {"-in", "-out", "-stat", "-ib", "-ob", "-o", "-norm", "-tshd", "-ir", "-ic", "-or", "-oc", "-r", "-c"},
       [](Options& options) {

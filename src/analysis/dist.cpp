@@ -51,20 +51,10 @@ ImageHold openOutput(const char* id, const ImageHead& input) {
 }
 
 void parseClasses(DistJob& job, const char* text) {
-  std::string items(text);
-  std::replace(items.begin(), items.end(), ',', ' ');
-  const char* p = items.c_str();
-  while (*p != '\0') {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '\0') break;
-    const char* end = p;
-    while (*end != '\0' && *end != ' ' && *end != '\t') ++end;
-    const std::string item(p, end);
-    p = end;
-    int lo = 0, hi = 0;
-    const int got = std::sscanf(item.c_str(), "%d-%d", &lo, &hi);
-    if (got < 1) appFail("Error in parsing class definition.\n");
-    if (got == 1) hi = lo;
+  for (const std::string_view item : splitWords(text, ", \t")) {
+    const auto range = readRange(item);
+    if (!range) appFail("Error in parsing class definition.\n");
+    const auto [lo, hi] = *range;
     if (lo < 0 || hi < lo || hi > 255) appFail("Illigal class definition.\n");
     for (int v = lo; v <= hi; ++v) job.selected[v] = true;
   }

@@ -10,9 +10,8 @@ namespace vorn {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: %s -in IN -out OUT -b BND -nc NC -d D -cv CV -nr NR -sk SK -pt PT -f FTR -s SO -ini INI -ir IR "
-    "-ic IC "
-    "-r R -c C -ob OB -or OR -oc OC -v VB\n"
+    "Usage: %s -in IN -out OUT -b BND -nc NC -d D -cv CV -nr NR -sk SK -pt PT -f FTR -s SO -ini INI "
+    "-ir IR -ic IC -r R -c C -ob OB -or OR -oc OC -v VB\n"
     "    where\n"
     "        IN:  input image ID;\n"
     "        OUT: output image ID (not IN), created when it cannot be opened;\n"

@@ -73,5 +73,6 @@ void buildTableFile(Options& options) {
 using namespace vorn;
 
 extern "C" [[gnu::visibility("default")]] int gptableApp(const char* prog, int argc, const char** argv) {
-  return runApplication(prog, argc, argv, kUsage, {"-in", "-pt", "-sr", "-er", "-b"}, buildTableFile);
+  return runApplicationUnknownToStdout(prog, argc, argv, kUsage, {"-in", "-pt", "-sr", "-er", "-b"},
+                                       buildTableFile);
 }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -116,14 +115,7 @@ FeaturePtr openStatistics(GstatRun& run, int& item) {
                     kStatPrivateBytes);
     item = 0;
   }
-  uint8_t* stat = getStat(*f, item);
-  const int32_t id = item;
-  std::memcpy(stat + 68, &id, sizeof id);
-  setStatText(stat, kStatNameBytes, run.name);
-  const std::time_t now = std::time(nullptr);
-  char note[64] = {};
-  ctime_r(&now, note);
-  setStatText(stat + kStatNameBytes, kStatNoteBytes, note);
+  stampStatItem(getStat(*f, item), run.name, item);
   return f;
 }
 

@@ -1,7 +1,6 @@
 #include "analysis/gstat_accu.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "core/failure.h"
@@ -91,8 +90,7 @@ void mergeStatToFeature(Feature& f, int i, std::span<const double> cov, std::spa
     }
   }
   for (int j = 0; j < nb; ++j) m[j] = static_cast<float>(e * m[j] + d * means[j]);
-  const auto total = static_cast<int32_t>(old + n);
-  std::memcpy(item + 64, &total, sizeof total);
+  setStatCount(item, static_cast<int32_t>(old + n));
 }
 
 }  // namespace vorn

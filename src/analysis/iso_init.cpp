@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/iso.h"
+#include "apps/palette.h"
 #include "core/console.h"
 #include "core/utility.h"
 #include "vorn/core.h"
@@ -158,11 +159,13 @@ struct Binning {
   int bins = 0;
   double low = 0, range = 1;
   int64_t stride = 0;
+  std::vector<int> lookup;  // byte input: the bin of each of the 256 values
 };
 
-void spectralBinning(Iso& iso) {
-  print("isoSpecBinning...\n");
-  const int nb = iso.nb(), m = std::min(nb, kMaxBinnedBands);
+// The bins of each binned band position: an equal count per band, strides of the composite
+// bin index, and the band's window of values spread over them.
+std::vector<Binning> binBands(const Iso& iso) {
+  const int m = std::min(iso.nb(), kMaxBinnedBands);
   const int p = largestBase(kBinLimit, m);
   std::vector<Binning> bin(m);
   for (int i = 0; i < m; ++i) bin[i].bins = p - 1;
@@ -173,27 +176,31 @@ void spectralBinning(Iso& iso) {
   }
   if (iso.verbose) print("max id: %d\n", static_cast<int>(dims));
   const bool narrow = iso.input.head().bits <= 8;
-  std::vector<std::vector<int>> lookup(m);
   for (int i = 0; i < m; ++i) {
     const int band = iso.bands[iso.sortVars[i]];
-    double std = 0, mean = 0, min = 0, max = 0;
-    ramImageStats(iso.input.get(), band, &std, &mean, &min, &max);
-    if (std == 0) std = FLT_MAX;
-    const double low = std::max(mean - 2.5 * std, min), high = std::min(mean + 2.5 * std, max);
-    bin[i].low = low;
-    bin[i].range = high - low == 0 ? 1.0 : high - low;
+    const SpreadWindow w = spreadWindow(iso.input.get(), band);
+    bin[i].low = w.low;
+    bin[i].range = w.high - w.low == 0 ? 1.0 : w.high - w.low;
     if (iso.verbose) {
-      print("bin: %d band: %d low: %8.3f high: %8.3f min: %8.3f max: %8.3f\n", bin[i].bins, band, low, high,
-            min, max);
+      print("bin: %d band: %d low: %8.3f high: %8.3f min: %8.3f max: %8.3f\n", bin[i].bins, band, w.low,
+            w.high, w.min, w.max);
     }
     if (narrow) {
-      lookup[i].resize(256);
+      bin[i].lookup.resize(256);
       for (int v = 0; v < 256; ++v) {
-        const int index = std::max(0, roundHalfAway((v - low) / bin[i].range * bin[i].bins));
-        lookup[i][v] = std::min(index, std::max(bin[i].bins - 1, 0));
+        const int index = std::max(0, roundHalfAway((v - w.low) / bin[i].range * bin[i].bins));
+        bin[i].lookup[v] = std::min(index, std::max(bin[i].bins - 1, 0));
       }
     }
   }
+  return bin;
+}
+
+// Every skip-th pixel of every skip-th row into the class of its composite bin, a class per
+// occupied bin in the order first met.
+IsoClasses sampleBins(Iso& iso, const std::vector<Binning>& bin) {
+  const int nb = iso.nb(), m = static_cast<int>(bin.size());
+  const bool narrow = iso.input.head().bits <= 8;
   IsoClasses bins;
   bins.nb = nb;
   std::unordered_map<int64_t, int> classOf;
@@ -208,7 +215,7 @@ void spectralBinning(Iso& iso) {
       for (int i = 0; i < m; ++i) {
         const float v = x[iso.sortVars[i]];
         const int index =
-            narrow ? lookup[i][std::clamp(static_cast<int>(v), 0, 255)]
+            narrow ? bin[i].lookup[std::clamp(static_cast<int>(v), 0, 255)]
                    : std::min(std::max(0, roundHalfAway((v - bin[i].low) / bin[i].range * bin[i].bins)),
                               bin[i].bins);
         key += index * bin[i].stride;
@@ -218,6 +225,13 @@ void spectralBinning(Iso& iso) {
       bins.add(at->second, x, 1);
     }
   }
+  return bins;
+}
+
+void spectralBinning(Iso& iso) {
+  print("isoSpecBinning...\n");
+  const int nb = iso.nb();
+  IsoClasses bins = sampleBins(iso, binBands(iso));
   if (iso.verbose) print("init nc: %d\n", bins.size());
   int64_t total = 0;
   for (int b = 0; b < bins.size(); ++b) {

@@ -15,16 +15,6 @@ namespace vorn {
 
 namespace {
 
-ImageHold openOutput(const char* id, const ImageHead& input) {
-  int err = 0;
-  ImageHold output = tryOpenImage(id, &err);
-  if (output) return output;
-  ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, 1);
-  // Class colours need a palette to live in.
-  if (head.paletteSize <= 0) setGreyPalette(head);
-  return createImageFile(head, true, "Error in open:%s\n");
-}
-
 void checkBands(std::span<const int32_t> bands, int imageBands) {
   for (int32_t b : bands) {
     if (b < 0 || b >= imageBands) appFail("Illegal band number.\n");
@@ -49,7 +39,7 @@ void chooseBandList(Iso& iso, Options& options, bool fromFile) {
   }
   if (b == nullptr || !std::isdigit(static_cast<unsigned char>(b[0]))) return;
   if (fromFile || options.has("-pt")) {
-    print("Band(s) will be overwritten.\n");
+    printError("Band(s) will be overwritten.\n");
     return;
   }
   const auto list = parseBandList(b, kMaxBandPairs);
@@ -153,7 +143,7 @@ void isoParser(Options& options, Iso& iso) {
   const char* out = options.get("-out");
   if (out == nullptr) appFail("Missing output image file!\n");
   if (std::strcmp(in, out) == 0) appFail("Illegal output file.\n");
-  iso.output = openOutput(out, iso.input.head());
+  iso.output = openClassImage(out, iso.input.head(), "Error in open:%s\n");
   if (iso.output.get() == iso.input.get()) appFail("Illegal output file.\n");
   iso.outBand = options.integer("-ob", 1) - 1;
   if (iso.outBand < 0 || iso.outBand >= iso.output.head().bands) appFail("output band out of range.\n");

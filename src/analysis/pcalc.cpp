@@ -39,27 +39,13 @@ struct PcalcJob {
   std::vector<double> values;
 };
 
-std::vector<std::string> tokens(const std::string& text) {
-  std::vector<std::string> out;
-  std::string word;
-  for (char ch : text + ",") {
-    if (ch == ',' || ch == ' ' || ch == '\t') {
-      if (!word.empty()) out.push_back(word);
-      word.clear();
-    } else {
-      word += ch;
-    }
-  }
-  return out;
-}
-
 void parseOperation(PcalcJob& job, const char* op, int m, int nb) {
-  const std::vector<std::string> words = tokens(op);
-  if (words.empty() || std::string(op).size() > kMaxOpText || words.size() > kMaxValues + 1) {
+  const std::vector<std::string_view> words = splitWords(op, ", \t");
+  if (words.empty() || std::string_view(op).size() > kMaxOpText || words.size() > kMaxValues + 1) {
     appFail("Error in parsing operator.\n");
   }
-  const int code = std::atoi(words[0].c_str());
-  for (size_t i = 1; i < words.size(); ++i) job.values.push_back(std::atof(words[i].c_str()));
+  const int code = std::atoi(std::string(words[0]).c_str());
+  for (size_t i = 1; i < words.size(); ++i) job.values.push_back(std::atof(std::string(words[i]).c_str()));
   int n = static_cast<int>(job.values.size());
   if (code == kInterpolate) {
     job.operation = kInterpolate;

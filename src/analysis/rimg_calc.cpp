@@ -37,8 +37,6 @@ constexpr const char* kUsage =
     "        OBNDS: output bands b1,b2,...;\n"
     "        PARS:  parameters p1,p2,....\n";
 
-constexpr const char* kModuleNames[] = {"dratio", "ratio",  "nratio", "stretch",
-                                        "dev",    "linear", "avg",    "norm"};
 constexpr const char* kMeterLabels[] = {"dratio", "radio",  "nradio", "stretch",
                                         "dev",    "linear", "pavg",   "normalize"};
 
@@ -232,10 +230,7 @@ CalcJob parseCalc(Options& o) {
   job.outputBands = job.output.head().bands;
   job.rows = std::min(job.input.head().rows, job.output.head().rows);
   job.columns = std::min(job.input.head().columns, job.output.head().columns);
-  job.module = kModuleCount;
-  for (int m = 0; m < kModuleCount; ++m) {
-    if (strcasecmp(f, kModuleNames[m]) == 0) job.module = m;
-  }
+  job.module = getModuleID(f);
   if (job.module == kModuleCount) appFail("Undefined module.\n");
   moduleParams(job, o);
   return job;
@@ -267,6 +262,19 @@ void runCalc(CalcJob& job) {
 }  // namespace vorn
 
 using namespace vorn;
+
+extern "C" {
+
+const char* const fName[9] = {"dratio", "ratio", "nratio", "stretch", "dev",
+                              "linear", "avg",   "norm",   nullptr};
+
+int getModuleID(const char* word) {
+  int m = 0;
+  while (fName[m] != nullptr && (word == nullptr || strcasecmp(word, fName[m]) != 0)) ++m;
+  return m;
+}
+
+}  // extern "C"
 
 extern "C" [[gnu::visibility("default")]] int rimgCalcAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage,

@@ -26,30 +26,22 @@ constexpr int kAllReports = 15;
 
 int reportSet(const char* text) {
   int set = 0;
-  std::string word;
-  const std::string list = std::string(text) + "|";
-  for (char ch : list) {
-    if (ch != '|' && ch != ',' && ch != ';' && ch != ':') {
-      word += ch;
-      continue;
-    }
-    if (word.empty()) continue;
-    const char* w = word.c_str();
-    if (strcasecmp(w, "MEAN") == 0)
+  for (const std::string_view word : splitWords(text, "|,;:")) {
+    const std::string w(word);
+    if (strcasecmp(w.c_str(), "MEAN") == 0)
       set |= 1;
-    else if (strcasecmp(w, "STD") == 0)
+    else if (strcasecmp(w.c_str(), "STD") == 0)
       set |= 2;
-    else if (strcasecmp(w, "COV") == 0)
+    else if (strcasecmp(w.c_str(), "COV") == 0)
       set |= 4;
-    else if (strcasecmp(w, "COR") == 0)
+    else if (strcasecmp(w.c_str(), "COR") == 0)
       set |= 8;
-    else if (strcasecmp(w, "ALL") == 0)
+    else if (strcasecmp(w.c_str(), "ALL") == 0)
       set = kAllReports;
-    else if (strcasecmp(w, "DEF") == 0)
+    else if (strcasecmp(w.c_str(), "DEF") == 0)
       set = 1;
     else
       appFail("Unknown option for -info\n");
-    word.clear();
   }
   return set;
 }

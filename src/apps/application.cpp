@@ -28,11 +28,9 @@ void printUsage(const char* prog, const char* usage) {
   consoleWrite(TCL_STDOUT, text.substr(at + 2));
 }
 
-}  // namespace
-
-int runApplication(const char* prog, int argc, const char** argv, const char* usage,
-                   std::initializer_list<const char*> optionNames,
-                   const std::function<void(Options&)>& body) {
+int run(const char* prog, int argc, const char** argv, const char* usage,
+        std::initializer_list<const char*> optionNames, int unknownChannel,
+        const std::function<void(Options&)>& body) {
   if (argc <= 0) {
     printUsage(prog, usage);
     return 2;
@@ -40,7 +38,8 @@ int runApplication(const char* prog, int argc, const char** argv, const char* us
   try {
     Options options(optionNames);
     if (const int unknown = options.parse(std::span<const char* const>(argv, static_cast<size_t>(argc)))) {
-      appFail(format("Error: %d unknown param(s).\n", unknown));
+      consoleWrite(unknownChannel, format("Error: %d unknown param(s).\n", unknown));
+      return 0;
     }
     body(options);
     return 1;
@@ -53,6 +52,20 @@ int runApplication(const char* prog, int argc, const char** argv, const char* us
     consoleWrite(TCL_STDERR, "Memory allocation error\n");
   }
   return 0;
+}
+
+}  // namespace
+
+int runApplication(const char* prog, int argc, const char** argv, const char* usage,
+                   std::initializer_list<const char*> optionNames,
+                   const std::function<void(Options&)>& body) {
+  return run(prog, argc, argv, usage, optionNames, TCL_STDERR, body);
+}
+
+int runApplicationUnknownToStdout(const char* prog, int argc, const char** argv, const char* usage,
+                                  std::initializer_list<const char*> optionNames,
+                                  const std::function<void(Options&)>& body) {
+  return run(prog, argc, argv, usage, optionNames, TCL_STDOUT, body);
 }
 
 }  // namespace vorn

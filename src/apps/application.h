@@ -31,8 +31,14 @@ class AppFailure : public Failure {
 // Runs one application: with no words prints usage (its "%s" replaced by prog) on the console's
 // standard output and answers 2; otherwise parses the words into options (reporting unknown
 // pairs with "Error: %d unknown param(s).\n"), runs body and answers 1, or 0 after printing the
-// failure. Owners inside body release their holds on every path.
+// failure on the console's standard error. Owners inside body release their holds on every path.
 int runApplication(const char* prog, int argc, const char** argv, const char* usage,
                    std::initializer_list<const char*> optionNames, const std::function<void(Options&)>& body);
+
+// The same for the applications that report unknown pairs on the console's standard output
+// (their other failures still go to standard error).
+int runApplicationUnknownToStdout(const char* prog, int argc, const char** argv, const char* usage,
+                                  std::initializer_list<const char*> optionNames,
+                                  const std::function<void(Options&)>& body);
 
 }  // namespace vorn

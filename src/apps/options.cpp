@@ -1,7 +1,10 @@
 #include "apps/options.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "apps/application.h"
 #include "core/options.h"
@@ -48,6 +51,25 @@ int Options::keyword(std::string_view name, std::initializer_list<const char*> w
     ++index;
   }
   return -1;
+}
+
+std::vector<std::string_view> splitWords(std::string_view text, std::string_view separators) {
+  std::vector<std::string_view> words;
+  size_t at = 0;
+  while ((at = text.find_first_not_of(separators, at)) != std::string_view::npos) {
+    const size_t end = std::min(text.find_first_of(separators, at), text.size());
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+std::optional<std::pair<int, int>> readRange(std::string_view item) {
+  const std::string text(item);
+  int lo = 0, hi = 0;
+  const int read = std::sscanf(text.c_str(), "%d-%d", &lo, &hi);
+  if (read < 1) return std::nullopt;
+  return std::pair{lo, read == 1 ? lo : hi};
 }
 
 }  // namespace vorn

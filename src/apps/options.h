@@ -3,8 +3,10 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vorn/core.h"
@@ -37,5 +39,12 @@ class Options {
  private:
   std::vector<OptionEntry> entries_;  // ends with a null name for the C functions
 };
+
+// The words of an option's text between any of the separator characters, empty ones skipped.
+std::vector<std::string_view> splitWords(std::string_view text, std::string_view separators);
+
+// A value v or a range lo-hi, read as "%d-%d" reads it (v stands for v-v); none when the item
+// does not begin with a number.
+std::optional<std::pair<int, int>> readRange(std::string_view item);
 
 }  // namespace vorn

@@ -23,21 +23,35 @@ void storePalette(RAMImage* image) {
   }
 }
 
+SpreadWindow spreadWindow(RAMImage* image, int band) {
+  double std = 0, mean = 0;
+  SpreadWindow w;
+  ramImageStats(image, band, &std, &mean, &w.min, &w.max);
+  if (std == 0) std = FLT_MAX;
+  w.low = std::max(mean - 2.5 * std, w.min);
+  w.high = std::min(mean + 2.5 * std, w.max);
+  return w;
+}
+
 ColourScale::ColourScale(RAMImage* image, int band, bool narrow) : narrow_(narrow) {
   if (narrow) return;
-  double std = 0, mean = 0, min = 0, max = 0;
-  ramImageStats(image, band, &std, &mean, &min, &max);
-  if (std == 0) std = FLT_MAX;
-  const double low = std::max(mean - 2.5 * std, min);
-  const double high = std::min(mean + 2.5 * std, max);
-  low_ = low;
-  range_ = high - low == 0 ? 1e-17 : high - low;
+  const SpreadWindow w = spreadWindow(image, band);
+  low_ = w.low;
+  range_ = w.high - w.low == 0 ? 1e-17 : w.high - w.low;
 }
 
 unsigned char ColourScale::operator()(double mean) const {
   if (!(mean == mean)) return 0;
   const double value = narrow_ ? mean : (mean - low_) / range_ * 255;
   return static_cast<unsigned char>(std::clamp(roundHalfAway(value), 0, 255));
+}
+
+ImageHold openClassImage(const char* id, const ImageHead& input, const char* message) {
+  int err = 0;
+  if (ImageHold output = tryOpenImage(id, &err)) return output;
+  ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, 1);
+  if (head.paletteSize <= 0) setGreyPalette(head);
+  return createImageFile(head, true, message);
 }
 
 }  // namespace vorn

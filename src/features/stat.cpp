@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "core/console.h"
@@ -50,7 +51,7 @@ std::span<float> covOf(Feature& f, int i) {
   return {getStatCov(f, i), packedSize(f.nBands)};
 }
 
-bool invert(Feature& f, int i, Inversion& inversion, bool positiveDeterminant) {
+bool invert(Feature& f, int i, Inversion& inversion) {
   uint8_t* item = getStat(f, i);
   if (item == nullptr) return false;
   const int nb = f.nBands;
@@ -63,8 +64,7 @@ bool invert(Feature& f, int i, Inversion& inversion, bool positiveDeterminant) {
   std::vector<double> full = unpackSymmetric(packed, nb);
   inversion = invertInPlace(full, nb);
   if (!inversion.ok) printError("Error in dgb - zero value of a main element: %d\n", inversion.failedStep);
-  const bool accept = positiveDeterminant ? inversion.determinant > 0 : inversion.ok && !inversion.negative;
-  if (!accept) return false;
+  if (!(inversion.determinant > 0)) return false;
   packSymmetric(full, nb, packed);
   for (size_t k = 0; k < cov.size(); ++k) cov[k] = static_cast<float>(packed[k]);
   return true;
@@ -105,6 +105,9 @@ std::string statNote(const uint8_t* item) {
 int32_t statCount(const uint8_t* item) {
   return int32At(item + kCountOffset);
 }
+void setStatCount(uint8_t* item, int32_t count) {
+  std::memcpy(item + kCountOffset, &count, sizeof count);
+}
 int32_t statId(const uint8_t* item) {
   return int32At(item + kIdOffset);
 }
@@ -112,6 +115,15 @@ int32_t statId(const uint8_t* item) {
 void setStatText(uint8_t* field, size_t fieldBytes, std::string_view text) {
   std::memset(field, 0, fieldBytes);
   std::memcpy(field, text.data(), std::min(text.size(), fieldBytes - 1));
+}
+
+void stampStatItem(uint8_t* item, std::string_view name, int32_t id) {
+  setStatText(item, kStatNameBytes, name);
+  const std::time_t now = std::time(nullptr);
+  char note[64] = {};
+  ctime_r(&now, note);
+  setStatText(item + kStatNameBytes, kStatNoteBytes, note);
+  std::memcpy(item + kIdOffset, &id, sizeof id);
 }
 
 std::array<uint8_t, kStatPrivateBytes> makeStatPrivate(std::string_view source) {
@@ -136,13 +148,9 @@ void normStat(Feature& f, int i) {
 
 bool invertStatItem(Feature& f, int i, double& determinant) {
   Inversion inversion;
-  const bool done = invert(f, i, inversion, true);
+  const bool done = invert(f, i, inversion);
   determinant = inversion.determinant;
   return done;
-}
-
-bool invertStatCovariance(Feature& f, int i, Inversion& inversion) {
-  return invert(f, i, inversion, false);
 }
 
 void printMean(std::span<const float> values) {

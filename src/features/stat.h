@@ -34,9 +34,12 @@ float* getStatCov(Feature& f, int i);
 std::string statName(const uint8_t* item);
 std::string statNote(const uint8_t* item);
 int32_t statCount(const uint8_t* item);
+void setStatCount(uint8_t* item, int32_t count);
 int32_t statId(const uint8_t* item);
 // Stores a text into a fixed field, cut to leave its terminating zero.
 void setStatText(uint8_t* field, size_t fieldBytes, std::string_view text);
+// Names an item, notes the current time as ctime text and stores id.
+void stampStatItem(uint8_t* item, std::string_view name, int32_t id);
 
 // The private area: the source path and "Created by GSTATS".
 std::array<uint8_t, kStatPrivateBytes> makeStatPrivate(std::string_view source);
@@ -45,12 +48,9 @@ std::array<uint8_t, kStatPrivateBytes> makeStatPrivate(std::string_view source);
 // (or with a slightly negative one from rounding) has correlation 0 with the others.
 void normStat(Feature& f, int i);
 
-// Inverts the item's covariance in place. The plain form replaces it when the determinant is
-// positive; the second accepts any inversion whose pivots are all positive, whatever the
-// determinant's range, and gives the inversion (with its log determinant) to the caller.
-// Both refuse fewer pixels than bands with "Not enough samples.\n".
+// Inverts the item's covariance in place when the determinant is positive; refuses fewer
+// pixels than bands with "Not enough samples.\n".
 bool invertStatItem(Feature& f, int i, double& determinant);
-bool invertStatCovariance(Feature& f, int i, Inversion& inversion);
 
 // Prints on the console's standard output.
 void printMean(std::span<const float> values);

@@ -108,14 +108,8 @@ namespace {
 
 std::vector<BandPair> readBandPieces(const char* text, int storeError) {
   std::vector<BandPair> pairs;
-  const std::string_view all(text);
-  constexpr const char* kSeparators = ";, \t\n";
-  size_t at = 0;
-  while (static_cast<int>(pairs.size()) < kMaxBandPairs) {
-    at = all.find_first_not_of(kSeparators, at);
-    if (at == std::string_view::npos) break;
-    const size_t end = std::min(all.find_first_of(kSeparators, at), all.size());
-    const std::string_view piece = all.substr(at, end - at);
+  for (const std::string_view piece : splitWords(text, ";, \t\n")) {
+    if (static_cast<int>(pairs.size()) >= kMaxBandPairs) break;
     const size_t colon = piece.find(':');
     const auto in = parseBandList(piece.substr(0, colon), kMaxBandPairs);
     auto out = in;
@@ -126,7 +120,6 @@ std::vector<BandPair> readBandPieces(const char* text, int storeError) {
     for (size_t i = 0; i < in->size() && static_cast<int>(pairs.size()) < kMaxBandPairs; ++i) {
       pairs.push_back({(*in)[i], (*out)[i]});
     }
-    at = end;
   }
   return pairs;
 }

@@ -160,6 +160,34 @@ void readOrientation(GtopRun& run, const char* text) {
   run.oriented = true;
 }
 
+// The mode and the ground it works on: a polar input is a view whose ground grid and centre
+// its description records; any other input is the ground itself, over an optional DEM.
+void chooseMode(GtopRun& run, const Options& options, bool zcGiven) {
+  const ImageHead& ih = run.input.head();
+  const char* op = options.get("-op");
+  if (isPolarMap(ih.mapType)) {
+    if (op != nullptr && std::strcmp(op, "PTOG") != 0) appFail("Invalid option\n");
+    run.mode = zcGiven ? kPtogView : kPtog;
+    run.xc = ih.x0;
+    run.yc = ih.y0;
+    run.groundColumns = ih.left;
+    run.groundRows = ih.top;
+    run.tx = options.real("-tx", (run.groundColumns - 1) / 2.0);
+    run.ty = options.real("-ty", (run.groundRows - 1) / 2.0);
+    return;
+  }
+  run.xc = options.real("-xc", ih.columns / 2.0);
+  run.yc = options.real("-yc", ih.rows / 2.0);
+  run.groundColumns = ih.columns;
+  run.groundRows = ih.rows;
+  if (const char* dem = options.get("-dem")) {
+    run.dem = openImage(dem, "Error in open %s.\n");
+    if (run.dem.head().rows != ih.rows || run.dem.head().columns != ih.columns)
+      appFail("DEM does not match the input image\n");
+  }
+  run.mode = groundMode(op, static_cast<bool>(run.dem));
+}
+
 void parseGtop(GtopRun& run, const Options& options) {
   const bool zcGiven = options.has("-zc");
   run.zc = options.real("-zc", 4096);
@@ -178,28 +206,7 @@ void parseGtop(GtopRun& run, const Options& options) {
   run.tx = options.real("-tx", (ih.columns - 1) / 2.0);
   run.ty = options.real("-ty", (ih.rows - 1) / 2.0);
   run.tz = options.real("-tz", 0);
-  const char* op = options.get("-op");
-  if (isPolarMap(ih.mapType)) {
-    if (op != nullptr && std::strcmp(op, "PTOG") != 0) appFail("Invalid option\n");
-    run.mode = zcGiven ? kPtogView : kPtog;
-    run.xc = ih.x0;
-    run.yc = ih.y0;
-    run.groundColumns = ih.left;
-    run.groundRows = ih.top;
-    run.tx = options.real("-tx", (run.groundColumns - 1) / 2.0);
-    run.ty = options.real("-ty", (run.groundRows - 1) / 2.0);
-  } else {
-    run.xc = options.real("-xc", ih.columns / 2.0);
-    run.yc = options.real("-yc", ih.rows / 2.0);
-    run.groundColumns = ih.columns;
-    run.groundRows = ih.rows;
-    if (const char* dem = options.get("-dem")) {
-      run.dem = openImage(dem, "Error in open %s.\n");
-      if (run.dem.head().rows != ih.rows || run.dem.head().columns != ih.columns)
-        appFail("DEM does not match the input image\n");
-    }
-    run.mode = groundMode(op, static_cast<bool>(run.dem));
-  }
+  chooseMode(run, options, zcGiven);
   run.vx = run.tx - run.xc;
   run.vy = run.ty - run.yc;
   run.vz = run.tz - run.zc;

@@ -63,16 +63,12 @@ std::vector<int> parseComponents(const char* text, int count) {
     return out;
   }
   const std::string all = std::string(text).substr(0, kPcTextBound);
-  size_t at = 0;
-  while ((at = all.find_first_not_of(",; \t\n", at)) != std::string::npos) {
-    const size_t end = std::min(all.find_first_of(",; \t\n", at), all.size());
-    const std::string item = all.substr(at, end - at);
-    int a = 0, b = 0;
-    const int read = std::sscanf(item.c_str(), "%d-%d", &a, &b);
-    if (read == 1) b = a;
-    if (read < 1 || a < 1 || b < a || b > count) appFail("Error in parse pc bands.\n");
-    for (int i = a; i <= b && static_cast<int>(out.size()) < kMaxBandPairs; ++i) out.push_back(i - 1);
-    at = end;
+  for (const std::string_view item : splitWords(all, ",; \t\n")) {
+    const auto range = readRange(item);
+    if (!range || range->first < 1 || range->second < range->first || range->second > count)
+      appFail("Error in parse pc bands.\n");
+    for (int i = range->first; i <= range->second && static_cast<int>(out.size()) < kMaxBandPairs; ++i)
+      out.push_back(i - 1);
   }
   if (out.empty()) appFail("Error in parse pc bands.\n");
   return out;

@@ -142,6 +142,20 @@ TEST_F(Classify, OptionErrorsAreReported) {
   }
 }
 
+TEST(UnknownParams, ClassifyAndPtableReportThemOnStandardOutputTheOthersOnStandardError) {
+  ConsoleCapture console;
+  const struct {
+    int (*entry)(const char*, int, const char**);
+    bool onStdout;
+  } cases[] = {{classifyAp, true}, {gptableApp, true}, {statRimgAp, false}, {gisoAp, false}};
+  for (const auto& c : cases) {
+    console.clear();
+    EXPECT_EQ(run(c.entry, "rimage x", {"-in", "a", "-what", "1"}), 0);
+    EXPECT_EQ(c.onStdout ? console.out() : console.err(), "Error: 1 unknown param(s).\n");
+    EXPECT_EQ(console.text(), "Error: 1 unknown param(s).\n");
+  }
+}
+
 TEST(Classifiers, BayesPriorsCountAClassWithoutHitsAsOne) {
   Clusters c;
   c.count = 3;

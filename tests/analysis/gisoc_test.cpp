@@ -114,8 +114,11 @@ TEST_F(Gisoc, AStoredTableAndAStoredClassFileServeAsStarts) {
   std::filesystem::copy_file("iso.ftr", "start.ftr");
   memoryImage("iso4", kSide, kSide, 1, PIXEL_BYTE);
   console.clear();
-  ASSERT_EQ(gisoc({"-in", "isoin", "-out", "iso4", "-f", "start.ftr", "-ini", "SB"}), 1) << console.text();
+  ASSERT_EQ(gisoc({"-in", "isoin", "-out", "iso4", "-f", "start.ftr", "-ini", "SB", "-b", "1"}), 1)
+      << console.text();
   EXPECT_NE(console.text().find("Initiate classes with features.\n"), std::string::npos);
+  // The file's bands stand; the notice is one of the option messages, all on standard error.
+  EXPECT_EQ(console.err(), "Band(s) will be overwritten.\n");
   EXPECT_TRUE(recovered(band(getRAMImageByTag("iso4"), 0)));
   EXPECT_TRUE(readFeatures("start.ftr", "ISOFEATU"));
 }

@@ -126,3 +126,20 @@ TEST_F(RimgCalc, ErrorsAreReported) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+TEST(BandModules, TheExportedWordTableAndItsLookup) {
+  const struct {
+    const char* word;
+    int id;
+  } cases[] = {{"dratio", kDratio},         {"NRATIO", kNratio}, {"Stretch", kStretch},  {"norm", kNorm},
+               {"normalize", kModuleCount}, {"", kModuleCount},  {nullptr, kModuleCount}};
+  for (const auto& c : cases) EXPECT_EQ(getModuleID(c.word), c.id) << (c.word ? c.word : "null");
+  EXPECT_STREQ(fName[kAvg], "avg");
+  EXPECT_EQ(fName[kModuleCount], nullptr);
+}
+
+}  // namespace
+}  // namespace vorn

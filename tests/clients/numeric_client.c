@@ -74,10 +74,38 @@ static void features(const char* folder) {
   unlink(path);
 }
 
+/* The pixels (1, 2) and (3, 6), gathered one at a time in raw-moment form, then finished. */
+static void rawMoments(void) {
+  const int bands[2] = {0, 1};
+  Feature* f = newFeature("STATFTUR", bands, 2, 72 + 2 * 2 * 5, 1, NULL, 192);
+  const double pixels[2][2] = {{1, 2}, {3, 6}};
+  for (int p = 0; p < 2; ++p) {
+    const double* x = pixels[p];
+    const double products[3] = {x[0] * x[0], x[1] * x[0], x[1] * x[1]};
+    check(mergeAccu(f, 0, products, x, 1) == getFeatureItem(f, 0), "mergeAccu");
+  }
+  check(mergeAccu(f, 1, NULL, NULL, 1) == NULL, "mergeAccu outside the items");
+  Feature* eigen = newFeature("EIGENID", bands, 2, 4 * 2 + 12, 1, NULL, 8 * 2 + 516);
+  check(calcCov(eigen, "Water", 0) == NULL, "calcCov on items of another kind");
+  freeFeature(eigen);
+  unsigned char* item = calcCov(f, "Water", 0);
+  int count;
+  memcpy(&count, item + 64, sizeof count);
+  float values[5];
+  memcpy(values, item + 72, sizeof values);
+  check(count == 2 && strcmp((const char*)item, "Water") == 0, "calcCov name and count");
+  check(fabsf(values[0] - 2) < 1e-6f && fabsf(values[1] - 4) < 1e-6f, "raw-moment means");
+  check(fabsf(values[2] - 1) < 1e-5f && fabsf(values[3] - 2) < 1e-5f && fabsf(values[4] - 4) < 1e-5f,
+        "population covariance");
+  check(strlen((const char*)item + 32) == 25, "the time of the change");
+  freeFeature(f);
+}
+
 int main(int argc, char** argv) {
   const char* folder = argc > 1 ? argv[1] : ".";
   surfaceFit(folder);
   rotation();
   features(folder);
+  rawMoments();
   return failures == 0 ? 0 : 1;
 }

@@ -16,17 +16,29 @@ namespace vorn::testing {
 class ConsoleCapture {
  public:
   ConsoleCapture() : interp_(Tcl_CreateInterp()) {
-    Tcl_Eval(interp_, "proc puts args { append ::console [lindex $args end] }; set ::console {}");
+    Tcl_Eval(interp_,
+             "proc puts args { append ::console [lindex $args end];"
+             " append ::channel([lindex $args end-1]) [lindex $args end] }; set ::console {}");
     previous_ = setStdIO(interp_);
   }
   ~ConsoleCapture() {
     setStdIO(previous_);
     Tcl_DeleteInterp(interp_);
   }
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+  // Everything printed, in order, and what went to each of the two channels.
   std::string text() const { return Tcl_GetVar(interp_, "console", TCL_GLOBAL_ONLY); }
-  void clear() { Tcl_SetVar(interp_, "console", "", TCL_GLOBAL_ONLY); }
+  std::string out() const { return channel("stdout"); }
+  std::string err() const { return channel("stderr"); }
+  void clear() { Tcl_Eval(interp_, "set ::console {}; array unset ::channel"); }
 
  private:
+  std::string channel(const char* name) const {
+    const char* value = Tcl_GetVar2(interp_, "channel", name, TCL_GLOBAL_ONLY);
+    return value == nullptr ? "" : value;
+  }
   Tcl_Interp* interp_;
   Tcl_Interp* previous_;
 };
