@@ -191,18 +191,23 @@ void resample(const TileBuffer<T>& tile, Resampling method, const double* col, c
 
 }  // namespace
 
+// Horner's rule one coefficient at a time over the whole row, so that the positions are
+// computed side by side; every position takes the same operations as alone.
 [[gnu::target_clones("avx2", "default")]] void rowPositions(const CoefficientPair* pairs, int count,
-                                                            double t0, double step, int n, double* col,
-                                                            double* row) {
+                                                            double t0, double step, int n,
+                                                            double* __restrict col, double* __restrict row) {
+  const double c0 = pairs[count - 1].column, r0 = pairs[count - 1].row;
   for (int i = 0; i < n; ++i) {
-    const double t = t0 + static_cast<double>(i) * step;
-    double c = pairs[count - 1].column, r = pairs[count - 1].row;
-    for (int k = count - 2; k >= 0; --k) {
-      c = c * t + pairs[k].column;
-      r = r * t + pairs[k].row;
+    col[i] = c0;
+    row[i] = r0;
+  }
+  for (int k = count - 2; k >= 0; --k) {
+    const double c = pairs[k].column, r = pairs[k].row;
+    for (int i = 0; i < n; ++i) {
+      const double t = t0 + static_cast<double>(i) * step;
+      col[i] = col[i] * t + c;
+      row[i] = row[i] * t + r;
     }
-    col[i] = c;
-    row[i] = r;
   }
 }
 
