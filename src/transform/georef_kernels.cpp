@@ -5,7 +5,9 @@
 #pragma GCC optimize("no-trapping-math")
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace vorn {
@@ -121,6 +123,39 @@ template <class Out>
   blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
 }
 
+// The same sum from byte neighbours fetched two at a time: the low byte of a pair is the left
+// neighbour (pairs are loaded as little-endian words).
+template <class Out>
+[[gnu::always_inline]] inline void blendPairsBody(const uint16_t* top, const uint16_t* bottom,
+                                                  const double* fxs, const double* fys, const uint8_t* keep,
+                                                  int m, Out* o) {
+  for (int i = 0; i < m; ++i) {
+    const double fx = fxs[i], fy = fys[i];
+    const double s00 = top[i] & 0xFF, s01 = top[i] >> 8, s10 = bottom[i] & 0xFF, s11 = bottom[i] >> 8;
+    const double v = s00 * (1 - fx) * (1 - fy) + s01 * fx * (1 - fy) + s10 * (1 - fx) * fy + s11 * fx * fy;
+    const Out value = store<Out>(v);
+    if constexpr (std::is_same_v<Out, uint8_t>) {
+      const uint8_t mask = static_cast<uint8_t>(-keep[i]);  // all ones where the old value stays
+      o[i] = static_cast<uint8_t>((o[i] & mask) | (value & ~mask));
+    } else {
+      const Out old = o[i];
+      o[i] = keep[i] ? old : value;
+    }
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void blendPairs(const uint16_t* top, const uint16_t* bottom,
+                                                          const double* fxs, const double* fys,
+                                                          const uint8_t* keep, int m, uint8_t* o) {
+  blendPairsBody(top, bottom, fxs, fys, keep, m, o);
+}
+
+[[gnu::target_clones("avx2", "default")]] void blendPairs(const uint16_t* top, const uint16_t* bottom,
+                                                          const double* fxs, const double* fys,
+                                                          const uint8_t* keep, int m, float* o) {
+  blendPairsBody(top, bottom, fxs, fys, keep, m, o);
+}
+
 template <class T, class Out>
 [[gnu::always_inline]] inline void nearestBody(const TileBuffer<T>& tile, const double* col,
                                                const double* row, int n, Out* out) {
@@ -153,6 +188,16 @@ template <class T, class Out>
     const int m = n - first < kRun ? n - first : kRun;
     bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
     // Pass 2: the four neighbours; positions that take 0 read the zero samples.
+    if constexpr (std::is_same_v<T, uint8_t> && std::endian::native == std::endian::little) {
+      uint16_t top[kRun], bottom[kRun];
+      for (int i = 0; i < m; ++i) {
+        const T* p = data + at[i];
+        std::memcpy(&top[i], p, 2);
+        std::memcpy(&bottom[i], p + stride, 2);
+      }
+      blendPairs(top, bottom, fxs, fys, keep, m, out + first);
+      continue;
+    }
     for (int i = 0; i < m; ++i) {
       const T* p = data + at[i];
       s00[i] = static_cast<double>(p[0]);
