@@ -92,14 +92,19 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
 }
 
 // Pass 3 of bilinear: the weighted sum of each position's neighbours, in the defined order.
-template <class Out>
-[[gnu::always_inline]] inline void blendBody(const double* s00, const double* s01, const double* s10,
-                                             const double* s11, const double* fxs, const double* fys,
+// fetch(i) gives the four neighbours of position i.
+struct Neighbours {
+  double s00, s01, s10, s11;
+};
+
+template <class Out, class Fetch>
+[[gnu::always_inline]] inline void blendBody(Fetch fetch, const double* fxs, const double* fys,
                                              const uint8_t* keep, int m, Out* o) {
   for (int i = 0; i < m; ++i) {
     const double fx = fxs[i], fy = fys[i];
+    const Neighbours s = fetch(i);
     const double v =
-        s00[i] * (1 - fx) * (1 - fy) + s01[i] * fx * (1 - fy) + s10[i] * (1 - fx) * fy + s11[i] * fx * fy;
+        s.s00 * (1 - fx) * (1 - fy) + s.s01 * fx * (1 - fy) + s.s10 * (1 - fx) * fy + s.s11 * fx * fy;
     const Out value = store<Out>(v);
     if constexpr (std::is_same_v<Out, uint8_t>) {
       const uint8_t mask = static_cast<uint8_t>(-keep[i]);  // all ones where the old value stays
@@ -111,50 +116,42 @@ template <class Out>
   }
 }
 
-[[gnu::target_clones("avx2", "default")]] void blend(const double* s00, const double* s01, const double* s10,
-                                                     const double* s11, const double* fxs, const double* fys,
-                                                     const uint8_t* keep, int m, uint8_t* o) {
-  blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
+// Neighbours as doubles, four arrays.
+template <class Out>
+[[gnu::always_inline]] inline void blendDoubles(const double* s00, const double* s01, const double* s10,
+                                                const double* s11, const double* fxs, const double* fys,
+                                                const uint8_t* keep, int m, Out* o) {
+  blendBody([=](int i) { return Neighbours{s00[i], s01[i], s10[i], s11[i]}; }, fxs, fys, keep, m, o);
 }
 
-[[gnu::target_clones("avx2", "default")]] void blend(const double* s00, const double* s01, const double* s10,
-                                                     const double* s11, const double* fxs, const double* fys,
-                                                     const uint8_t* keep, int m, float* o) {
-  blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
-}
-
-// The same sum from byte neighbours fetched two at a time: the low byte of a pair is the left
-// neighbour (pairs are loaded as little-endian words).
+// Byte neighbours fetched two at a time: the low byte of a pair is the left neighbour (pairs
+// are loaded as little-endian words).
 template <class Out>
 [[gnu::always_inline]] inline void blendPairsBody(const uint16_t* top, const uint16_t* bottom,
                                                   const double* fxs, const double* fys, const uint8_t* keep,
                                                   int m, Out* o) {
-  for (int i = 0; i < m; ++i) {
-    const double fx = fxs[i], fy = fys[i];
-    const double s00 = top[i] & 0xFF, s01 = top[i] >> 8, s10 = bottom[i] & 0xFF, s11 = bottom[i] >> 8;
-    const double v = s00 * (1 - fx) * (1 - fy) + s01 * fx * (1 - fy) + s10 * (1 - fx) * fy + s11 * fx * fy;
-    const Out value = store<Out>(v);
-    if constexpr (std::is_same_v<Out, uint8_t>) {
-      const uint8_t mask = static_cast<uint8_t>(-keep[i]);  // all ones where the old value stays
-      o[i] = static_cast<uint8_t>((o[i] & mask) | (value & ~mask));
-    } else {
-      const Out old = o[i];
-      o[i] = keep[i] ? old : value;
-    }
+  const auto fetch = [=](int i) {
+    return Neighbours{static_cast<double>(top[i] & 0xFF), static_cast<double>(top[i] >> 8),
+                      static_cast<double>(bottom[i] & 0xFF), static_cast<double>(bottom[i] >> 8)};
+  };
+  blendBody(fetch, fxs, fys, keep, m, o);
+}
+
+#define VORN_BLEND_KERNELS(Out)                                                                          \
+  [[gnu::target_clones("avx2", "default")]] void blend(                                                  \
+      const double* s00, const double* s01, const double* s10, const double* s11, const double* fxs,     \
+      const double* fys, const uint8_t* keep, int m, Out* o) {                                           \
+    blendDoubles(s00, s01, s10, s11, fxs, fys, keep, m, o);                                              \
+  }                                                                                                      \
+  [[gnu::target_clones("avx2", "default")]] void blendPairs(const uint16_t* top, const uint16_t* bottom, \
+                                                            const double* fxs, const double* fys,        \
+                                                            const uint8_t* keep, int m, Out* o) {        \
+    blendPairsBody(top, bottom, fxs, fys, keep, m, o);                                                   \
   }
-}
 
-[[gnu::target_clones("avx2", "default")]] void blendPairs(const uint16_t* top, const uint16_t* bottom,
-                                                          const double* fxs, const double* fys,
-                                                          const uint8_t* keep, int m, uint8_t* o) {
-  blendPairsBody(top, bottom, fxs, fys, keep, m, o);
-}
-
-[[gnu::target_clones("avx2", "default")]] void blendPairs(const uint16_t* top, const uint16_t* bottom,
-                                                          const double* fxs, const double* fys,
-                                                          const uint8_t* keep, int m, float* o) {
-  blendPairsBody(top, bottom, fxs, fys, keep, m, o);
-}
+VORN_BLEND_KERNELS(uint8_t)
+VORN_BLEND_KERNELS(float)
+#undef VORN_BLEND_KERNELS
 
 template <class T, class Out>
 [[gnu::always_inline]] inline void nearestBody(const TileBuffer<T>& tile, const double* col,
