@@ -111,8 +111,8 @@ int isoNearestBytes(Iso& iso, const uint8_t* x, float& best) {
   }
   const int nc = iso.nc();
   iso.sums.resize(static_cast<size_t>(iso.distanceStride));
-  const float* sums = iso.sums.data();
-  sumDistances(iso.distances.data(), iso.distanceStride, iso.nb(), x, iso.sums.data());
+  float* sums = iso.sums.data();
+  sumDistances(iso.distances.data(), iso.distanceStride, iso.nb(), x, sums);
   const float fast = iso.disFast;
   int end = nc, within = -1;
   for (int i = 0; i < nc; ++i) {
@@ -182,7 +182,6 @@ void isoLine(Iso& iso, int row, int step, bool allowNew, bool write, std::vector
   iso.allowNew = allowNew;
   const int nb = iso.nb();
   const int n = iso.cols > 0 ? (iso.cols - 1) / step + 1 : 0;
-  std::vector<float> x(nb);
   if (iso.tableMode || iso.byteInput) {
     std::vector<uint8_t> bytes(static_cast<size_t>(std::max(n, 1)) * nb);
     readByteBIPData(iso.input.get(), iso.inRow + row, iso.inCol, iso.cols, step, nb, iso.bands.data(),
