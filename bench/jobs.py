@@ -212,7 +212,14 @@ d = cv2.distanceTransform((a != 1).astype(np.uint8), cv2.DIST_L2, cv2.DIST_MASK_
 r = np.minimum(np.floor(d + 0.5), 255).astype(np.uint8)
 r.tofile({out + ".cv"!r})
 elapsed = (time.perf_counter() - t) * 1000"""
-    peers = {"opencv": measure(lambda: run_python(peer))}
+    scipy_peer = f"""
+from scipy import ndimage
+t = time.perf_counter()
+a = np.fromfile({img!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
+d = ndimage.distance_transform_edt(a != 1)
+np.minimum(np.floor(d + 0.5), 255).astype(np.uint8).tofile({out + ".sp"!r})
+elapsed = (time.perf_counter() - t) * 1000"""
+    peers = {"opencv": measure(lambda: run_python(peer)), "scipy": measure(lambda: run_python(scipy_peer))}
     expected = np.fromfile(out + ".cv", dtype=np.uint8).reshape(n, n)
     agree = np.mean(mine == expected) > 0.999
     return ours, peers, agree
@@ -245,6 +252,12 @@ cv2.setNumThreads(1)
 t = time.perf_counter()
 a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
 cv2.dft(a.astype(np.float32), flags=cv2.DFT_COMPLEX_OUTPUT).tofile({out + '.cv'!r})
+elapsed = (time.perf_counter() - t) * 1000""")),
+        "scipy": measure(lambda: run_python(f"""
+from scipy import fft
+t = time.perf_counter()
+a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
+fft.fft2(a.astype(np.float32), workers=1).tofile({out + '.sp'!r})
 elapsed = (time.perf_counter() - t) * 1000""")),
     }
     return ours, peers, agree

@@ -161,7 +161,16 @@ x = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(6, -1).T.a
 crit = (cv2.TERM_CRITERIA_MAX_ITER, 10, 0)
 _, lab, _ = cv2.kmeans(x, 16, None, crit, 1, cv2.KMEANS_RANDOM_CENTERS)
 lab.astype(np.uint8).tofile({os.path.join(work, 'peer.raw')!r})
-elapsed = (time.perf_counter() - t) * 1000"""))}
+elapsed = (time.perf_counter() - t) * 1000""")),
+             "sklearn": measure(lambda: run_python(f"""
+from sklearn.cluster import KMeans
+from threadpoolctl import threadpool_limits
+with threadpool_limits(1):
+    t = time.perf_counter()
+    x = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(6, -1).T.astype(np.float32)
+    km = KMeans(16, init="random", n_init=1, max_iter=10, tol=0, random_state=0, algorithm="lloyd").fit(x)
+    km.labels_.astype(np.uint8).tofile({os.path.join(work, 'peer.raw')!r})
+    elapsed = (time.perf_counter() - t) * 1000"""))}
     return ours, peers, agree
 
 

@@ -68,11 +68,14 @@ struct Iso {
   bool tableMode = false;
   std::vector<int16_t> tupleClass;
   bool paletteInput = false;
-  bool byteInput = false;  // samples of at most 8 bits, no palette: distances come from a table
+  bool byteInput = false;  // unsigned samples of at most 8 bits, no palette: distances from a table
   bool distancesStale = true;
-  std::vector<float> distances;  // class × band position × byte value: the scaled squared difference
-  bool keepEmpty = false;        // the final pass removes no class
-  std::vector<int> remap;        // old to new index of the last mean update
+  // Band position × byte value × class (distanceStride classes): the scaled squared difference.
+  std::vector<float> distances;
+  int distanceStride = 0;
+  std::vector<float> sums;  // of one search, distanceStride entries
+  bool keepEmpty = false;   // the final pass removes no class
+  std::vector<int> remap;   // old to new index of the last mean update
   IsoClasses classes;
 
   int nb() const { return static_cast<int>(bands.size()); }

@@ -153,7 +153,9 @@ void isoParser(Options& options, Iso& iso) {
   }
   chooseBandList(iso, options, static_cast<bool>(start));
   choosePixelTable(iso, options, static_cast<bool>(start));
-  iso.byteInput = !iso.paletteInput && iso.input.head().bits <= 8;
+  // Signed bytes read as bytes would lose their sign.
+  iso.byteInput =
+      !iso.paletteInput && iso.input.head().bits <= 8 && iso.input.head().pixelType != PIXEL_SBYTE;
   iso.cvLimit = static_cast<float>(options.real("-cv", 0.05));
   if (!(iso.cvLimit >= 0 && iso.cvLimit <= 1)) appFail("Illegal convergence value.\n");
   iso.ncMax = std::clamp(options.integer("-nc", start ? start->itemCount : 128), 1, kMaxIsoClasses);

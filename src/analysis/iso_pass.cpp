@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -51,50 +52,85 @@ int isoNearest(const Iso& iso, const float* x, float& best) {
 
 namespace {
 
+// Classes of the table: a multiple of the vector width, grown by doubling as classes come, so
+// that every row of the table is whole vectors.
+int distanceStride(int classes) {
+  int stride = 16;
+  while (stride < classes) stride *= 2;
+  return stride;
+}
+
 void fillDistances(Iso& iso, int from) {
   const IsoClasses& c = iso.classes;
   const int nb = c.nb, nc = c.size();
-  iso.distances.resize(static_cast<size_t>(nc) * nb * 256);
-  for (int i = from; i < nc; ++i) {
-    for (int j = 0; j < nb; ++j) {
-      const float mean = c.mean[static_cast<size_t>(i) * nb + j], scale = iso.scale[j];
-      float* row = iso.distances.data() + (static_cast<size_t>(i) * nb + j) * 256;
+  if (nc > iso.distanceStride) {
+    iso.distanceStride = distanceStride(nc);
+    from = 0;
+  }
+  const size_t stride = static_cast<size_t>(iso.distanceStride);
+  iso.distances.resize(stride * nb * 256);
+  for (int j = 0; j < nb; ++j) {
+    const float scale = iso.scale[j];
+    float* rows = iso.distances.data() + static_cast<size_t>(j) * 256 * stride;
+    for (int i = from; i < nc; ++i) {
+      const float mean = c.mean[static_cast<size_t>(i) * nb + j];
       for (int v = 0; v < 256; ++v) {
         const float t = (static_cast<float>(v) - mean) / scale;
-        row[v] = t * t;
+        rows[v * stride + i] = t * t;
       }
     }
   }
 }
 
+using Floats8 = float __attribute__((vector_size(32)));
+
+// sums[i] = the table's entries of class i for the values x[0 … nb − 1], added in band order
+// from 0 as the plain search adds them, eight classes at a time (stride is a multiple of 8).
+[[gnu::target_clones("avx2", "default")]] void sumDistances(const float* table, int stride, int nb,
+                                                            const uint8_t* x, float* sums) {
+  for (int i = 0; i < stride; i += 8) {
+    Floats8 s = {};
+    for (int j = 0; j < nb; ++j) {
+      Floats8 v;
+      std::memcpy(&v, table + (static_cast<size_t>(j) * 256 + x[j]) * stride + i, sizeof v);
+      s += v;
+    }
+    std::memcpy(sums + i, &s, sizeof s);
+  }
+}
+
 }  // namespace
 
+// The sums of all classes at once, then the plain search's choice among them: a partial sum
+// that exceeds the best can only grow, so stopping early there never changes the choice. The
+// search ends at the first class within disFast; the best is the least sum up to there.
 int isoNearestBytes(Iso& iso, const uint8_t* x, float& best) {
   if (iso.distancesStale) {
     fillDistances(iso, 0);
     iso.distancesStale = false;
   }
-  const int nb = iso.nb(), nc = iso.nc();
-  const float* table = iso.distances.data();
-  best = FLT_MAX;
-  int chosen = 0;
+  const int nc = iso.nc();
+  iso.sums.resize(static_cast<size_t>(iso.distanceStride));
+  float* sums = iso.sums.data();
+  sumDistances(iso.distances.data(), iso.distanceStride, iso.nb(), x, sums);
+  const float fast = iso.disFast;
+  int end = nc, within = -1;
   for (int i = 0; i < nc; ++i) {
-    const float* rows = table + static_cast<size_t>(i) * nb * 256;
-    float s = 0;
-    for (int j = 0; j < nb; ++j) {
-      s += rows[j * 256 + x[j]];
-      if (s > best) break;
-    }
-    if (s < best) {
-      best = s;
-      chosen = i;
-    }
-    if (s < iso.disFast) {
-      chosen = i;
+    if (sums[i] < fast) {
+      within = i;
+      end = i + 1;
       break;
     }
   }
-  return chosen;
+  float least = FLT_MAX;
+  int chosen = 0;
+  for (int i = 0; i < end; ++i) {
+    const bool better = sums[i] < least;  // false for NaN, as in the plain search
+    least = better ? sums[i] : least;
+    chosen = better ? i : chosen;
+  }
+  best = least;
+  return within >= 0 ? within : chosen;
 }
 
 namespace {
@@ -146,14 +182,14 @@ void isoLine(Iso& iso, int row, int step, bool allowNew, bool write, std::vector
   iso.allowNew = allowNew;
   const int nb = iso.nb();
   const int n = iso.cols > 0 ? (iso.cols - 1) / step + 1 : 0;
-  std::vector<float> x(nb);
-  if (iso.tableMode) {
+  if (iso.tableMode || iso.byteInput) {
     std::vector<uint8_t> bytes(static_cast<size_t>(std::max(n, 1)) * nb);
     readByteBIPData(iso.input.get(), iso.inRow + row, iso.inCol, iso.cols, step, nb, iso.bands.data(),
                     bytes.data());
     for (int k = 0; k < n; ++k) {
+      const uint8_t* tuple = bytes.data() + static_cast<size_t>(k) * nb;
       classRow[static_cast<size_t>(k) * step] =
-          static_cast<uint8_t>(tableClass(iso, bytes.data() + static_cast<size_t>(k) * nb));
+          static_cast<uint8_t>(iso.tableMode ? tableClass(iso, tuple) : isoByteClass(iso, tuple));
     }
   } else {
     std::vector<float> pixels(static_cast<size_t>(std::max(n, 1)) * nb);

@@ -2,18 +2,51 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vorn {
 
+namespace {
+
+using Floats8 = float __attribute__((vector_size(32)));
+constexpr int kBlock = 32;  // output samples whose sums stay in registers across every tap
+
+}  // namespace
+
+// Blocks of output samples take every tap before the next block, so their sums stay in
+// registers instead of passing through memory once per tap; each sum still adds its taps from 0
+// in the order m outer, d inner.
 [[gnu::target_clones("avx2", "default")]] void correlateRow(const float* const* rows, const float* w, int nx,
                                                             int ny, int columns, float* out) {
-  std::fill(out, out + columns, 0.0f);
+  int k0 = 0;
+  for (; k0 + kBlock <= columns; k0 += kBlock) {
+    Floats8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    for (int m = 0; m < ny; ++m) {
+      for (int d = 0; d < nx; ++d) {
+        const float weight = w[m * nx + d];
+        const float* source = rows[m] + d + k0;
+        Floats8 v0, v1, v2, v3;
+        std::memcpy(&v0, source, sizeof v0);
+        std::memcpy(&v1, source + 8, sizeof v1);
+        std::memcpy(&v2, source + 16, sizeof v2);
+        std::memcpy(&v3, source + 24, sizeof v3);
+        a0 += weight * v0;
+        a1 += weight * v1;
+        a2 += weight * v2;
+        a3 += weight * v3;
+      }
+    }
+    std::memcpy(out + k0, &a0, sizeof a0);
+    std::memcpy(out + k0 + 8, &a1, sizeof a1);
+    std::memcpy(out + k0 + 16, &a2, sizeof a2);
+    std::memcpy(out + k0 + 24, &a3, sizeof a3);
+  }
+  std::fill(out + k0, out + columns, 0.0f);
   for (int m = 0; m < ny; ++m) {
-    const float* row = rows[m];
     for (int d = 0; d < nx; ++d) {
       const float weight = w[m * nx + d];
-      const float* source = row + d;
-      for (int k = 0; k < columns; ++k) out[k] += weight * source[k];
+      const float* source = rows[m] + d;
+      for (int k = k0; k < columns; ++k) out[k] += weight * source[k];
     }
   }
 }

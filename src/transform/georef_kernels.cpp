@@ -5,7 +5,9 @@
 #pragma GCC optimize("no-trapping-math")
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace vorn {
@@ -90,14 +92,19 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
 }
 
 // Pass 3 of bilinear: the weighted sum of each position's neighbours, in the defined order.
-template <class Out>
-[[gnu::always_inline]] inline void blendBody(const double* s00, const double* s01, const double* s10,
-                                             const double* s11, const double* fxs, const double* fys,
+// fetch(i) gives the four neighbours of position i.
+struct Neighbours {
+  double s00, s01, s10, s11;
+};
+
+template <class Out, class Fetch>
+[[gnu::always_inline]] inline void blendBody(Fetch fetch, const double* fxs, const double* fys,
                                              const uint8_t* keep, int m, Out* o) {
   for (int i = 0; i < m; ++i) {
     const double fx = fxs[i], fy = fys[i];
+    const Neighbours s = fetch(i);
     const double v =
-        s00[i] * (1 - fx) * (1 - fy) + s01[i] * fx * (1 - fy) + s10[i] * (1 - fx) * fy + s11[i] * fx * fy;
+        s.s00 * (1 - fx) * (1 - fy) + s.s01 * fx * (1 - fy) + s.s10 * (1 - fx) * fy + s.s11 * fx * fy;
     const Out value = store<Out>(v);
     if constexpr (std::is_same_v<Out, uint8_t>) {
       const uint8_t mask = static_cast<uint8_t>(-keep[i]);  // all ones where the old value stays
@@ -109,17 +116,42 @@ template <class Out>
   }
 }
 
-[[gnu::target_clones("avx2", "default")]] void blend(const double* s00, const double* s01, const double* s10,
-                                                     const double* s11, const double* fxs, const double* fys,
-                                                     const uint8_t* keep, int m, uint8_t* o) {
-  blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
+// Neighbours as doubles, four arrays.
+template <class Out>
+[[gnu::always_inline]] inline void blendDoubles(const double* s00, const double* s01, const double* s10,
+                                                const double* s11, const double* fxs, const double* fys,
+                                                const uint8_t* keep, int m, Out* o) {
+  blendBody([=](int i) { return Neighbours{s00[i], s01[i], s10[i], s11[i]}; }, fxs, fys, keep, m, o);
 }
 
-[[gnu::target_clones("avx2", "default")]] void blend(const double* s00, const double* s01, const double* s10,
-                                                     const double* s11, const double* fxs, const double* fys,
-                                                     const uint8_t* keep, int m, float* o) {
-  blendBody(s00, s01, s10, s11, fxs, fys, keep, m, o);
+// Byte neighbours fetched two at a time: the low byte of a pair is the left neighbour (pairs
+// are loaded as little-endian words).
+template <class Out>
+[[gnu::always_inline]] inline void blendPairsBody(const uint16_t* top, const uint16_t* bottom,
+                                                  const double* fxs, const double* fys, const uint8_t* keep,
+                                                  int m, Out* o) {
+  const auto fetch = [=](int i) {
+    return Neighbours{static_cast<double>(top[i] & 0xFF), static_cast<double>(top[i] >> 8),
+                      static_cast<double>(bottom[i] & 0xFF), static_cast<double>(bottom[i] >> 8)};
+  };
+  blendBody(fetch, fxs, fys, keep, m, o);
 }
+
+#define VORN_BLEND_KERNELS(Out)                                                                          \
+  [[gnu::target_clones("avx2", "default")]] void blend(                                                  \
+      const double* s00, const double* s01, const double* s10, const double* s11, const double* fxs,     \
+      const double* fys, const uint8_t* keep, int m, Out* o) {                                           \
+    blendDoubles(s00, s01, s10, s11, fxs, fys, keep, m, o);                                              \
+  }                                                                                                      \
+  [[gnu::target_clones("avx2", "default")]] void blendPairs(const uint16_t* top, const uint16_t* bottom, \
+                                                            const double* fxs, const double* fys,        \
+                                                            const uint8_t* keep, int m, Out* o) {        \
+    blendPairsBody(top, bottom, fxs, fys, keep, m, o);                                                   \
+  }
+
+VORN_BLEND_KERNELS(uint8_t)
+VORN_BLEND_KERNELS(float)
+#undef VORN_BLEND_KERNELS
 
 template <class T, class Out>
 [[gnu::always_inline]] inline void nearestBody(const TileBuffer<T>& tile, const double* col,
@@ -153,6 +185,16 @@ template <class T, class Out>
     const int m = n - first < kRun ? n - first : kRun;
     bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
     // Pass 2: the four neighbours; positions that take 0 read the zero samples.
+    if constexpr (std::is_same_v<T, uint8_t> && std::endian::native == std::endian::little) {
+      uint16_t top[kRun], bottom[kRun];
+      for (int i = 0; i < m; ++i) {
+        const T* p = data + at[i];
+        std::memcpy(&top[i], p, 2);
+        std::memcpy(&bottom[i], p + stride, 2);
+      }
+      blendPairs(top, bottom, fxs, fys, keep, m, out + first);
+      continue;
+    }
     for (int i = 0; i < m; ++i) {
       const T* p = data + at[i];
       s00[i] = static_cast<double>(p[0]);
@@ -194,18 +236,23 @@ void resample(const TileBuffer<T>& tile, Resampling method, const double* col, c
 
 }  // namespace
 
+// Horner's rule one coefficient at a time over the whole row, so that the positions are
+// computed side by side; every position takes the same operations as alone.
 [[gnu::target_clones("avx2", "default")]] void rowPositions(const CoefficientPair* pairs, int count,
-                                                            double t0, double step, int n, double* col,
-                                                            double* row) {
+                                                            double t0, double step, int n,
+                                                            double* __restrict col, double* __restrict row) {
+  const double c0 = pairs[count - 1].column, r0 = pairs[count - 1].row;
   for (int i = 0; i < n; ++i) {
-    const double t = t0 + static_cast<double>(i) * step;
-    double c = pairs[count - 1].column, r = pairs[count - 1].row;
-    for (int k = count - 2; k >= 0; --k) {
-      c = c * t + pairs[k].column;
-      r = r * t + pairs[k].row;
+    col[i] = c0;
+    row[i] = r0;
+  }
+  for (int k = count - 2; k >= 0; --k) {
+    const double c = pairs[k].column, r = pairs[k].row;
+    for (int i = 0; i < n; ++i) {
+      const double t = t0 + static_cast<double>(i) * step;
+      col[i] = col[i] * t + c;
+      row[i] = row[i] * t + r;
     }
-    col[i] = c;
-    row[i] = r;
   }
 }
 

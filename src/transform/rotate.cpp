@@ -8,6 +8,7 @@
 #include "apps/hold.h"
 #include "apps/samples.h"
 #include "core/console.h"
+#include "transform/rotate_kernels.h"
 
 namespace vorn {
 
@@ -26,6 +27,7 @@ constexpr const char* kUsage =
     "             XYFLIP:  x and y flipping.\n";
 
 constexpr long long kStripBytes = 4194304;
+constexpr long long kGroupBytes = 524288;  // output rows turned together, every band
 
 enum Direction { kLeft, kRight, kXFlip, kYFlip, kXYFlip };
 
@@ -71,13 +73,15 @@ RotateRun parseRotate(Options& options) {
   return run;
 }
 
-// Quarter turns: strips of whole input columns; every output row is written whole.
+// Quarter turns: strips of whole input columns; every output row is written whole. The columns
+// of a strip are turned a group at a time, so that the group's rows stay in the cache.
 void rotate(RotateRun& run, const SampleMover& mover) {
   const int n = run.rows, m = run.columns, bands = run.bands;
   const size_t size = mover.sampleBytes();
   const long long column = static_cast<long long>(n) * bands * static_cast<long long>(size);
   const int w = static_cast<int>(std::clamp<long long>(kStripBytes / std::max(column, 1LL), 1, m));
-  std::vector<unsigned char> strip(static_cast<size_t>(column) * w), row(static_cast<size_t>(n) * size);
+  const int g = static_cast<int>(std::clamp<long long>(kGroupBytes / std::max(column, 1LL), 1, w));
+  std::vector<unsigned char> strip(static_cast<size_t>(column) * w), rows(static_cast<size_t>(column) * g);
   const bool right = run.direction == kRight;
   print(right ? "Rotating image in right direction...\n" : "Rotating image in left direction...\n");
   long done = 0;
@@ -92,16 +96,22 @@ void rotate(RotateRun& run, const SampleMover& mover) {
                    strip.data() + (static_cast<size_t>(r) * bands + b) * width * size);
       }
     }
-    for (int i = 0; i < width; ++i) {
-      const int x = right ? i : width - 1 - i;
-      const int target = right ? s + x : m - 1 - (s + x);
+    // Output rows in ascending order: strip columns from the left turning right, from the right
+    // turning left.
+    for (int j = 0; j < width; j += g) {
+      const int count = std::min(g, width - j);
+      const int x0 = right ? j : width - j - count;
       for (int b = 0; b < bands; ++b) {
-        for (int r = 0; r < n; ++r) {
-          const int at = right ? n - 1 - r : r;
-          std::memcpy(row.data() + static_cast<size_t>(at) * size,
-                      strip.data() + ((static_cast<size_t>(r) * bands + b) * width + x) * size, size);
+        turnColumns(strip.data() + static_cast<size_t>(b) * width * size, static_cast<size_t>(bands) * width,
+                    n, x0, count, size, right, rows.data() + static_cast<size_t>(b) * count * n * size);
+      }
+      for (int i = 0; i < count; ++i) {
+        const int x = right ? x0 + i : x0 + count - 1 - i;
+        const int target = right ? s + x : m - 1 - (s + x);
+        for (int b = 0; b < bands; ++b) {
+          mover.write(run.output.get(), target, b, 0, n,
+                      rows.data() + (static_cast<size_t>(b) * count + (x - x0)) * n * size);
         }
-        mover.write(run.output.get(), target, b, 0, n, row.data());
       }
     }
     print("%3ld percent done\n", done * 100 / m);

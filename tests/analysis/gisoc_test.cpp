@@ -219,3 +219,32 @@ TEST(IsoNearest, TheByteTableGivesTheSameSearchAsTheDivisions) {
 
 }  // namespace
 }  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// Classes founded during a pass widen the table past its first width; the search stays that of
+// the divisions.
+TEST(IsoNearest, ClassesFoundedDuringAPassKeepTheByteTableTrue) {
+  std::mt19937 random(5);
+  Iso iso;
+  iso.bands = {0, 1, 2};
+  iso.classes.nb = 3;
+  iso.scale = {20.5f, 7.75f, 41.0f};
+  iso.allowNew = true;
+  iso.dis = 0.0f;
+  iso.ncMax = 70;
+  for (int trial = 0; trial < 3000; ++trial) {
+    uint8_t bytes[3];
+    float x[3];
+    for (int j = 0; j < 3; ++j) x[j] = bytes[j] = static_cast<uint8_t>(random());
+    if (trial % 40 == 0 || iso.nc() == 0) isoByteClass(iso, bytes);
+    float plainBest = 0, fastBest = 0;
+    ASSERT_EQ(isoNearest(iso, x, plainBest), isoNearestBytes(iso, bytes, fastBest)) << trial;
+    ASSERT_EQ(plainBest, fastBest) << trial;
+  }
+  EXPECT_GT(iso.nc(), 32);
+}
+
+}  // namespace
+}  // namespace vorn

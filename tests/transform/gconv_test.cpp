@@ -5,6 +5,7 @@
 #include <random>
 
 #include "support/app_fixture.h"
+#include "transform/convolve.h"
 
 extern "C" int gconvAp(const char* prog, int argc, const char** argv);
 
@@ -193,6 +194,37 @@ TEST_F(Gconv, KernelErrorsPrintTheirMessages) {
   console.clear();
   EXPECT_EQ(run(gconvAp, "rimage gconv", {}), 2);
   EXPECT_EQ(console.text().rfind("rimage gconv -in IN -out OUT", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The row kernel of full kernels against the plain sums in the same order, over rows that fill
+// blocks of the kernel and leave a tail, with values whose sums round.
+TEST(CorrelateRow, GivesThePlainSumsBitForBit) {
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> value(-300.0f, 300.0f);
+  for (int columns : {1, 31, 32, 77}) {
+    const int nx = 5, ny = 3;
+    std::vector<std::vector<float>> rows(ny, std::vector<float>(static_cast<size_t>(columns + nx - 1)));
+    for (auto& row : rows) std::generate(row.begin(), row.end(), [&] { return value(random); });
+    std::vector<float> w(static_cast<size_t>(nx * ny));
+    std::generate(w.begin(), w.end(), [&] { return value(random) / 97.0f; });
+    const float* pointers[ny] = {rows[0].data(), rows[1].data(), rows[2].data()};
+    std::vector<float> out(static_cast<size_t>(columns)), expected(out.size());
+    for (int k = 0; k < columns; ++k) {
+      float sum = 0.0f;
+      for (int m = 0; m < ny; ++m) {
+        for (int d = 0; d < nx; ++d) sum += w[m * nx + d] * rows[m][k + d];
+      }
+      expected[k] = sum;
+    }
+    correlateRow(pointers, w.data(), nx, ny, columns, out.data());
+    EXPECT_EQ(out, expected) << columns;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "support/app_fixture.h"
+#include "transform/rotate_kernels.h"
 
 extern "C" int gRotateAp(const char* prog, int argc, const char** argv);
 
@@ -131,6 +132,35 @@ TEST_F(Rotate, ANewOutputFileGetsTheTurnedSize) {
   std::remove(input.c_str());
   std::remove(output.c_str());
   rmdir(dir);
+}
+
+}  // namespace
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+// The turning kernel against the per-sample rule, for every sample size and both directions,
+// with row counts that do not fill the last band of rows.
+TEST(TurnColumns, GivesThePlainTransposition) {
+  for (size_t size : {1, 2, 3, 4, 8}) {
+    for (bool reversed : {false, true}) {
+      const int rows = 37, width = 29, first = 5, count = 19;
+      const size_t stride = width + 3;  // rows of a strip lie apart by more than its width
+      std::vector<unsigned char> strip(stride * rows * size);
+      std::iota(strip.begin(), strip.end(), static_cast<unsigned char>(size));
+      std::vector<unsigned char> out(static_cast<size_t>(count) * rows * size, 0), expected(out.size());
+      for (int i = 0; i < count; ++i) {
+        for (int r = 0; r < rows; ++r) {
+          const int at = reversed ? rows - 1 - r : r;
+          std::memcpy(&expected[(static_cast<size_t>(i) * rows + at) * size],
+                      &strip[(static_cast<size_t>(r) * stride + first + i) * size], size);
+        }
+      }
+      turnColumns(strip.data(), stride, rows, first, count, size, reversed, out.data());
+      EXPECT_EQ(out, expected) << size << " " << reversed;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+#include "transform/rotate_kernels.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+namespace vorn {
+
+namespace {
+
+// Rows go in bands short enough that the cache lines of one band stay near while every column
+// of it is gathered.
+constexpr int kBand = 16;
+
+// Samples move as Size bytes (a fixed-size copy is one load and one store). Rows from r0 to r1
+// of the strip, of rows in all.
+template <size_t Size>
+[[gnu::always_inline]] inline void turnRows(const unsigned char* __restrict strip, size_t stride, int rows,
+                                            int r0, int r1, int first, int count, bool reversed,
+                                            unsigned char* __restrict out) {
+  for (int b0 = r0; b0 < r1; b0 += kBand) {
+    const int b1 = b0 + kBand < r1 ? b0 + kBand : r1;
+    for (int i = 0; i < count; ++i) {
+      const unsigned char* in = strip + (static_cast<size_t>(first) + i) * Size;
+      unsigned char* row = out + static_cast<size_t>(i) * rows * Size;
+      for (int r = b0; r < b1; ++r) {
+        const int at = reversed ? rows - 1 - r : r;
+        std::memcpy(row + static_cast<size_t>(at) * Size, in + static_cast<size_t>(r) * stride * Size, Size);
+      }
+    }
+  }
+}
+
+// Eight rows of eight bytes, one row a word (byte c of a word is column c), become eight
+// columns: three rounds of swaps of 4 × 4, 2 × 2 and single-byte blocks between words.
+[[gnu::always_inline]] inline void transposeEight(uint64_t* a) {
+  const auto swap = [a](int k, int j, int shift, uint64_t mask) {
+    const uint64_t t = ((a[k] >> shift) ^ a[j]) & mask;
+    a[k] ^= t << shift;
+    a[j] ^= t;
+  };
+  for (int k = 0; k < 4; ++k) swap(k, k + 4, 32, 0x00000000FFFFFFFFull);
+  for (int k : {0, 1, 4, 5}) swap(k, k + 2, 16, 0x0000FFFF0000FFFFull);
+  for (int k : {0, 2, 4, 6}) swap(k, k + 1, 8, 0x00FF00FF00FF00FFull);
+}
+
+// Bytes: blocks of eight rows by eight columns through transposeEight, the rest one by one.
+[[gnu::always_inline]] inline void turnBytes(const unsigned char* __restrict strip, size_t stride, int rows,
+                                             int first, int count, bool reversed,
+                                             unsigned char* __restrict out) {
+  if constexpr (std::endian::native != std::endian::little) {
+    turnRows<1>(strip, stride, rows, 0, rows, first, count, reversed, out);
+    return;
+  }
+  const int rows8 = rows & ~7, count8 = count & ~7;
+  for (int r0 = 0; r0 < rows8; r0 += 8) {
+    const size_t at = static_cast<size_t>(reversed ? rows - 8 - r0 : r0);
+    for (int i0 = 0; i0 < count8; i0 += 8) {
+      uint64_t a[8];
+      for (int k = 0; k < 8; ++k)
+        std::memcpy(&a[k], strip + static_cast<size_t>(r0 + k) * stride + first + i0, sizeof a[k]);
+      transposeEight(a);
+      for (int c = 0; c < 8; ++c) {
+        const uint64_t v = reversed ? __builtin_bswap64(a[c]) : a[c];
+        std::memcpy(out + static_cast<size_t>(i0 + c) * rows + at, &v, sizeof v);
+      }
+    }
+  }
+  turnRows<1>(strip, stride, rows, rows8, rows, first, count8, reversed, out);
+  turnRows<1>(strip, stride, rows, 0, rows, first + count8, count - count8, reversed,
+              out + static_cast<size_t>(count8) * rows);
+}
+
+[[gnu::target_clones("avx2", "default")]] void turn1(const unsigned char* strip, size_t stride, int rows,
+                                                     int first, int count, bool reversed,
+                                                     unsigned char* out) {
+  turnBytes(strip, stride, rows, first, count, reversed, out);
+}
+
+#define VORN_TURN_KERNEL(Size)                                                                             \
+  [[gnu::target_clones("avx2", "default")]] void turn##Size(const unsigned char* strip, size_t stride,     \
+                                                            int rows, int first, int count, bool reversed, \
+                                                            unsigned char* out) {                          \
+    turnRows<Size>(strip, stride, rows, 0, rows, first, count, reversed, out);                             \
+  }
+
+VORN_TURN_KERNEL(2)
+VORN_TURN_KERNEL(4)
+VORN_TURN_KERNEL(8)
+#undef VORN_TURN_KERNEL
+
+}  // namespace
+
+void turnColumns(const void* strip, size_t stride, int rows, int first, int count, size_t size, bool reversed,
+                 void* out) {
+  const auto* in = static_cast<const unsigned char*>(strip);
+  auto* to = static_cast<unsigned char*>(out);
+  switch (size) {
+    case 1:
+      return turn1(in, stride, rows, first, count, reversed, to);
+    case 2:
+      return turn2(in, stride, rows, first, count, reversed, to);
+    case 4:
+      return turn4(in, stride, rows, first, count, reversed, to);
+    case 8:
+      return turn8(in, stride, rows, first, count, reversed, to);
+    default:
+      break;
+  }
+  for (int i = 0; i < count; ++i) {
+    for (int r = 0; r < rows; ++r) {
+      const int at = reversed ? rows - 1 - r : r;
+      std::memcpy(to + (static_cast<size_t>(i) * rows + at) * size,
+                  in + (static_cast<size_t>(r) * stride + first + i) * size, size);
+    }
+  }
+}
+
+}  // namespace vorn
