@@ -71,7 +71,8 @@ def _ours(scene, steps, shot):
             f"-sc {x0} -sr {y0}\n"
             f".t.c create image 0 0 -anchor nw -image g\npainted\n")
     if steps:
-        body += "set t0 [clock microseconds]\n"
+        # The scene in memory, as the photo holds it.
+        body += "g resident 1\npainted\nset t0 [clock microseconds]\n"
         for x, y, zoom, gamma in steps:
             body += f"g configure -sc {x} -sr {y} -mx {zoom} -my {zoom} -gamma {gamma}\npainted\n"
     body += "set t [expr {[clock microseconds] - $t0}]\n" + _read_back(shot) + "puts $t\nexit\n"

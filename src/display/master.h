@@ -15,6 +15,7 @@
 extern "C" {
 
 struct GimgMaster;
+struct StripMemory;
 
 typedef struct GimgInstance {
   struct GimgMaster* master;
@@ -66,7 +67,8 @@ typedef struct GimgMaster {
   unsigned char userTables[3][256];
   unsigned long* pixels;  // allocated colour cells (Tcl allocator), colorCount of them
   Visual* visual;
-  XImage* scratch;  // strip image through which rendered rows reach the view pixmap
+  XImage* scratch;             // strip image through which rendered rows reach the view pixmap
+  struct StripMemory* strips;  // its buffers, kept between renderings (display/strips.h)
   Region viewRegion;
   Region clipRegion;
   int ditherFlag;
