@@ -289,10 +289,10 @@ bool Renderer::run(Drawable drawable, int x0, int y0) {
   const size_t padBytes = lineBytes > static_cast<size_t>(rowBytes_) ? lineBytes - rowBytes_ : 0;
   StripSender sender(w_, xi, w_->windowGC, lineBytes * static_cast<size_t>(xi->height));
   if (turned) strip_.assign(static_cast<size_t>(rowBytes_) * static_cast<size_t>(stripRows), 0);
-  std::vector<unsigned char> previousRow(static_cast<size_t>(rowBytes_));
   const bool copyRepeats = road_ != RenderRoad::ditheredCells;
   int lastSource = -1;
-  bool havePrevious = false;
+  // The row before, where it was written: strip buffers are rewritten only after the next row.
+  const unsigned char* previous = nullptr;
   int k = 0;
   const int rows = rp_->count;
   for (int r = 0; r < rows; ++r) {
@@ -302,13 +302,13 @@ bool Renderer::run(Drawable drawable, int x0, int y0) {
     if (!turned && padBytes > 0) std::memset(out + rowBytes_, 0, padBytes);
     if (s < 0 || s >= image_->imageHead.rows) {
       packZeros(packing_, width_, out);
-      havePrevious = false;
-    } else if (copyRepeats && havePrevious && s == lastSource) {
-      std::memcpy(out, previousRow.data(), static_cast<size_t>(rowBytes_));
+      previous = nullptr;
+    } else if (copyRepeats && previous != nullptr && s == lastSource) {
+      std::memcpy(out, previous, static_cast<size_t>(rowBytes_));
+      previous = out;
     } else {
       computeRow(s, r, out);
-      std::memcpy(previousRow.data(), out, static_cast<size_t>(rowBytes_));
-      havePrevious = true;
+      previous = out;
     }
     lastSource = s;
     if (++k == stripRows) {

@@ -5,27 +5,31 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "display/master.h"
 
-// Two regions of shared memory alternate: the rows of one strip are computed while the server
-// still copies the one before, and a region is written again only after a round trip has shown
-// the server done with it.
+// A ring of regions of shared memory: the rows of one strip are computed while the server still
+// copies those before, and a region is written again only after a round trip has shown the server
+// done with it. Within a few MiB the ring holds a whole view, which then waits for no round trip.
 struct StripMemory {
   Display* display = nullptr;
   std::vector<unsigned char> plain;  // when nothing is shared
   bool refused = false;              // the server shares no memory with us: never asked again
   XShmSegmentInfo segment{};
-  size_t region = 0;  // bytes of one of the two regions; 0 while nothing is attached
+  size_t region = 0;  // bytes of one region; 0 while nothing is attached
+  int regions = 0;
   XImage* image = nullptr;
   int current = 0;
-  bool pending = false;  // a region holds a strip the server may not have copied yet
+  int unsynced = 0;  // strips sent since the last round trip: the regions before current
 };
 
 namespace vorn {
 namespace {
+
+constexpr size_t kRingBytes = size_t{8} << 20;
 
 int noteFailure(ClientData data, XErrorEvent*) {
   *static_cast<int*>(data) = 1;
@@ -44,7 +48,7 @@ void detach(StripMemory& s) {
   shmdt(s.segment.shmaddr);
   s.segment = XShmSegmentInfo{};
   s.region = 0;
-  s.pending = false;
+  s.unsynced = 0;
 }
 
 // Layouts the server reads as we write them: pixels of whole bytes in the host's order.
@@ -55,9 +59,10 @@ bool sharable(Display* display, const XImage* scratch) {
          XShmQueryExtension(display);
 }
 
-// Attaches two regions of bytes each; false (and refused) when the server cannot share them.
+// Attaches a ring of regions of bytes each; false (and refused) when the server cannot share them.
 bool attach(StripMemory& s, GimgMaster* m, const XImage* scratch, size_t bytes) {
-  const size_t size = 2 * bytes;
+  const int regions = static_cast<int>(std::clamp<size_t>(kRingBytes / std::max<size_t>(bytes, 1), 2, 16));
+  const size_t size = static_cast<size_t>(regions) * bytes;
   const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
   if (id < 0) {
     s.refused = true;
@@ -98,8 +103,9 @@ bool attach(StripMemory& s, GimgMaster* m, const XImage* scratch, size_t bytes) 
     return false;
   }
   s.region = bytes;
+  s.regions = regions;
   s.current = 0;
-  s.pending = false;
+  s.unsynced = 0;
   return true;
 }
 
@@ -124,8 +130,6 @@ StripSender::StripSender(GimgMaster* m, XImage* scratch, GC gc, size_t bytes)
     shared_ = s.region != 0 || attach(s, m, scratch, bytes);
   }
   if (shared_) {
-    if (s.pending) XSync(s.display, False);
-    s.pending = false;
     s.plain = std::vector<unsigned char>();
     buffer_ = reinterpret_cast<unsigned char*>(s.segment.shmaddr) + static_cast<size_t>(s.current) * s.region;
   } else {
@@ -143,14 +147,17 @@ void StripSender::send(Drawable drawable, int width, int height, int x, int y) {
     scratch_->data = nullptr;
     return;
   }
-  // The other region went one strip ago; once the server is done with it, it takes the next strip.
-  if (s.pending) XSync(s.display, False);
+  // The region after this one takes the next strip: it must not be among those still unsynced.
+  if (s.unsynced == s.regions - 1) {
+    XSync(s.display, False);
+    s.unsynced = 0;
+  }
   s.image->data = reinterpret_cast<char*>(buffer_);
   XShmPutImage(s.display, drawable, gc_, s.image, 0, 0, x, y, static_cast<unsigned>(width),
                static_cast<unsigned>(height), False);
   s.image->data = nullptr;
-  s.pending = true;
-  s.current ^= 1;
+  ++s.unsynced;
+  s.current = (s.current + 1) % s.regions;
   buffer_ = reinterpret_cast<unsigned char*>(s.segment.shmaddr) + static_cast<size_t>(s.current) * s.region;
 }
 
