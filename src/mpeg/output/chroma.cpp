@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "mpeg/output/row_kernels.h"
+
 namespace vorn::mpeg {
 
 namespace {
@@ -97,20 +99,11 @@ void chroma422To444(const uint8_t* in, int width, int rows, bool mpeg2, uint8_t*
     };
     const int first = std::min(3, width), last = std::max(first, width - 3);
     for (int j = 0; j < first; ++j) edge(j);
-    // The interior reads no sample outside the row: plain loops the compiler vectorises.
+    // The interior reads no sample outside the row.
     if (mpeg2) {
-      for (int j = first; j < last; ++j) {
-        o[2 * j] = row[j];
-        o[2 * j + 1] = rounded(21 * (row[j - 2] + row[j + 3]) - 52 * (row[j - 1] + row[j + 2]) +
-                               159 * (row[j] + row[j + 1]));
-      }
+      doubleRowMpeg2(row, first, last, o);
     } else {
-      for (int j = first; j < last; ++j) {
-        o[2 * j] = rounded(5 * row[j - 3] - 21 * row[j - 2] + 70 * row[j - 1] + 228 * row[j] -
-                           37 * row[j + 1] + 11 * row[j + 2]);
-        o[2 * j + 1] = rounded(5 * row[j + 3] - 21 * row[j + 2] + 70 * row[j + 1] + 228 * row[j] -
-                               37 * row[j - 1] + 11 * row[j - 2]);
-      }
+      doubleRowMpeg1(row, first, last, o);
     }
     for (int j = last; j < width; ++j) edge(j);
   }

@@ -9,6 +9,8 @@
 #include "core/file.h"
 #include "mpeg/bits/error.h"
 #include "mpeg/output/chroma.h"
+#include "mpeg/output/row_kernels.h"
+#include "store/convert_kernels.h"
 
 namespace vorn::mpeg {
 
@@ -116,19 +118,16 @@ void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, con
   size_t k = bytes.size();
   bytes.resize(k + static_cast<size_t>(width) * w.rows * 3);
   // TGA stores blue, green, red; PPM red, green, blue.
-  const int first = kind == RgbFile::tga ? 2 : 0, last = 2 - first;
+  std::vector<uint8_t> planes(3 * static_cast<size_t>(width));
+  uint8_t* red = planes.data();
+  uint8_t* green = red + width;
+  uint8_t* blue = green + width;
+  const uint8_t* const order[3] = {kind == RgbFile::tga ? blue : red, green,
+                                   kind == RgbFile::tga ? red : blue};
   for (int i = 0; i < w.rows; ++i) {
     const ptrdiff_t at = w.offset + static_cast<ptrdiff_t>(i) * w.step;
-    const uint8_t* y = f.plane[0] + at;
-    const uint8_t* cb = chroma.cb + at;
-    const uint8_t* cr = chroma.cr + at;
-    uint8_t* out = bytes.data() + k;
-    for (int j = 0; j < width; ++j) {
-      const int u = cb[j] - 128, v = cr[j] - 128, yy = 76309 * (y[j] - 16);
-      out[3 * j + first] = clip255((yy + m.crv * v + 32768) >> 16);
-      out[3 * j + 1] = clip255((yy - m.cgu * u - m.cgv * v + 32768) >> 16);
-      out[3 * j + last] = clip255((yy + m.cbu * u + 32768) >> 16);
-    }
+    rgbRow(m, f.plane[0] + at, chroma.cb + at, chroma.cr + at, width, red, green, blue);
+    joinThreeBytes(order, width, bytes.data() + k);
     k += static_cast<size_t>(width) * 3;
   }
   writeWhole(name + (kind == RgbFile::tga ? ".tga" : ".ppm"), bytes, quiet);
