@@ -110,13 +110,21 @@ void chroma422To444(const uint8_t* in, int width, int rows, bool mpeg2, uint8_t*
 }
 
 FullChroma fullChroma(const FrameView& frame, const FrameInfo& info) {
+  FullChroma out{nullptr, nullptr, {}};
+  const FullChroma planes = fullChroma(frame, info, out.storage);
+  out.cb = planes.cb;
+  out.cr = planes.cr;
+  return out;
+}
+
+FullChroma fullChroma(const FrameView& frame, const FrameInfo& info, std::vector<uint8_t>& storage) {
   const Geometry& g = info.geometry;
   FullChroma out{frame.plane[1], frame.plane[2], {}};
   if (g.chromaFormat == 3) return out;
   const size_t full = static_cast<size_t>(g.codedWidth) * g.codedHeight;
   const int half = g.codedWidth / 2;
-  out.storage.resize(3 * full);
-  uint8_t* vertical = out.storage.data();  // Cb then Cr at 4:2:2
+  if (storage.size() < 3 * full) storage.resize(3 * full);
+  uint8_t* vertical = storage.data();  // Cb then Cr at 4:2:2
   for (int c = 0; c < 2; ++c) {
     uint8_t* v = vertical + c * full / 2;
     if (g.chromaFormat == 1) {
@@ -124,10 +132,10 @@ FullChroma fullChroma(const FrameView& frame, const FrameInfo& info) {
     } else {
       std::copy_n(frame.plane[1 + c], full / 2, v);
     }
-    chroma422To444(v, half, g.codedHeight, info.mpeg2 != 0, out.storage.data() + (1 + c) * full);
+    chroma422To444(v, half, g.codedHeight, info.mpeg2 != 0, storage.data() + (1 + c) * full);
   }
-  out.cb = out.storage.data() + full;
-  out.cr = out.storage.data() + 2 * full;
+  out.cb = storage.data() + full;
+  out.cr = storage.data() + 2 * full;
   return out;
 }
 

@@ -16,13 +16,21 @@ namespace vorn::mpeg {
 
 namespace {
 
-void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool quiet) {
+void announce(const std::string& name, bool quiet) {
   if (!quiet) sayError("saving " + name + "\n");
+}
+
+void writeBytes(const std::string& name, const uint8_t* bytes, size_t size) {
   const int fd = ::open(nativePath(name.c_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) raise("Couldn't create " + name + "\n");
-  const bool written = writeAll(fd, bytes.data(), bytes.size(), 0);
+  const bool written = writeAll(fd, bytes, size, 0);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) raise("Couldn't create " + name + "\n");
+}
+
+void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool quiet) {
+  announce(name, quiet);
+  writeBytes(name, bytes.data(), bytes.size());
 }
 
 void appendWindow(std::vector<uint8_t>& out, const uint8_t* plane, int offset, int step, int width,
@@ -84,12 +92,15 @@ void writeSifFile(const std::string& name, const FrameView& f, const FrameInfo& 
 }
 
 void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, const FrameInfo& info,
-                  const FrameWindow& w, bool quiet) {
-  const FullChroma chroma = fullChroma(f, info);
+                  const FrameWindow& w, bool quiet, OutputBuffers& buffers) {
+  const std::string path = name + (kind == RgbFile::tga ? ".tga" : ".ppm");
+  // Console output may run scripts that decode with this decoder: it comes before the buffers fill.
+  announce(path, quiet);
+  const FullChroma chroma = fullChroma(f, info, buffers.chroma);
   const ColourRow m = colourRow(info.matrixCoefficients);
   const int width = info.horizontalSize;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(18 + static_cast<size_t>(width) * w.rows * 3);
+  std::vector<uint8_t>& bytes = buffers.bytes;
+  bytes.clear();
   if (kind == RgbFile::tga) {
     const uint8_t header[18] = {0,
                                 0,
@@ -116,7 +127,9 @@ void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, con
     bytes.insert(bytes.end(), header, header + n);
   }
   size_t k = bytes.size();
-  bytes.resize(k + static_cast<size_t>(width) * w.rows * 3);
+  const size_t size = k + static_cast<size_t>(width) * w.rows * 3;
+  if (bytes.capacity() < size) bytes.reserve(size);
+  bytes.resize(size);
   // TGA stores blue, green, red; PPM red, green, blue.
   std::vector<uint8_t> planes(3 * static_cast<size_t>(width));
   uint8_t* red = planes.data();
@@ -130,7 +143,7 @@ void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, con
     joinThreeBytes(order, width, bytes.data() + k);
     k += static_cast<size_t>(width) * 3;
   }
-  writeWhole(name + (kind == RgbFile::tga ? ".tga" : ".ppm"), bytes, quiet);
+  writeBytes(path, bytes.data(), bytes.size());
 }
 
 }  // namespace vorn::mpeg
