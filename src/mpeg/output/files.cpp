@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/file.h"
@@ -99,37 +100,38 @@ void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, con
   const FullChroma chroma = fullChroma(f, info, buffers.chroma);
   const ColourRow m = colourRow(info.matrixCoefficients);
   const int width = info.horizontalSize;
-  std::vector<uint8_t>& bytes = buffers.bytes;
-  bytes.clear();
+  uint8_t header[64];
+  size_t k;
   if (kind == RgbFile::tga) {
-    const uint8_t header[18] = {0,
-                                0,
-                                2,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                static_cast<uint8_t>(width),
-                                static_cast<uint8_t>(width >> 8),
-                                static_cast<uint8_t>(w.rows),
-                                static_cast<uint8_t>(w.rows >> 8),
-                                24,
-                                0x20};
-    bytes.insert(bytes.end(), header, header + 18);
+    const uint8_t tga[18] = {0,
+                             0,
+                             2,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             static_cast<uint8_t>(width),
+                             static_cast<uint8_t>(width >> 8),
+                             static_cast<uint8_t>(w.rows),
+                             static_cast<uint8_t>(w.rows >> 8),
+                             24,
+                             0x20};
+    std::memcpy(header, tga, sizeof tga);
+    k = sizeof tga;
   } else {
-    char header[64];
-    const int n = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, w.rows);
-    bytes.insert(bytes.end(), header, header + n);
+    k = static_cast<size_t>(
+        std::snprintf(reinterpret_cast<char*>(header), sizeof header, "P6\n%d %d\n255\n", width, w.rows));
   }
-  size_t k = bytes.size();
+  // Every byte up to size is written below: the buffer only grows, and is not cleared.
   const size_t size = k + static_cast<size_t>(width) * w.rows * 3;
-  if (bytes.capacity() < size) bytes.reserve(size);
-  bytes.resize(size);
+  std::vector<uint8_t>& bytes = buffers.bytes;
+  if (bytes.size() < size) bytes.resize(size);
+  std::memcpy(bytes.data(), header, k);
   // TGA stores blue, green, red; PPM red, green, blue.
   std::vector<uint8_t> planes(3 * static_cast<size_t>(width));
   uint8_t* red = planes.data();
@@ -143,7 +145,7 @@ void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, con
     joinThreeBytes(order, width, bytes.data() + k);
     k += static_cast<size_t>(width) * 3;
   }
-  writeBytes(path, bytes.data(), bytes.size());
+  writeBytes(path, bytes.data(), size);
 }
 
 }  // namespace vorn::mpeg
