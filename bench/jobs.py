@@ -348,6 +348,7 @@ elapsed = (time.perf_counter() - t) * 1000"""
 
 
 import jobs_apps  # noqa: E402
+import jobs_display  # noqa: E402
 import jobs_files  # noqa: E402
 import jobs_growth  # noqa: E402
 import jobs_mpeg  # noqa: E402
@@ -362,4 +363,4 @@ JOBS = [
     ("gfftrans 2048^2 BYTE", fourier),
     ("georef degree 2 bilinear 4096^2 BYTE", georef),
     ("copy 3x6000^2 BYTE", copy),
-] + jobs_files.JOBS + jobs_apps.JOBS + jobs_mpeg.JOBS + jobs_growth.JOBS
+] + jobs_files.JOBS + jobs_apps.JOBS + jobs_display.JOBS + jobs_mpeg.JOBS + jobs_growth.JOBS

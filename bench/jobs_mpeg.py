@@ -48,16 +48,36 @@ def ppm(work):
                                                 "-bf", "2", p), "-o3 frames/p%d", ["frames/ff%d.ppm"])
 
 
+_VOLUMES = """set t0 [clock microseconds]
+set id [rimage open {%s}]
+set volumes 1
+while {[set v [rimage volume $id 0]] > $volumes} { set volumes $v }
+set t [expr {[clock microseconds] - $t0}]
+set f [open {%s} w]; puts $f $volumes; close $f
+puts $t
+exit
+"""
+
+
 def cif(work):
-    return _job(work, "cif.mpg", lambda p: _ff("-f", "lavfi", "-i", "testsrc2=size=352x288:rate=25",
-                                                "-frames:v", "1500", "-c:v", "mpeg1video", "-b:v", "1M",
-                                                "-bf", "2", "-f", "mpeg", p),
-                "-o4 cif", ["-pix_fmt", "rgb8", "-f", "null", "-"])
+    """The .mpg opened as a store image and stepped through every volume (each a picture decoded
+    and dithered to the image's 240 colours), beside ffmpeg decoding it to 8-bit colour."""
+    src = os.path.join(work, "cif.mpg")
+    if not os.path.exists(src):
+        _ff("-f", "lavfi", "-i", "testsrc2=size=352x288:rate=25", "-frames:v", "1500", "-c:v", "mpeg1video",
+            "-b:v", "1M", "-bf", "2", "-f", "mpeg", src)
+    count = os.path.join(work, "cif_volumes.txt")
+    ours = measure(lambda: run_tcl(_VOLUMES % (src, count), timing=True))
+    peer = measure(lambda: run_process(
+        ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-threads", "1", "-i", src, "-pix_fmt", "rgb8",
+         "-f", "null", "-"]))
+    # Every picture of the file is a volume.
+    return ours, {"ffmpeg*": peer}, int(open(count).read()) == 1500
 
 
 JOBS = [
     ("MPEG-2 1920x1080 20 Mbit/s decoding", hd),
     ("720x576 .vob to plane files", vob_planes),
     ("720x576 to PPM files", ppm),
-    ("352x288 .mpg dithered, every volume", cif),
+    ("352x288 .mpg as an image, every volume", cif),
 ]

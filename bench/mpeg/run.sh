@@ -28,6 +28,11 @@ job "1920x1080 20 Mbit/s 250 frames, -o9" -b hd.m2v -q -o9 none
 job "720x576 interlaced .vob 400 frames, -o0" -b sd.vob -q -o0 out/f%d%c
 job "720x576 150 frames, -o3" -b ppm.m2v -q -o3 out/p%d
 job "352x288 .mpg 1500 frames, dithered" -b cif.mpg -q -o4 cif
+set t [clock milliseconds]
+set id [rimage open cif.mpg]
+set volumes 1
+while {[set v [rimage volume $id 0]] > $volumes} { set volumes $v }
+puts [format "%-44s %6d ms" "352x288 .mpg as an image, $volumes volumes" [expr {[clock milliseconds] - $t}]]
 exit
 TCL
 VORN_PKG_DIR=$build/vorn xvfb-run -a wish jobs.tcl

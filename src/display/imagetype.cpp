@@ -14,6 +14,7 @@
 #include "display/options.h"
 #include "display/palette.h"
 #include "display/render.h"
+#include "display/strips.h"
 #include "display/view.h"
 
 namespace vorn {
@@ -136,6 +137,7 @@ void destroyMaster(GimgMaster* m) {
   dpClose(&m->rowPort);
   for (ViewPort* port : {&m->viewPort, &m->maskPort, &m->framePort}) vpClose(port);
   for (BitMask* mask : {&m->frameMask, &m->clipMask, &m->classMask, &m->dataMask}) maskClose(mask);
+  gimgReleaseStrips(m);
   if (m->scratch != nullptr) {
     m->scratch->data = nullptr;  // XDestroyImage frees the data pointer
     XDestroyImage(m->scratch);

@@ -15,6 +15,7 @@
 extern "C" {
 
 struct GimgMaster;
+struct StripMemory;
 
 typedef struct GimgInstance {
   struct GimgMaster* master;
@@ -70,7 +71,8 @@ typedef struct GimgMaster {
   int greyCellsInUse;
   unsigned long* pixels;  // allocated colour cells (Tcl allocator), colorCount of them
   Visual* visual;
-  XImage* scratch;  // strip image through which rendered rows reach the view pixmap
+  XImage* scratch;             // strip image through which rendered rows reach the view pixmap
+  struct StripMemory* strips;  // its buffers, kept between renderings (display/strips.h)
   Region viewRegion;
   Region clipRegion;
   int ditherFlag;

@@ -12,6 +12,7 @@
 #include "display/line.h"
 #include "display/masks.h"
 #include "display/packing.h"
+#include "display/strips.h"
 
 namespace vorn {
 namespace {
@@ -42,7 +43,7 @@ class Renderer {
   void cellRow(int imageRow, unsigned char* out);
   void ditheredRow(int imageRow, int viewRow, unsigned char* out);
   void paletteComponents(int last);
-  bool putStrip(Drawable drawable, int x0, int y0, int lastRow, int k, bool full);
+  void putStrip(StripSender& sender, Drawable drawable, int x0, int y0, int lastRow, int k, bool full);
 
   GimgMaster* s_;
   GimgMaster* w_;
@@ -59,7 +60,7 @@ class Renderer {
   bool fused_ = false;
   uint32_t fusedParts_[3][256];  // lookup and packing folded: the ready bits of each sample
   int rowBytes_ = 0;
-  std::vector<unsigned char> data_, strip_;
+  std::vector<unsigned char> strip_;
 };
 
 void Renderer::setUpChannels() {
@@ -240,28 +241,28 @@ void Renderer::computeRow(int imageRow, int viewRow, unsigned char* out) {
   }
 }
 
-bool Renderer::putStrip(Drawable drawable, int x0, int y0, int lastRow, int k, bool full) {
+void Renderer::putStrip(StripSender& sender, Drawable drawable, int x0, int y0, int lastRow, int k,
+                        bool full) {
   XImage* xi = w_->scratch;
   const int rotate = w_->rotate;
   const int rows = rp_->count;
   const int W = xi->width, H = xi->height;
   if (rotate == 0) {
     const int y = full ? y0 + lastRow - H + 1 : y0 + rows - k;
-    XPutImage(w_->display, drawable, w_->windowGC, xi, 0, 0, x0, y, static_cast<unsigned>(W),
-              static_cast<unsigned>(k));
-    return true;
+    sender.send(drawable, W, k, x0, y);
+    return;
   }
   const bool left = rotate < 0;
-  turnStrip(strip_.data(), width_, k, packing_.bytesPerPixel, left, data_.data(), xi->bytes_per_line);
+  // The buffers are reused: what the turned rows leave unwritten is sent as zeros.
+  std::memset(sender.buffer(), 0, static_cast<size_t>(xi->bytes_per_line) * static_cast<size_t>(H));
+  turnStrip(strip_.data(), width_, k, packing_.bytesPerPixel, left, sender.buffer(), xi->bytes_per_line);
   int x;
   if (left) {
     x = full ? x0 + lastRow - W + 1 : x0 + rows - k;
   } else {
     x = full ? x0 + w_->viewPort.width - lastRow - 1 : x0;
   }
-  XPutImage(w_->display, drawable, w_->windowGC, xi, 0, 0, x, y0, static_cast<unsigned>(k),
-            static_cast<unsigned>(H));
-  return true;
+  sender.send(drawable, k, H, x, y0);
 }
 
 bool Renderer::run(Drawable drawable, int x0, int y0) {
@@ -284,37 +285,38 @@ bool Renderer::run(Drawable drawable, int x0, int y0) {
   const int stripRows = turned ? xi->width : xi->height;
   if (stripRows < 1) return false;
   rowBytes_ = width_ * packing_.bytesPerPixel;
-  data_.assign(static_cast<size_t>(xi->bytes_per_line) * static_cast<size_t>(xi->height), 0);
+  const size_t lineBytes = static_cast<size_t>(xi->bytes_per_line);
+  const size_t padBytes = lineBytes > static_cast<size_t>(rowBytes_) ? lineBytes - rowBytes_ : 0;
+  StripSender sender(w_, xi, w_->windowGC, lineBytes * static_cast<size_t>(xi->height));
   if (turned) strip_.assign(static_cast<size_t>(rowBytes_) * static_cast<size_t>(stripRows), 0);
-  std::vector<unsigned char> previousRow(static_cast<size_t>(rowBytes_));
-  xi->data = reinterpret_cast<char*>(data_.data());
   const bool copyRepeats = road_ != RenderRoad::ditheredCells;
   int lastSource = -1;
-  bool havePrevious = false;
+  // The row before, where it was written: strip buffers are rewritten only after the next row.
+  const unsigned char* previous = nullptr;
   int k = 0;
   const int rows = rp_->count;
   for (int r = 0; r < rows; ++r) {
     const int s = rp_->map[r];
-    unsigned char* out = turned ? strip_.data() + static_cast<size_t>(k) * rowBytes_
-                                : data_.data() + static_cast<size_t>(k) * xi->bytes_per_line;
+    unsigned char* out =
+        turned ? strip_.data() + static_cast<size_t>(k) * rowBytes_ : sender.buffer() + k * lineBytes;
+    if (!turned && padBytes > 0) std::memset(out + rowBytes_, 0, padBytes);
     if (s < 0 || s >= image_->imageHead.rows) {
       packZeros(packing_, width_, out);
-      havePrevious = false;
-    } else if (copyRepeats && havePrevious && s == lastSource) {
-      std::memcpy(out, previousRow.data(), static_cast<size_t>(rowBytes_));
+      previous = nullptr;
+    } else if (copyRepeats && previous != nullptr && s == lastSource) {
+      std::memcpy(out, previous, static_cast<size_t>(rowBytes_));
+      previous = out;
     } else {
       computeRow(s, r, out);
-      std::memcpy(previousRow.data(), out, static_cast<size_t>(rowBytes_));
-      havePrevious = true;
+      previous = out;
     }
     lastSource = s;
     if (++k == stripRows) {
-      putStrip(drawable, x0, y0, r, k, true);
+      putStrip(sender, drawable, x0, y0, r, k, true);
       k = 0;
     }
   }
-  if (k > 0) putStrip(drawable, x0, y0, rows - 1, k, false);
-  xi->data = nullptr;
+  if (k > 0) putStrip(sender, drawable, x0, y0, rows - 1, k, false);
   w_->viewValid = 1;
   return true;
 }

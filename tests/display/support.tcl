@@ -123,13 +123,13 @@ proc src {rows column row} {
     return [lindex $rows $row $column]
 }
 
-# Runs this test file again under a new X server of another depth; answers the child's output
+# Runs this test file again under a new X server of another depth (and options); answers the child's output
 # and exit code. The server is ended afterwards. Servers started at the same moment by parallel
 # tests can lose the race for a display number, so a server that does not come up is tried again.
-proc runAtDepth {depth file} {
+proc runAtDepth {depth file {serverOptions {}}} {
     for {set try 0} {$try < 5} {incr try} {
         # The server writes its display number on fd 1; its warnings go elsewhere.
-        set server [open "|Xvfb -displayfd 1 -screen 0 800x600x$depth -nolisten tcp 2>/dev/null" r]
+        set server [open "|Xvfb -displayfd 1 -screen 0 800x600x$depth -nolisten tcp $serverOptions 2>/dev/null" r]
         set display ""
         while {![string is integer -strict $display] && ![eof $server]} { gets $server display }
         if {![string is integer -strict $display]} {

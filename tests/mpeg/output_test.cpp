@@ -1,12 +1,15 @@
 // The palette, the dithering and the chroma filters of the outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <vector>
 
 #include "mpeg/name_pattern.h"
 #include "mpeg/output/chroma.h"
 #include "mpeg/output/dither.h"
+#include "mpeg/output/row_kernels.h"
 
 namespace vorn::mpeg {
 namespace {
@@ -65,6 +68,52 @@ TEST(Chroma, FiltersKeepFlatPlanesAndDoubleTheSize) {
   chroma422To444(ramp.data(), 8, 1, true, doubled.data());
   for (int i = 0; i < 8; ++i) EXPECT_EQ(doubled[2 * i], ramp[i]);
   EXPECT_EQ(doubled[7], 70);  // halfway between 60 and 80
+}
+
+// Rows of every level, extremes and noise: the kernels against the per-sample rules (toRgb, and
+// the filters with the row's edge samples repeated, which an interior never reaches).
+std::vector<uint8_t> probeRow(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> row(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i)
+    row[i] = i < 256 ? static_cast<uint8_t>(i) : static_cast<uint8_t>(rng() % 4 ? rng() : (rng() & 1) * 255);
+  return row;
+}
+
+TEST(RowKernels, ColourConversionEqualsThePixelRule) {
+  const int n = 1000;
+  const std::vector<uint8_t> y = probeRow(n, 1), cb = probeRow(n, 2), cr = probeRow(n, 3);
+  std::vector<uint8_t> r(n), g(n), b(n);
+  for (int matrix : {1, 4, 7}) {
+    const ColourRow m = colourRow(matrix);
+    rgbRow(m, y.data(), cb.data(), cr.data(), n, r.data(), g.data(), b.data());
+    for (int j = 0; j < n; ++j) {
+      uint8_t rgb[3];
+      toRgb(m, y[j], cb[j], cr[j], rgb);
+      ASSERT_EQ(r[j], rgb[0]) << j;
+      ASSERT_EQ(g[j], rgb[1]) << j;
+      ASSERT_EQ(b[j], rgb[2]) << j;
+    }
+  }
+}
+
+TEST(RowKernels, HorizontalDoublingEqualsTheFilters) {
+  const int width = 700;  // more than one block of the kernels
+  const std::vector<uint8_t> row = probeRow(width, 4);
+  auto a = [&](int i) { return static_cast<int>(row[std::clamp(i, 0, width - 1)]); };
+  auto rounded = [](int sum) { return static_cast<uint8_t>(std::clamp((sum + 128) >> 8, 0, 255)); };
+  std::vector<uint8_t> two(2 * width), one(2 * width);
+  doubleRowMpeg2(row.data(), 3, width - 3, two.data());
+  doubleRowMpeg1(row.data(), 3, width - 3, one.data());
+  for (int j = 3; j < width - 3; ++j) {
+    ASSERT_EQ(two[2 * j], row[j]);
+    ASSERT_EQ(two[2 * j + 1],
+              rounded(21 * (a(j - 2) + a(j + 3)) - 52 * (a(j - 1) + a(j + 2)) + 159 * (a(j) + a(j + 1))));
+    ASSERT_EQ(one[2 * j], rounded(5 * a(j - 3) - 21 * a(j - 2) + 70 * a(j - 1) + 228 * a(j) - 37 * a(j + 1) +
+                                  11 * a(j + 2)));
+    ASSERT_EQ(one[2 * j + 1], rounded(5 * a(j + 3) - 21 * a(j + 2) + 70 * a(j + 1) + 228 * a(j) -
+                                      37 * a(j - 1) + 11 * a(j - 2)));
+  }
 }
 
 TEST(NamePattern, ExpandsOnlyWhatItKnows) {

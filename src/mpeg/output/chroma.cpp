@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "mpeg/output/row_kernels.h"
+
 namespace vorn::mpeg {
 
 namespace {
@@ -97,33 +99,32 @@ void chroma422To444(const uint8_t* in, int width, int rows, bool mpeg2, uint8_t*
     };
     const int first = std::min(3, width), last = std::max(first, width - 3);
     for (int j = 0; j < first; ++j) edge(j);
-    // The interior reads no sample outside the row: plain loops the compiler vectorises.
+    // The interior reads no sample outside the row.
     if (mpeg2) {
-      for (int j = first; j < last; ++j) {
-        o[2 * j] = row[j];
-        o[2 * j + 1] = rounded(21 * (row[j - 2] + row[j + 3]) - 52 * (row[j - 1] + row[j + 2]) +
-                               159 * (row[j] + row[j + 1]));
-      }
+      doubleRowMpeg2(row, first, last, o);
     } else {
-      for (int j = first; j < last; ++j) {
-        o[2 * j] = rounded(5 * row[j - 3] - 21 * row[j - 2] + 70 * row[j - 1] + 228 * row[j] -
-                           37 * row[j + 1] + 11 * row[j + 2]);
-        o[2 * j + 1] = rounded(5 * row[j + 3] - 21 * row[j + 2] + 70 * row[j + 1] + 228 * row[j] -
-                               37 * row[j - 1] + 11 * row[j - 2]);
-      }
+      doubleRowMpeg1(row, first, last, o);
     }
     for (int j = last; j < width; ++j) edge(j);
   }
 }
 
 FullChroma fullChroma(const FrameView& frame, const FrameInfo& info) {
+  FullChroma out{nullptr, nullptr, {}};
+  const FullChroma planes = fullChroma(frame, info, out.storage);
+  out.cb = planes.cb;
+  out.cr = planes.cr;
+  return out;
+}
+
+FullChroma fullChroma(const FrameView& frame, const FrameInfo& info, std::vector<uint8_t>& storage) {
   const Geometry& g = info.geometry;
   FullChroma out{frame.plane[1], frame.plane[2], {}};
   if (g.chromaFormat == 3) return out;
   const size_t full = static_cast<size_t>(g.codedWidth) * g.codedHeight;
   const int half = g.codedWidth / 2;
-  out.storage.resize(3 * full);
-  uint8_t* vertical = out.storage.data();  // Cb then Cr at 4:2:2
+  if (storage.size() < 3 * full) storage.resize(3 * full);
+  uint8_t* vertical = storage.data();  // Cb then Cr at 4:2:2
   for (int c = 0; c < 2; ++c) {
     uint8_t* v = vertical + c * full / 2;
     if (g.chromaFormat == 1) {
@@ -131,10 +132,10 @@ FullChroma fullChroma(const FrameView& frame, const FrameInfo& info) {
     } else {
       std::copy_n(frame.plane[1 + c], full / 2, v);
     }
-    chroma422To444(v, half, g.codedHeight, info.mpeg2 != 0, out.storage.data() + (1 + c) * full);
+    chroma422To444(v, half, g.codedHeight, info.mpeg2 != 0, storage.data() + (1 + c) * full);
   }
-  out.cb = out.storage.data() + full;
-  out.cr = out.storage.data() + 2 * full;
+  out.cb = storage.data() + full;
+  out.cr = storage.data() + 2 * full;
   return out;
 }
 

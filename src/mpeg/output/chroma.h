@@ -21,6 +21,8 @@ struct FullChroma {
   std::vector<uint8_t> storage;
 };
 FullChroma fullChroma(const FrameView& frame, const FrameInfo& info);
+// The same in storage kept by the caller (grown as needed, never shrunk).
+FullChroma fullChroma(const FrameView& frame, const FrameInfo& info, std::vector<uint8_t>& storage);
 
 // (crv, cbu, cgu, cgv) in 16.16 fixed point for a matrix_coefficients value.
 struct ColourRow {

@@ -4,23 +4,34 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/file.h"
 #include "mpeg/bits/error.h"
 #include "mpeg/output/chroma.h"
+#include "mpeg/output/row_kernels.h"
+#include "store/convert_kernels.h"
 
 namespace vorn::mpeg {
 
 namespace {
 
-void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool quiet) {
+void announce(const std::string& name, bool quiet) {
   if (!quiet) sayError("saving " + name + "\n");
+}
+
+void writeBytes(const std::string& name, const uint8_t* bytes, size_t size) {
   const int fd = ::open(nativePath(name.c_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) raise("Couldn't create " + name + "\n");
-  const bool written = writeAll(fd, bytes.data(), bytes.size(), 0);
+  const bool written = writeAll(fd, bytes, size, 0);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) raise("Couldn't create " + name + "\n");
+}
+
+void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool quiet) {
+  announce(name, quiet);
+  writeBytes(name, bytes.data(), bytes.size());
 }
 
 void appendWindow(std::vector<uint8_t>& out, const uint8_t* plane, int offset, int step, int width,
@@ -82,56 +93,59 @@ void writeSifFile(const std::string& name, const FrameView& f, const FrameInfo& 
 }
 
 void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& f, const FrameInfo& info,
-                  const FrameWindow& w, bool quiet) {
-  const FullChroma chroma = fullChroma(f, info);
+                  const FrameWindow& w, bool quiet, OutputBuffers& buffers) {
+  const std::string path = name + (kind == RgbFile::tga ? ".tga" : ".ppm");
+  // Console output may run scripts that decode with this decoder: it comes before the buffers fill.
+  announce(path, quiet);
+  const FullChroma chroma = fullChroma(f, info, buffers.chroma);
   const ColourRow m = colourRow(info.matrixCoefficients);
   const int width = info.horizontalSize;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(18 + static_cast<size_t>(width) * w.rows * 3);
+  uint8_t header[64];
+  size_t k;
   if (kind == RgbFile::tga) {
-    const uint8_t header[18] = {0,
-                                0,
-                                2,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                0,
-                                static_cast<uint8_t>(width),
-                                static_cast<uint8_t>(width >> 8),
-                                static_cast<uint8_t>(w.rows),
-                                static_cast<uint8_t>(w.rows >> 8),
-                                24,
-                                0x20};
-    bytes.insert(bytes.end(), header, header + 18);
+    const uint8_t tga[18] = {0,
+                             0,
+                             2,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             0,
+                             static_cast<uint8_t>(width),
+                             static_cast<uint8_t>(width >> 8),
+                             static_cast<uint8_t>(w.rows),
+                             static_cast<uint8_t>(w.rows >> 8),
+                             24,
+                             0x20};
+    std::memcpy(header, tga, sizeof tga);
+    k = sizeof tga;
   } else {
-    char header[64];
-    const int n = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", width, w.rows);
-    bytes.insert(bytes.end(), header, header + n);
+    k = static_cast<size_t>(
+        std::snprintf(reinterpret_cast<char*>(header), sizeof header, "P6\n%d %d\n255\n", width, w.rows));
   }
-  size_t k = bytes.size();
-  bytes.resize(k + static_cast<size_t>(width) * w.rows * 3);
+  // Every byte up to size is written below: the buffer only grows, and is not cleared.
+  const size_t size = k + static_cast<size_t>(width) * w.rows * 3;
+  std::vector<uint8_t>& bytes = buffers.bytes;
+  if (bytes.size() < size) bytes.resize(size);
+  std::memcpy(bytes.data(), header, k);
   // TGA stores blue, green, red; PPM red, green, blue.
-  const int first = kind == RgbFile::tga ? 2 : 0, last = 2 - first;
+  std::vector<uint8_t> planes(3 * static_cast<size_t>(width));
+  uint8_t* red = planes.data();
+  uint8_t* green = red + width;
+  uint8_t* blue = green + width;
+  const uint8_t* const order[3] = {kind == RgbFile::tga ? blue : red, green,
+                                   kind == RgbFile::tga ? red : blue};
   for (int i = 0; i < w.rows; ++i) {
     const ptrdiff_t at = w.offset + static_cast<ptrdiff_t>(i) * w.step;
-    const uint8_t* y = f.plane[0] + at;
-    const uint8_t* cb = chroma.cb + at;
-    const uint8_t* cr = chroma.cr + at;
-    uint8_t* out = bytes.data() + k;
-    for (int j = 0; j < width; ++j) {
-      const int u = cb[j] - 128, v = cr[j] - 128, yy = 76309 * (y[j] - 16);
-      out[3 * j + first] = clip255((yy + m.crv * v + 32768) >> 16);
-      out[3 * j + 1] = clip255((yy - m.cgu * u - m.cgv * v + 32768) >> 16);
-      out[3 * j + last] = clip255((yy + m.cbu * u + 32768) >> 16);
-    }
+    rgbRow(m, f.plane[0] + at, chroma.cb + at, chroma.cr + at, width, red, green, blue);
+    joinThreeBytes(order, width, bytes.data() + k);
     k += static_cast<size_t>(width) * 3;
   }
-  writeWhole(name + (kind == RgbFile::tga ? ".tga" : ".ppm"), bytes, quiet);
+  writeBytes(path, bytes.data(), size);
 }
 
 }  // namespace vorn::mpeg

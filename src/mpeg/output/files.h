@@ -3,7 +3,9 @@
 // "Couldn't create %s\n".
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mpeg/output/frame_sink.h"
 
@@ -18,11 +20,16 @@ struct FrameWindow {
 
 enum class RgbFile { tga, ppm };
 
+// Buffers a decoder's writers keep from frame to frame, so that no frame faults fresh pages in.
+struct OutputBuffers {
+  std::vector<uint8_t> chroma, bytes;
+};
+
 void writeYuvFiles(const std::string& name, const FrameView& frame, const FrameInfo& info,
                    const FrameWindow& w, bool quiet);
 void writeSifFile(const std::string& name, const FrameView& frame, const FrameInfo& info,
                   const FrameWindow& w, bool quiet);
 void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& frame, const FrameInfo& info,
-                  const FrameWindow& w, bool quiet);
+                  const FrameWindow& w, bool quiet, OutputBuffers& buffers);
 
 }  // namespace vorn::mpeg

@@ -37,9 +37,12 @@ void predictKernel(const uint8_t* s, int stride, int sx, int sy, int maxX, int m
   }
 }
 
-// The path of blocks that lie wholly inside the plane: row pointers, no test per sample.
-template <int HalfX, int HalfY, bool Average>
-void insideKernel(const uint8_t* s, int stride, uint8_t* d, int dstride, int w, int h) {
+// The path of blocks that lie wholly inside the plane: row pointers, no test per sample. A width
+// known at compile time (the 16 and 8 of every macroblock) lets the row loop become a few vector
+// operations.
+template <int HalfX, int HalfY, bool Average, int W>
+void insideKernel(const uint8_t* s, int stride, uint8_t* d, int dstride, int width, int h) {
+  const int w = W > 0 ? W : width;
   for (int j = 0; j < h; ++j) {
     const uint8_t* a = s + static_cast<ptrdiff_t>(j) * stride;
     const uint8_t* b = HalfY ? a + stride : a;
@@ -61,20 +64,31 @@ void insideKernel(const uint8_t* s, int stride, uint8_t* d, int dstride, int w, 
   }
 }
 
-template <bool Average>
-void inside(int hx, int hy, const uint8_t* s, int stride, uint8_t* d, int dstride, int w, int h) {
+template <bool Average, int W>
+void insideOf(int hx, int hy, const uint8_t* s, int stride, uint8_t* d, int dstride, int w, int h) {
   switch (hx * 2 + hy) {
     case 0:
-      insideKernel<0, 0, Average>(s, stride, d, dstride, w, h);
+      insideKernel<0, 0, Average, W>(s, stride, d, dstride, w, h);
       break;
     case 1:
-      insideKernel<0, 1, Average>(s, stride, d, dstride, w, h);
+      insideKernel<0, 1, Average, W>(s, stride, d, dstride, w, h);
       break;
     case 2:
-      insideKernel<1, 0, Average>(s, stride, d, dstride, w, h);
+      insideKernel<1, 0, Average, W>(s, stride, d, dstride, w, h);
       break;
     default:
-      insideKernel<1, 1, Average>(s, stride, d, dstride, w, h);
+      insideKernel<1, 1, Average, W>(s, stride, d, dstride, w, h);
+  }
+}
+
+template <bool Average>
+void inside(int hx, int hy, const uint8_t* s, int stride, uint8_t* d, int dstride, int w, int h) {
+  if (w == 16) {
+    insideOf<Average, 16>(hx, hy, s, stride, d, dstride, w, h);
+  } else if (w == 8) {
+    insideOf<Average, 8>(hx, hy, s, stride, d, dstride, w, h);
+  } else {
+    insideOf<Average, 0>(hx, hy, s, stride, d, dstride, w, h);
   }
 }
 

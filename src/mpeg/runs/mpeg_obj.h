@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mpeg/decoder/video_decoder.h"
+#include "mpeg/output/files.h"
 #include "vorn/image.h"
 
 namespace vorn::mpeg {
@@ -48,6 +49,7 @@ struct MpegObj {
   bool doomed = false;  // deleted during a run: freed when the run ends
   int playPending = 0;  // an idle play step is scheduled
   std::string errorText;
+  OutputBuffers outputBuffers;
 };
 
 // The default name of display images ("mpeg2.dec" until set).

@@ -7,6 +7,7 @@
 #include "mpeg/name_pattern.h"
 #include "mpeg/output/chroma.h"
 #include "mpeg/output/files.h"
+#include "mpeg/output/row_kernels.h"
 #include "mpeg/runs/display.h"
 
 namespace vorn::mpeg {
@@ -24,10 +25,10 @@ void dispatch(MpegObj& o, const std::string& name, const FrameView& f, const Fra
       writeSifFile(name, f, info, w, quiet);
       break;
     case kTga:
-      writeRgbFile(name, RgbFile::tga, f, info, w, quiet);
+      writeRgbFile(name, RgbFile::tga, f, info, w, quiet, o.outputBuffers);
       break;
     case kPpm:
-      writeRgbFile(name, RgbFile::ppm, f, info, w, quiet);
+      writeRgbFile(name, RgbFile::ppm, f, info, w, quiet, o.outputBuffers);
       break;
     case kDisplay:
       ditherFrame(o, f, info);
@@ -93,13 +94,8 @@ void storeRimg(const std::string& name, const FrameView& f, const FrameInfo& inf
   for (auto& band : rgb) band.resize(static_cast<size_t>(width));
   for (int i = 0; i < w.rows; ++i) {
     const ptrdiff_t at = w.offset + static_cast<ptrdiff_t>(i) * w.step;
-    for (int j = 0; j < width; ++j) {
-      uint8_t p[3];
-      toRgb(m, f.plane[0][at + j], chroma.cb[at + j], chroma.cr[at + j], p);
-      rgb[0][j] = p[0];
-      rgb[1][j] = p[1];
-      rgb[2][j] = p[2];
-    }
+    rgbRow(m, f.plane[0] + at, chroma.cb + at, chroma.cr + at, width, rgb[0].data(), rgb[1].data(),
+           rgb[2].data());
     putByteBILData(image, i, 0, width, 2, rgb[0].data());
     putByteBILData(image, i, 0, width, 1, rgb[1].data());
     putByteBILData(image, i, 0, width, 0, rgb[2].data());

@@ -24,11 +24,6 @@ constexpr auto kMotionTable = buildVlc<10>(kMotionCode);
 constexpr auto kDmTable = buildVlc<2>(kDmVector);
 constexpr auto kLumaDc = buildVlc<9>(kLumaDcSize);
 constexpr auto kChromaDc = buildVlc<10>(kChromaDcSize);
-constexpr auto kZeroShort = buildVlc<8>(kDctZeroShort);
-constexpr auto kZeroFirstShort = buildVlc<8>(kDctZeroFirstShort);
-constexpr auto kZeroLong = buildVlc<10>(kDctZeroLong, 6);
-constexpr auto kOneShort = buildVlc<8>(kDctOneShort);
-constexpr auto kOneLong = extendVlc<10>(buildVlc<10>(kDctOneLong, 6), kDctZeroLong, kSharedLongCodes, 6);
 
 template <size_t S>
 bool lookUp(BitReader& bits, const std::array<VlcEntry, S>& table, VlcEntry& out) {
@@ -40,6 +35,14 @@ bool lookUp(BitReader& bits, const std::array<VlcEntry, S>& table, VlcEntry& out
 }
 
 }  // namespace
+
+const CoefficientTables kCoefficientTables = {
+    buildVlc<8>(kDctZeroShort),
+    buildVlc<8>(kDctZeroFirstShort),
+    buildVlc<10>(kDctZeroLong, 6),
+    buildVlc<8>(kDctOneShort),
+    extendVlc<10>(buildVlc<10>(kDctOneLong, 6), kDctZeroLong, kSharedLongCodes, 6),
+};
 
 bool readMacroblockType(BitReader& bits, int codingType, bool spatial, bool snr, MbType& out) {
   VlcEntry e;
@@ -112,22 +115,6 @@ bool readDcSize(BitReader& bits, bool chroma, int& out) {
   VlcEntry e;
   if (!(chroma ? lookUp(bits, kChromaDc, e) : lookUp(bits, kLumaDc, e))) return false;
   out = e.a;
-  return true;
-}
-
-bool readCoefficient(BitReader& bits, int table, bool first, Coefficient& out) {
-  VlcEntry e;
-  const bool shortCode = bits.show(6) != 0;
-  if (shortCode) {
-    e = table == 1 ? kOneShort[bits.show(8)] : (first ? kZeroFirstShort : kZeroShort)[bits.show(8)];
-  } else {
-    e = (table == 1 ? kOneLong : kZeroLong)[bits.show(16) & 0x3FF];
-  }
-  if (e.length == 0) return false;
-  bits.skip(e.length);
-  out.run = e.a;
-  out.level = e.b;
-  if (e.a < kEndOfBlock && bits.get1()) out.level = -out.level;
   return true;
 }
 

@@ -25,7 +25,31 @@ struct Coefficient {
   int run;  // kEndOfBlock, kEscape, or the run
   int level;
 };
-// table: 0 or 1; first: the first coefficient of a non-intra block (table zero only).
-bool readCoefficient(BitReader& bits, int table, bool first, Coefficient& out);
+struct CoefficientTables {
+  VlcTable<8> zeroShort, zeroFirstShort;
+  VlcTable<10> zeroLong;
+  VlcTable<8> oneShort;
+  VlcTable<10> oneLong;
+};
+extern const CoefficientTables kCoefficientTables;
+
+// table: 0 or 1; first: the first coefficient of a non-intra block (table zero only). Inline:
+// it runs once for every coefficient of the stream.
+inline bool readCoefficient(BitReader& bits, int table, bool first, Coefficient& out) {
+  const CoefficientTables& t = kCoefficientTables;
+  VlcEntry e;
+  const bool shortCode = bits.show(6) != 0;
+  if (shortCode) {
+    e = table == 1 ? t.oneShort[bits.show(8)] : (first ? t.zeroFirstShort : t.zeroShort)[bits.show(8)];
+  } else {
+    e = (table == 1 ? t.oneLong : t.zeroLong)[bits.show(16) & 0x3FF];
+  }
+  if (e.length == 0) return false;
+  bits.skip(e.length);
+  out.run = e.a;
+  out.level = e.b;
+  if (e.a < kEndOfBlock && bits.get1()) out.level = -out.level;
+  return true;
+}
 
 }  // namespace vorn::mpeg

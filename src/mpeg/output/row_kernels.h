@@ -1,0 +1,20 @@
+// Vectorisable loops of the picture output, chosen at run time by the processor's features; each
+// gives the same samples as the per-sample rule it stands for (chroma.h), which the tests check.
+#pragma once
+
+#include <cstdint>
+
+#include "mpeg/output/chroma.h"
+
+namespace vorn::mpeg {
+
+// n pixels of y, cb, cr to planes of red, green and blue, as toRgb converts one.
+void rgbRow(const ColourRow& m, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int n, uint8_t* r,
+            uint8_t* g, uint8_t* b);
+
+// The horizontal doubling of a chroma row for output samples 2j and 2j + 1, j in [first, last),
+// which must read only samples of the row (first >= 3, last <= width - 3).
+void doubleRowMpeg2(const uint8_t* row, int first, int last, uint8_t* out);
+void doubleRowMpeg1(const uint8_t* row, int first, int last, uint8_t* out);
+
+}  // namespace vorn::mpeg
