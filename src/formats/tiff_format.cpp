@@ -193,7 +193,8 @@ extern "C" {
     return nullptr;
   }
   int first = 0, count = 0;
-  const std::vector<uint8_t> rows = readBlock(image, *line, &first, &count);
+  std::vector<uint8_t> rows;
+  readBlock(image, *line, &first, &count, rows);
   if (rows.empty() || count <= 0) return nullptr;
   auto* block = static_cast<unsigned char*>(gmemAlloc(rows.size()));
   if (block == nullptr) return nullptr;

@@ -142,6 +142,7 @@ int describeFile(const char* path, const ImageHead* given, int& fd, ImageHead& d
     fd = desc.dataFd;
   }
   return 0;
+}
 
 // The cache holds a few band-lines of every band from the start. When that alone passes a
 // floor, a probed file must hold at least one band-line of each band past its data offset:
