@@ -137,6 +137,8 @@ template <class Out>
   blendBody(fetch, fxs, fys, keep, m, o);
 }
 
+// The argument is a type, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VORN_BLEND_KERNELS(Out)                                                                          \
   [[gnu::target_clones("avx2", "default")]] void blend(                                                  \
       const double* s00, const double* s01, const double* s10, const double* s11, const double* fxs,     \
@@ -148,6 +150,7 @@ template <class Out>
                                                             const uint8_t* keep, int m, Out* o) {        \
     blendPairsBody(top, bottom, fxs, fys, keep, m, o);                                                   \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 VORN_BLEND_KERNELS(uint8_t)
 VORN_BLEND_KERNELS(float)
