@@ -48,15 +48,21 @@ bool lineDirty(const RAMImage* image, int line) {
   return false;
 }
 
-// Rows a run may cover: contiguous rows without padding, half the cache at most.
+// Rows a run may cover: rows without padding, half the cache at most.
 int runLimit(const RAMImage* image) {
   const ImageHead& desc = image->imageHead;
-  if (formatOf(image).rowOffset != nullptr ||
-      static_cast<size_t>(desc.recordBytes) != rowSampleBytes(image)) {
-    return 1;
-  }
+  if (static_cast<size_t>(desc.recordBytes) != rowSampleBytes(image)) return 1;
   const int bytes = static_cast<int>(kRunBytes / std::max<size_t>(desc.recordBytes, 1));
   return std::clamp(std::min(image->linesPerBand / 2, bytes), 1, image->linesPerBand);
+}
+
+// Whether row line + run follows the run of rows from line in the file; rows a format places
+// itself (strips) follow one another only within a piece.
+bool continuesRun(const RAMImage* image, int line, int run) {
+  const FormatOps& ops = formatOf(image);
+  if (ops.rowOffset == nullptr || ops.layout == Layout::bottomUpRows) return true;
+  const int64_t first = rowPosition(image, line);
+  return first >= 0 && rowPosition(image, line + run) == first + int64_t{run} * image->imageHead.recordBytes;
 }
 
 // A buffer of file rows of at least n bytes, kept by the image: a sequential pass then neither
@@ -150,7 +156,10 @@ void fillRows(RAMImage* image, int line, int slot, bool read) {
   int run = 1;
   if (line == record.nextSequential) {
     const int limit = runLimit(image);
-    while (run < limit && line + run < desc.rows && !lineTagged(image, line + run)) ++run;
+    while (run < limit && line + run < desc.rows && !lineTagged(image, line + run) &&
+           continuesRun(image, line, run)) {
+      ++run;
+    }
   }
   const size_t rowBytes = static_cast<size_t>(desc.recordBytes);
   std::vector<uint8_t>& rows = rowBuffer(record.filledRows, rowBytes * run);
@@ -175,7 +184,7 @@ void writeRows(RAMImage* image, int slot) {
   int run = 1;
   const int limit = runLimit(image);
   while (run < limit && line + run < desc.rows && lineTagged(image, line + run) &&
-         lineDirty(image, line + run)) {
+         lineDirty(image, line + run) && continuesRun(image, line, run)) {
     ++run;
   }
   const size_t rowBytes = rowSampleBytes(image);

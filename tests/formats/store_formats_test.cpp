@@ -168,6 +168,53 @@ TEST(StoreFormats, ChangedPixelsOfForeignFilesKeepEverythingElse) {
   }
 }
 
+TEST(StoreFormats, RowsWrittenInRunsLandInTheirStripsWhereStripsAreApart) {
+  // strips.tif with its first strip (three rows) moved to the end of the file: rows 2 and 3 then
+  // lie apart, and a run of written rows from row 1 must stop between them.
+  auto bytes = test::fileBytes(test::fixturePath("strips.tif"));
+  const uint32_t ifd = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | uint32_t{bytes[7]} << 24;
+  const int entries = bytes[ifd] | bytes[ifd + 1] << 8;
+  uint32_t offsets = 0;
+  for (int e = 0; e < entries; ++e) {
+    const uint8_t* entry = &bytes[ifd + 2 + 12 * e];
+    if ((entry[0] | entry[1] << 8) == 273)
+      offsets = entry[8] | entry[9] << 8 | entry[10] << 16 | entry[11] << 24;
+  }
+  ASSERT_NE(offsets, 0u);
+  const uint32_t first = bytes[offsets] | bytes[offsets + 1] << 8 | bytes[offsets + 2] << 16 |
+                         uint32_t{bytes[offsets + 3]} << 24;
+  const uint32_t moved = static_cast<uint32_t>(bytes.size());
+  bytes.insert(bytes.end(), bytes.begin() + first, bytes.begin() + first + 117);
+  for (int k = 0; k < 4; ++k) bytes[offsets + k] = static_cast<uint8_t>(moved >> (8 * k));
+  test::ScratchFile file(bytes, "apart");
+  std::vector<uint8_t> top;
+  {
+    Opened o(file.path());
+    ASSERT_NE(o.image, nullptr);
+    const ImageHead& h = o.image->imageHead;
+    top.assign(getRAMImageLine(o.image, 0, 0, 1), getRAMImageLine(o.image, 0, 0, 1) + h.columns);
+    for (int y = 1; y < h.rows; ++y) {
+      for (int b = 0; b < h.bands; ++b) {
+        std::vector<uint8_t> line(static_cast<size_t>(h.columns), static_cast<uint8_t>(10 * y + b));
+        putByteBILData(o.image, y, 0, h.columns, b, line.data());
+      }
+    }
+    flushRAMImage(o.image);
+  }
+  const auto after = file.bytes();
+  EXPECT_TRUE(std::equal(after.begin() + first, after.begin() + first + 117, bytes.begin() + first))
+      << "the strip's old place is left alone";
+  Opened o(file.path());
+  ASSERT_NE(o.image, nullptr);
+  const uint8_t* row0 = getRAMImageLine(o.image, 0, 0, 1);
+  EXPECT_TRUE(std::equal(top.begin(), top.end(), row0)) << "row 0 was not written";
+  for (int y = 1; y < o.image->imageHead.rows; ++y) {
+    for (int b = 0; b < o.image->imageHead.bands; ++b) {
+      EXPECT_EQ(getRAMImageLine(o.image, y, b, 1)[12], 10 * y + b) << "row " << y << " band " << b;
+    }
+  }
+}
+
 TEST(StoreFormats, PackBitsWritesFailAndChangeNothing) {
   const auto before = test::fileBytes(test::fixturePath("packbits.tif"));
   test::ScratchFile file(before, "write");
