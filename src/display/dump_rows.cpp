@@ -58,10 +58,8 @@ struct Rows {
   }
 
   void components(int channels) {
-    for (int c = channels - 1; c >= 0; --c) {
-      const int component = ((m->channelBands[c] % 3) + 3) % 3;
-      for (int i = 0; i < width; ++i) ch[c].line[i] = m->head.palette[ch[0].line[i]][component];
-    }
+    unsigned char* lines[3] = {ch[0].line.data(), ch[1].line.data(), ch[2].line.data()};
+    paletteComponents(m->head.palette, m->channelBands, channels - 1, width, lines);
   }
 
   // Palette indices of one view row: the sum of the channels' table entries, or dithered.

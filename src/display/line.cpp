@@ -191,6 +191,14 @@ void turnStrip(const unsigned char* src, int count, int n, int pixelBytes, bool 
   }
 }
 
+void paletteComponents(const unsigned char (*palette)[3], const int* channelBands, int last, int width,
+                       unsigned char* const* lines) {
+  for (int c = last; c >= 0; --c) {
+    const int component = ((channelBands[c] % 3) + 3) % 3;
+    for (int i = 0; i < width; ++i) lines[c][i] = palette[lines[0][i]][component];
+  }
+}
+
 }  // namespace vorn
 
 namespace {

@@ -75,4 +75,9 @@ namespace vorn {
 void turnStrip(const unsigned char* src, int count, int n, int pixelBytes, bool left, unsigned char* dst,
                int step);
 
+// With a palette band and a filter every channel shows one component of the palette entry: lines
+// c = last down to 0 take component (channel band c mod 3) of the index in lines[0].
+void paletteComponents(const unsigned char (*palette)[3], const int* channelBands, int last, int width,
+                       unsigned char* const* lines);
+
 }  // namespace vorn

@@ -221,11 +221,12 @@ void colourCubeTables(GimgMaster* m, int func, float stdFactor, unsigned char (*
     m->workHigh[k] = m->workHigh[i];
     k += 1;
   }
-  if (dither || m->head.paletteSize <= 0) {
+  // A filtered palette view reads the entries' components, one a channel, so only an unfiltered
+  // one can map a palette index straight to its cube cell through one table.
+  if (dither || m->head.paletteSize <= 0 || m->filterValue != 0) {
     m->channelCount = k;
     return;
   }
-  // A palette index maps straight to its cube cell through one table.
   for (int v = 0; v < 256; ++v) {
     int s = 0;
     for (int t = 0; t < k; ++t) s += m->lookupTables[t][v];
@@ -425,15 +426,17 @@ int GimgCreateLookup(GimgMaster* m, int func, float stdFactor) {
     m->workLow[i] = m->low[i];
     m->workHigh[i] = m->high[i];
   }
-  // Channels without a band in the image are held below the band count.
-  const int bands = std::max(1, m->head.bands);
   if (m->colorCount == 0) {
     createLookup24(m, func, stdFactor);
   } else {
     createLookup8(m, func, stdFactor);
   }
+  // Channels without a band in the image are held below the band count, except where they name
+  // the components of a palette band.
+  const bool components = m->layerBand >= 1 && m->head.paletteSize > 0;
+  const int bands = std::max(1, m->head.bands);
   for (int& band : m->channelBands) {
-    if (band >= bands) band = bands - 1;
+    if (band >= bands && !components) band = bands - 1;
   }
   GimgCreateTrans(m, func, stdFactor);
   return 1;

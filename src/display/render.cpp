@@ -127,12 +127,9 @@ void Renderer::directRow(int imageRow, unsigned char* out) {
   packRow(packing_, ch_[0].line.data(), ch_[1].line.data(), ch_[2].line.data(), width_, out);
 }
 
-// With a palette band and a filter, every channel shows one component of the palette entry.
 void Renderer::paletteComponents(int last) {
-  for (int c = last; c >= 0; --c) {
-    const int component = ((s_->channelBands[c] % 3) + 3) % 3;
-    for (int i = 0; i < width_; ++i) ch_[c].line[i] = s_->head.palette[ch_[0].line[i]][component];
-  }
+  unsigned char* lines[3] = {ch_[0].line.data(), ch_[1].line.data(), ch_[2].line.data()};
+  vorn::paletteComponents(s_->head.palette, s_->channelBands, last, width_, lines);
 }
 
 void Renderer::cellRow(int imageRow, unsigned char* out) {
