@@ -1,7 +1,6 @@
 // Drawing of the display driver: pen moves, lines, boxes, dots, filled polygons and rasters in
 // the current colour, into band 0 of the target image.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -57,10 +56,10 @@ int rounded(double v) {
   return static_cast<int>(std::lround(v));
 }
 
-// A position moved by an offset; a move past the range of int stops at its end.
+// A position moved by an offset; a move past the range of int stops at its end (a double holds
+// the sum of two ints exactly).
 int moved(int position, int offset) {
-  const long long sum = static_cast<long long>(position) + offset;
-  return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+  return toPixel(static_cast<double>(position) + offset);
 }
 
 void drawLine(DisplayDriverState& s, int x0, int y0, int x1, int y1) {
