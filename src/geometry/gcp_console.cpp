@@ -357,6 +357,8 @@ void exchange(GeoCalc& g, int, char**) {
   }
 }
 
+constexpr const char* kGridFile = "gridgcp.txt";
+
 void grid(GeoCalc& g, int, char**) {
   if (g.nTerms == 0) return void(print("No function exist"));
   print("\nEnter the rows and cols: ");
@@ -372,17 +374,19 @@ void grid(GeoCalc& g, int, char**) {
   }
   print("xmin: %13.3f xmax: %13.3f ymin: %13.3f ymax: %13.3f\n", xmin, xmax, ymin, ymax);
   const double xstep = (xmax - xmin) / (columns - 1), ystep = (ymax - ymin) / (rows - 1);
-  std::FILE* f = std::fopen("gridgcp.txt", "w");
-  if (f == nullptr) return void(print("gridgcp.txt: %s\n", std::strerror(errno)));
-  int number = 0;
-  for (int i = 0; i < rows; ++i) {
-    for (int j = 0; j < columns; ++j) {
+  std::FILE* f = std::fopen(kGridFile, "w");
+  if (f == nullptr) return void(print("%s: %s\n", kGridFile, std::strerror(errno)));
+  long long number = 0;
+  bool ok = true;
+  for (int i = 0; i < rows && ok; ++i) {
+    for (int j = 0; j < columns && ok; ++j) {
       double x2 = 0, y2 = 0;
       predictPoint(g, xmin + j * xstep, ymin + i * ystep, &x2, &y2);
-      std::fprintf(f, "%5d %13.3f %13.3f\n", ++number, x2, y2);
+      ok = std::fprintf(f, "%5lld %13.3f %13.3f\n", ++number, x2, y2) > 0;
     }
   }
-  std::fclose(f);
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) print("%s: %s\n", kGridFile, std::strerror(errno));
 }
 
 void quit(GeoCalc& g, int, char**) {

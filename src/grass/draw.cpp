@@ -56,6 +56,12 @@ int rounded(double v) {
   return static_cast<int>(std::lround(v));
 }
 
+// A position moved by an offset; a move past the range of int stops at its end (a double holds
+// the sum of two ints exactly).
+int moved(int position, int offset) {
+  return toPixel(static_cast<double>(position) + offset);
+}
+
 void drawLine(DisplayDriverState& s, int x0, int y0, int x1, int y1) {
   Point a{static_cast<double>(x0), static_cast<double>(y0)},
       b{static_cast<double>(x1), static_cast<double>(y1)};
@@ -165,7 +171,7 @@ extern "C" {
 
 [[gnu::visibility("default")]] int R_move_rel(int dx, int dy) {
   DisplayDriverState* s = openDriver();
-  return s == nullptr ? 0 : R_move_abs(s->penX + dx, s->penY + dy);
+  return s == nullptr ? 0 : R_move_abs(moved(s->penX, dx), moved(s->penY, dy));
 }
 
 [[gnu::visibility("default")]] int R_cont_abs(int x, int y) {
@@ -177,7 +183,7 @@ extern "C" {
 
 [[gnu::visibility("default")]] int R_cont_rel(int dx, int dy) {
   DisplayDriverState* s = openDriver();
-  return s == nullptr ? 0 : R_cont_abs(s->penX + dx, s->penY + dy);
+  return s == nullptr ? 0 : R_cont_abs(moved(s->penX, dx), moved(s->penY, dy));
 }
 
 [[gnu::visibility("default")]] int R_box_abs(int x1, int y1, int x2, int y2) {
@@ -191,7 +197,7 @@ extern "C" {
 
 [[gnu::visibility("default")]] int R_box_rel(int dx, int dy) {
   DisplayDriverState* s = openDriver();
-  return s == nullptr ? 0 : R_box_abs(s->penX, s->penY, s->penX + dx, s->penY + dy);
+  return s == nullptr ? 0 : R_box_abs(s->penX, s->penY, moved(s->penX, dx), moved(s->penY, dy));
 }
 
 [[gnu::visibility("default")]] int R_curx(void) {
@@ -215,8 +221,8 @@ extern "C" {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || n <= 0) return 0;
   for (int i = 0; i < n; ++i) {
-    s->penX += x[i];
-    s->penY += y[i];
+    s->penX = moved(s->penX, x[i]);
+    s->penY = moved(s->penY, y[i]);
     drawDot(*s, s->penX, s->penY);
   }
   return n;
@@ -238,8 +244,8 @@ extern "C" {
   std::vector<Point> ring;
   int px = s->penX, py = s->penY;
   for (int i = 0; i < n; ++i) {
-    px += x[i];
-    py += y[i];
+    px = moved(px, x[i]);
+    py = moved(py, y[i]);
     ring.push_back({static_cast<double>(px), static_cast<double>(py)});
   }
   fillPolygon(*s, ring);
@@ -256,11 +262,12 @@ extern "C" {
 [[gnu::visibility("default")]] int R_polyline_rel(const int* x, const int* y, int n) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || n <= 0) return 0;
-  int px = s->penX + x[0], py = s->penY + y[0];
+  int px = moved(s->penX, x[0]), py = moved(s->penY, y[0]);
   for (int i = 1; i < n; ++i) {
-    drawLine(*s, px, py, px + x[i], py + y[i]);
-    px += x[i];
-    py += y[i];
+    const int nx = moved(px, x[i]), ny = moved(py, y[i]);
+    drawLine(*s, px, py, nx, ny);
+    px = nx;
+    py = ny;
   }
   return R_move_abs(px, py);
 }
@@ -269,7 +276,7 @@ extern "C" {
   DisplayDriverState* s = openDriver();
   if (s == nullptr) return 0;
   for (int r = 0; r < rows; ++r) {
-    rasterRow(*s, s->penY + r, n, withZeros != 0, [&](int i) { return data[i]; });
+    rasterRow(*s, moved(s->penY, r), n, withZeros != 0, [&](int i) { return data[i]; });
   }
   return rows;
 }
@@ -282,7 +289,7 @@ extern "C" {
   const auto value = [&](int i) {
     return (s->table[red[i]][0] + s->table[green[i]][1] + s->table[blue[i]][2]) % 256;
   };
-  for (int r = 0; r < rows; ++r) rasterRow(*s, s->penY + r, n, withZeros != 0, value);
+  for (int r = 0; r < rows; ++r) rasterRow(*s, moved(s->penY, r), n, withZeros != 0, value);
   return rows;
 }
 

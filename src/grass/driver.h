@@ -4,7 +4,10 @@
 
 #include <tcl.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 #include <string>
 
 #include "vorn/image.h"
@@ -25,6 +28,13 @@ struct DisplayDriverState {
   std::array<std::array<unsigned char, 3>, 256> table{};
   bool paletteChanged = false;  // the views hold their own palette copy
 };
+
+// A computed position as an int, cut towards zero: beyond the range of int it stops at the end,
+// and one that is not a number is 0.
+inline int toPixel(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 
 // The open driver, or none.
 DisplayDriverState* openDriver();

@@ -23,7 +23,7 @@ const GlyphSlot* glyphOf(unsigned char code) {
 }
 
 int roundHalfAway(float v) {
-  return static_cast<int>(std::lround(v));
+  return toPixel(std::round(v));
 }
 
 // Strokes one glyph with its origin at (x, y).
@@ -133,10 +133,10 @@ extern "C" {
     lineHeight = std::max(lineHeight, static_cast<int>(slot->height));
     width = std::max(width, lineWidth);
   }
-  *top = static_cast<int>(s->penY + (total + lineHeight) * s->textHeight);
+  *top = toPixel(s->penY + (total + lineHeight) * s->textHeight);
   *bottom = s->penY;
   *left = s->penX;
-  *right = static_cast<int>(s->penX + width * s->textWidth);
+  *right = toPixel(s->penX + width * s->textWidth);
   return 1;
 }
 

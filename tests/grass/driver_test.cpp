@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -150,6 +151,40 @@ TEST_F(Driver, FarCoordinatesAreClippedNotWrapped) {
   R_erase();
   R_polydots_abs(dots, rows, 3);
   EXPECT_EQ(lit(), 0);
+}
+
+TEST_F(Driver, RelativeMovesStopAtTheEndOfTheIntRange) {
+  ASSERT_EQ(R_open_driver(), 1);
+  R_color(7);
+  R_move_abs(INT_MAX - 5, 10);
+  R_move_rel(100, 0);
+  EXPECT_EQ(R_curx(), INT_MAX);
+  // A pen far to the right moved back past the range must not wrap round into the image.
+  R_move_abs(INT_MIN + 3, 10);
+  R_cont_rel(-10, 0);
+  EXPECT_EQ(R_curx(), INT_MIN);
+  const int dx[] = {-100, -100}, dy[] = {0, 0};
+  R_polyline_rel(dx, dy, 2);
+  R_polydots_rel(dx, dy, 2);
+  R_polygon_rel(dx, dy, 2);
+  R_move_abs(0, INT_MAX - 1);
+  const int row[] = {5, 5, 5};
+  R_raster(3, 4, 0, row);
+  EXPECT_EQ(lit(), 0);
+  EXPECT_EQ(R_curx(), 0);
+  // Text factors that put the box beyond the range give its ends.
+  const std::string fonts = std::string(VORN_TEST_DATA) + "/grass/";
+  const std::string load = "grass fontLoad {" + fonts + "small.jhf}; grass fontDef small {" + fonts +
+                           "small.idx}; grass fontSet small";
+  ASSERT_EQ(Tcl_Eval(interp_, load.c_str()), TCL_OK) << Tcl_GetStringResult(interp_);
+  R_close_driver();
+  set(".vd,cf-textSize", "1e300 -1e300 0");
+  ASSERT_EQ(R_open_driver(), 1);
+  R_move_abs(1, 1);
+  int top = 0, bottom = 0, left = 0, right = 0;
+  R_get_text_box("AB", &top, &bottom, &left, &right);
+  EXPECT_EQ(top, INT_MIN);
+  EXPECT_EQ(right, INT_MAX);
 }
 
 TEST_F(Driver, ResetColourChangesThePaletteAndCount) {
