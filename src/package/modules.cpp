@@ -1,5 +1,6 @@
 #include "package/modules.h"
 
+#include "core/globals.h"
 #include "rimage/dicom_tiff_tags.h"
 #include "store/store.h"
 #include "vorn/formats.h"
@@ -43,8 +44,11 @@ struct ExitStep {
   void (*run)();
 };
 
+// After a failed start-up script the host deletes its interpreter before it exits. Idle handlers
+// left behind for it (Tk's theme change among them) would then run in a deleted interpreter and
+// report that as a background error, so without the package's interpreter no idle events run.
 void closeConsoles() {
-  conDeleteAll(TCL_ALL_EVENTS);
+  conDeleteAll(globals().tclInterp != nullptr ? TCL_ALL_EVENTS : TCL_ALL_EVENTS & ~TCL_IDLE_EVENTS);
 }
 
 constexpr ExitStep kExitSteps[] = {
