@@ -61,12 +61,10 @@ int optionOf(const char* text) {
 }
 
 ImageHold openOutput(const char* out, const ImageHead& input) {
-  int err = 0;
-  ImageHold hold = tryOpenImage(out, &err);
-  if (hold) return hold;
-  const int type = input.imageType == IMG_BSQ || input.imageType == IMG_BIP ? input.imageType : IMG_BIL;
-  return createImageFile(newHead(input, out, input.pixelType, type, input.bands), true,
-                         "Error in create %s.\n");
+  const auto describe = [&] {
+    return newHead(input, out, input.pixelType, ownFileType(input.imageType), input.bands);
+  };
+  return openOrCreate(out, describe, true, "Error in create %s.\n");
 }
 
 SmetricRun parseSmetric(Options& o) {

@@ -45,14 +45,14 @@ struct GconvRun {
 };
 
 ImageHold openOutput(const char* id, const ImageHead& input) {
-  int err = 0;
-  ImageHold output = tryOpenImage(id, &err);
-  if (output) return output;
-  const int bands = input.bands == 1 ? 1 : 3;
-  ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, bands);
-  head.paletteSize = 0;
-  if (bands == 1) setGreyPalette(head);
-  return createImageFile(head, false, "Error in open output image: %s\n");
+  const auto describe = [&] {
+    const int bands = input.bands == 1 ? 1 : 3;
+    ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, bands);
+    head.paletteSize = 0;
+    if (bands == 1) setGreyPalette(head);
+    return head;
+  };
+  return openOrCreate(id, describe, false, "Error in open output image: %s\n");
 }
 
 std::string readKernelText(const char* value) {
