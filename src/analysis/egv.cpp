@@ -1,6 +1,5 @@
 // rimage egv (and calc egv): the principal components of one training statistic, written as an
 // eigen-vector file.
-
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -1,5 +1,4 @@
 // Options of a clustering run, its band list and pixel table, and the output palette.
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>

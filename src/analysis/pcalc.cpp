@@ -1,6 +1,5 @@
 // rimage pcalc: every sample through a curve of its own held in a parameter image (one curve a
 // pixel, or one a band and column), or the fit of such polynomials to reference values.
-
 #include <algorithm>
 #include <cfloat>
 #include <string>

@@ -1,7 +1,6 @@
 // rimage smetric: removes systematic radiometric patterns from bands of an image: brightness that
 // varies with the column, the row, both or the radius, an exponential fall-off, or a whole
 // distribution matched to another image's.
-
 #include <algorithm>
 #include <cmath>
 #include <string>
