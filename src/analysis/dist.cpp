@@ -38,16 +38,16 @@ struct DistJob {
 };
 
 ImageHold openOutput(const char* id, const ImageHead& input) {
-  int err = 0;
-  ImageHold output = tryOpenImage(id, &err);
-  if (output) return output;
-  ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, 1);
-  head.paletteSize = 256;
-  for (int q = 0; q < 256; ++q) {
-    head.palette[q][0] = static_cast<unsigned char>((256 - q) % 256);
-    head.palette[q][1] = head.palette[q][2] = 0;
-  }
-  return createImageFile(head, false, "Error in DIST - open: %s\n");
+  const auto describe = [&] {
+    ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, 1);
+    head.paletteSize = 256;
+    for (int q = 0; q < 256; ++q) {
+      head.palette[q][0] = static_cast<unsigned char>((256 - q) % 256);
+      head.palette[q][1] = head.palette[q][2] = 0;
+    }
+    return head;
+  };
+  return openOrCreate(id, describe, false, "Error in DIST - open: %s\n");
 }
 
 void parseClasses(DistJob& job, const char* text) {

@@ -1,7 +1,5 @@
 // rimage egv (and calc egv): the principal components of one training statistic, written as an
 // eigen-vector file.
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -53,13 +51,9 @@ void computeEigenVectors(Options& options) {
   if (out == nullptr) appFail("output eigen vector file missing!\n");
   const int pairs = std::clamp(options.integer("-negvs", stat->nBands), 0, stat->nBands);
   const int i = chooseStatistic(options, *stat);
-  const char* o = options.get("-o");
-  bool normalize = false;
-  if (o != nullptr && strcasecmp(o, "NORM") == 0) {
-    normalize = true;
-  } else if (o != nullptr && strcasecmp(o, "NONNORM") != 0) {
-    appFail(format("Undefined option: %s\n", o));
-  }
+  const int form = options.keyword("-o", {"NONNORM", "NORM"}, 0);
+  if (form < 0) appFail(format("Undefined option: %s\n", options.get("-o")));
+  const bool normalize = form == 1;
   const std::string source = std::string(in) + " " + statName(getStat(*stat, i)) + " " + std::to_string(i);
   FeaturePtr f = egvCalc(*stat, i, pairs, normalize, err, std::max(iterations, 1), source);
   if (!writeFeatures(out, *f)) appFail("");

@@ -58,19 +58,14 @@ struct GdemJob {
   ReliefGeometry g;
 };
 
-// A created file keeps the template's type when it is an own file, else becomes an own BIL.
-ImageHold createLike(const char* path, const ImageHead& from) {
-  const int type = from.imageType == IMG_BSQ || from.imageType == IMG_BIP ? from.imageType : IMG_BIL;
-  ImageHead head = newHead(from, path, from.pixelType, type, from.bands);
-  return createImageFile(head, true, "Error in open %s.\n");
-}
-
-ImageHold openOrCreate(const char* id, const ImageHead* from) {
-  int err = 0;
-  ImageHold hold = tryOpenImage(id, &err);
-  if (hold) return hold;
-  if (from == nullptr) appFail(format("Error in open %s.\n", id), err);
-  return createLike(id, *from);
+// Opens an image by ID, or creates it like from (in its own file type) when there is one.
+ImageHold openOrCreateLike(const char* id, const ImageHead* from) {
+  constexpr const char* kMessage = "Error in open %s.\n";
+  if (from == nullptr) return openImage(id, kMessage);
+  const auto describe = [&] {
+    return newHead(*from, id, from->pixelType, ownFileType(from->imageType), from->bands);
+  };
+  return openOrCreate(id, describe, true, kMessage);
 }
 
 void openImages(GdemJob& job, Options& o) {
@@ -78,7 +73,7 @@ void openImages(GdemJob& job, Options& o) {
   const char* shadeId = o.has("-shade") ? o.get("-shade") : o.get("-out");
   if (const char* img = o.get("-img")) job.source = openImage(img, "Error in open %s.\n");
   if (const char* calib = o.get("-calib")) {
-    job.calib = openOrCreate(calib, job.source ? &job.source.head() : nullptr);
+    job.calib = openOrCreateLike(calib, job.source ? &job.source.head() : nullptr);
     if (job.calib.head().paletteSize > 0) appFail("Index image can not be calibarated.\n");
     if (o.has("-cb")) {
       job.calibBand = o.integer("-cb", 0) - 1;
@@ -93,7 +88,7 @@ void openImages(GdemJob& job, Options& o) {
   }
   if (shadeId != nullptr) {
     const ImageHead* from = job.dem ? &job.dem.head() : job.calib ? &job.calib.head() : nullptr;
-    job.shade = openOrCreate(shadeId, from);
+    job.shade = openOrCreateLike(shadeId, from);
     if (job.shade.head().paletteSize > 0) appFail("Index image is not supported.\n");
   }
   if (!job.shade && !job.calib) appFail("output image file(s) missing.\n");

@@ -1,6 +1,4 @@
 // Options of a clustering run, its band list and pixel table, and the output palette.
-#include <strings.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -119,14 +117,11 @@ void chooseSortOrder(Iso& iso, const char* text) {
   }
 }
 
-int initMethodOf(const char* text) {
-  if (text == nullptr) return kInitFirst;
-  const char* names[] = {"SB", "FIRST", "EQ", "POP"};
+int initMethodOf(const Options& options) {
   const int codes[] = {kInitBinning, kInitFirst, kInitEqual, kInitPopular};
-  for (int i = 0; i < 4; ++i) {
-    if (strcasecmp(text, names[i]) == 0) return codes[i];
-  }
-  appFail("Illegal initial class.\n");
+  const int word = options.keyword("-ini", {"SB", "FIRST", "EQ", "POP"}, 1);
+  if (word < 0) appFail("Illegal initial class.\n");
+  return codes[word];
 }
 
 }  // namespace
@@ -172,7 +167,7 @@ void isoParser(Options& options, Iso& iso) {
   } else {
     iso.classes.nb = iso.nb();
   }
-  iso.initMethod = start ? kInitFeatures : initMethodOf(options.get("-ini"));
+  iso.initMethod = start ? kInitFeatures : initMethodOf(options);
   if (!iso.tableMode && (iso.initMethod == kInitEqual || iso.initMethod == kInitPopular)) {
     iso.initMethod = kInitFirst;
   }

@@ -340,6 +340,35 @@ void isoTable(Iso& iso) {
   } while (iso.rms > iso.cvLimit && iso.passCount < iso.maxPasses);
 }
 
+namespace {
+
+// The classes that received pixels move down in order, their counts becoming the previous
+// ones; the final pass keeps its empty classes (they show black). remap tells where each went.
+void dropEmptyClasses(Iso& iso) {
+  IsoClasses& c = iso.classes;
+  const int nb = c.nb, nc = c.size();
+  iso.remap.assign(nc, -1);
+  int kept = 0;
+  for (int i = 0; i < nc; ++i) {
+    if (c.count[i] == 0 && !iso.keepEmpty) continue;
+    iso.remap[i] = kept;
+    c.prevCount[kept] = c.count[i];
+    c.count[kept] = 0;
+    c.rms[kept] = c.rms[i];
+    std::copy_n(c.mean.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
+                c.mean.begin() + static_cast<ptrdiff_t>(kept) * nb);
+    std::copy_n(c.shift.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
+                c.shift.begin() + static_cast<ptrdiff_t>(kept) * nb);
+    std::copy_n(c.sum.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
+                c.sum.begin() + static_cast<ptrdiff_t>(kept) * nb);
+    ++kept;
+  }
+  c.resize(kept);
+  iso.distancesStale = true;
+}
+
+}  // namespace
+
 float isoMinCV(Iso& iso) {
   IsoClasses& c = iso.classes;
   const int nb = c.nb, nc = c.size();
@@ -368,25 +397,7 @@ float isoMinCV(Iso& iso) {
     iso.rms += static_cast<float>(c.count[i]) * c.rms[i] / total;
     iso.weightedRatio += static_cast<float>(c.count[i]) * ratio / total;
   }
-  // Compaction keeps the order; the final pass keeps its empty classes (they show black).
-  iso.remap.assign(nc, -1);
-  int kept = 0;
-  for (int i = 0; i < nc; ++i) {
-    if (c.count[i] == 0 && !iso.keepEmpty) continue;
-    iso.remap[i] = kept;
-    c.prevCount[kept] = c.count[i];
-    c.count[kept] = 0;
-    c.rms[kept] = c.rms[i];
-    std::copy_n(c.mean.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
-                c.mean.begin() + static_cast<ptrdiff_t>(kept) * nb);
-    std::copy_n(c.shift.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
-                c.shift.begin() + static_cast<ptrdiff_t>(kept) * nb);
-    std::copy_n(c.sum.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
-                c.sum.begin() + static_cast<ptrdiff_t>(kept) * nb);
-    ++kept;
-  }
-  c.resize(kept);
-  iso.distancesStale = true;
+  dropEmptyClasses(iso);
   if (iso.tableMode) {
     const auto cleared =
         std::count_if(iso.tupleClass.begin(), iso.tupleClass.end(), [](int16_t v) { return v >= 0; });

@@ -1,7 +1,5 @@
 // rimage pcalc: every sample through a curve of its own held in a parameter image (one curve a
 // pixel, or one a band and column), or the fit of such polynomials to reference values.
-#include <strings.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <string>
@@ -80,14 +78,9 @@ PcalcJob parsePcalc(Options& o) {
   const char* out = o.get("-out");
   if (out == nullptr) appFail("Output image missing.\n");
   job.output = openImage(out, "Error in open: %s\n");
-  if (const char* layer = o.get("-layer")) {
-    if (strcasecmp(layer, "XZ") == 0)
-      job.layer = kXZ;
-    else if (strcasecmp(layer, "XY") == 0)
-      job.layer = kXY;
-    else
-      appFail("Unknown data layer.\n");
-  }
+  const int layer = o.keyword("-layer", {"XZ", "XY"}, 1);
+  if (layer < 0) appFail("Unknown data layer.\n");
+  job.layer = layer == 0 ? kXZ : kXY;
   const char* par = o.get("-par");
   if (par == nullptr) appFail("image of parameter missing.\n");
   job.parameter = openImage(par, "Error in open: %s\n");
@@ -97,16 +90,8 @@ PcalcJob parsePcalc(Options& o) {
   } else {
     job.operation = job.order = m - 1;
   }
-  if (const char* norm = o.get("-norm")) {
-    if (strcasecmp(norm, "H") == 0)
-      job.normalize = 1;
-    else if (strcasecmp(norm, "V") == 0)
-      job.normalize = 2;
-    else if (strcasecmp(norm, "NONE") == 0)
-      job.normalize = 0;
-    else
-      appFail("Unknown flag of normilze.\n");
-  }
+  job.normalize = o.keyword("-norm", {"NONE", "H", "V"}, 0);
+  if (job.normalize < 0) appFail("Unknown flag of normilze.\n");
   // The parameter image must cover the input in its layer.
   const ImageHead& ih = job.input.head();
   const ImageHead& ph = job.parameter.head();

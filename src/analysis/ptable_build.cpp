@@ -96,23 +96,37 @@ int tableCapacity(int nb) {
   return static_cast<int>(kTableBytes / static_cast<unsigned>(nb + 2) - 2);
 }
 
-PTable makePixelTable(RAMImage* image, std::span<const int32_t> bandList, int startRow, int endRow) {
-  std::vector<int32_t> bands(bandList.begin(), bandList.end());
-  const int nb = static_cast<int>(bands.size());
-  const int columns = std::max(image->imageHead.columns, 1);
-  PTable t = createPTable(tableCapacity(nb), bands);
-  const int blockRows = static_cast<int>(std::max<long>(1, kBlockBytes / (static_cast<long>(nb) * columns)));
-  std::vector<uint8_t> block(static_cast<size_t>(blockRows) * columns * nb);
+namespace {
+
+// The rows startRow … endRow − 1 of the listed bands, read a block of rows at a time.
+struct Blocks {
+  RAMImage* image;
+  std::vector<int32_t> bands;
+  int startRow, endRow, blockRows;
+  std::vector<uint8_t> block;
+
+  // Calls each(pixels, readSeconds) for every block, its pixels at the front of block.
+  template <class Each>
+  void forEach(Each&& each) {
+    for (int row = std::max(startRow, 0); row < endRow; row += blockRows) {
+      const int32_t clock = cpuClock();
+      const int n = readBlock(image, bands, row, blockRows, endRow, block.data());
+      each(n, elapsed(clock));
+    }
+  }
+};
+
+// Pass 1: the distinct tuples, block by block: those the table lacks are ranked, sorted, made
+// unique and merged in while it has room.
+void collectTuples(PTable& t, Blocks& blocks) {
+  const int nb = static_cast<int>(blocks.bands.size());
   long pixels = 0, uniques = 0;
   double ioTime = 0, rankTime = 0, mergeTime = 0;
-  for (int row = std::max(startRow, 0); row < endRow; row += blockRows) {
+  blocks.forEach([&](int n, double rd) {
     int32_t clock = cpuClock();
-    const int n = readBlock(image, bands, row, blockRows, endRow, block.data());
-    const double rd = elapsed(clock);
-    clock = cpuClock();
     std::vector<NewTuple> fresh;
     for (int i = 0; i < n; ++i) {
-      const uint8_t* key = block.data() + static_cast<size_t>(i) * nb;
+      const uint8_t* key = blocks.block.data() + static_cast<size_t>(i) * nb;
       bool found = false;
       const int rank = t.count == 0 ? 0 : rankOf(t, key, found);
       if (!found) fresh.push_back({key, rank});
@@ -140,26 +154,45 @@ PTable makePixelTable(RAMImage* image, std::span<const int32_t> bandList, int st
     ioTime += rd;
     rankTime += rk;
     mergeTime += mg;
-  }
+  });
   indexFirstBytes(t);
   print("\nN = %ld U = %ld Ratio = %6.3f\n", pixels, uniques,
         pixels > 0 ? static_cast<double>(uniques) / pixels : 0.0);
   print("ioTime: %10.3f  rankTime: %10.3f  mergeTime: %10.3f\n", ioTime, rankTime, mergeTime);
+}
+
+// Pass 2: every pixel counted at its tuple; pixels whose tuple found no room are misses.
+void countTuples(PTable& t, Blocks& blocks) {
+  const size_t nb = blocks.bands.size();
   print("\nPixel counting...\n");
   const int32_t clock = cpuClock();
   std::fill(t.counts.begin(), t.counts.end(), 0u);
   long misses = 0;
-  for (int row = std::max(startRow, 0); row < endRow; row += blockRows) {
-    const int n = readBlock(image, bands, row, blockRows, endRow, block.data());
+  blocks.forEach([&](int n, double) {
     for (int i = 0; i < n; ++i) {
-      const int at = searchPTable(t, {block.data() + static_cast<size_t>(i) * nb, static_cast<size_t>(nb)});
+      const int at = searchPTable(t, {blocks.block.data() + static_cast<size_t>(i) * nb, nb});
       if (at < 0)
         ++misses;
       else
         ++t.counts[at];
     }
-  }
+  });
   print("Time used for counting: %7.3f Miss counting: %ld\n", elapsed(clock), misses);
+}
+
+}  // namespace
+
+PTable makePixelTable(RAMImage* image, std::span<const int32_t> bandList, int startRow, int endRow) {
+  std::vector<int32_t> bands(bandList.begin(), bandList.end());
+  const int nb = static_cast<int>(bands.size());
+  const int columns = std::max(image->imageHead.columns, 1);
+  PTable t = createPTable(tableCapacity(nb), bands);
+  const int blockRows = static_cast<int>(std::max<long>(1, kBlockBytes / (static_cast<long>(nb) * columns)));
+  Blocks blocks{image,     std::move(bands),
+                startRow,  endRow,
+                blockRows, std::vector<uint8_t>(static_cast<size_t>(blockRows) * columns * nb)};
+  collectTuples(t, blocks);
+  countTuples(t, blocks);
   return t;
 }
 

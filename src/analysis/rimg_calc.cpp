@@ -194,23 +194,19 @@ void moduleParams(CalcJob& job, Options& o) {
 }
 
 ImageHold openOutput(Options& o, const char* out, const ImageHead& input) {
-  int err = 0;
-  ImageHold output = tryOpenImage(out, &err);
-  if (output) return output;
-  const std::string message = format("Error in create %s.\n", out);
-  int imageType = input.imageType;
-  if (const char* id = o.get("-imgid")) {
-    imageType = parseImgID(id);
-  } else if (imageType != IMG_BSQ && imageType != IMG_BIL && imageType != IMG_BIP) {
+  constexpr const char* kMessage = "Error in create %s.\n";
+  const auto describe = [&] {
     // Types that cannot be written or cannot hold every pixel type give way to an own file.
-    imageType = IMG_BIL;
-  }
-  const int pixel = o.has("-pixel") ? parsePixelID(o.get("-pixel")) : PIXEL_FLOAT;
-  const int bands = o.integer("-nbands", input.bands);
-  if (imageType < 1 || pixel < 1 || bands < 1) appFail(message);
-  ImageHead head = newHead(input, out, pixel, imageType, bands);
-  if (pixel != PIXEL_BYTE || bands != 1) head.paletteSize = 0;
-  return createImageFile(head, true, message.c_str());
+    const char* id = o.get("-imgid");
+    const int imageType = id != nullptr ? parseImgID(id) : ownFileType(input.imageType);
+    const int pixel = o.has("-pixel") ? parsePixelID(o.get("-pixel")) : PIXEL_FLOAT;
+    const int bands = o.integer("-nbands", input.bands);
+    if (imageType < 1 || pixel < 1 || bands < 1) appFail(format(kMessage, out));
+    ImageHead head = newHead(input, out, pixel, imageType, bands);
+    if (pixel != PIXEL_BYTE || bands != 1) head.paletteSize = 0;
+    return head;
+  };
+  return openOrCreate(out, describe, true, kMessage);
 }
 
 CalcJob parseCalc(Options& o) {

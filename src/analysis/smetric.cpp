@@ -1,8 +1,6 @@
 // rimage smetric: removes systematic radiometric patterns from bands of an image: brightness that
 // varies with the column, the row, both or the radius, an exponential fall-off, or a whole
 // distribution matched to another image's.
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -50,23 +48,18 @@ struct SmetricRun {
   float p = 1, r = 128, a0 = 1, a1 = 1, c = 0;
 };
 
-int optionOf(const char* text) {
-  if (text == nullptr) return kX;
-  const char* words[] = {"X", "Y", "XY", "YX", "R", "Z", "EX", "EY", "EXY", "EYX"};
+int optionOf(const Options& o) {
   const int codes[] = {kX, kY, kXY, kXY, kR, kZ, kEX, kEY, kEXY, kEXY};
-  for (int i = 0; i < 10; ++i) {
-    if (strcasecmp(text, words[i]) == 0) return codes[i];
-  }
-  appFail("Unknown option.\n");
+  const int word = o.keyword("-o", {"X", "Y", "XY", "YX", "R", "Z", "EX", "EY", "EXY", "EYX"}, 0);
+  if (word < 0) appFail("Unknown option.\n");
+  return codes[word];
 }
 
 ImageHold openOutput(const char* out, const ImageHead& input) {
-  int err = 0;
-  ImageHold hold = tryOpenImage(out, &err);
-  if (hold) return hold;
-  const int type = input.imageType == IMG_BSQ || input.imageType == IMG_BIP ? input.imageType : IMG_BIL;
-  return createImageFile(newHead(input, out, input.pixelType, type, input.bands), true,
-                         "Error in create %s.\n");
+  const auto describe = [&] {
+    return newHead(input, out, input.pixelType, ownFileType(input.imageType), input.bands);
+  };
+  return openOrCreate(out, describe, true, "Error in create %s.\n");
 }
 
 SmetricRun parseSmetric(Options& o) {
@@ -75,7 +68,7 @@ SmetricRun parseSmetric(Options& o) {
   if (in == nullptr) appFail("Input image missing!.\n");
   run.input = openImage(in, "Error in open: %s\n");
   const ImageHead& ih = run.input.head();
-  run.option = optionOf(o.get("-o"));
+  run.option = optionOf(o);
   if (run.option == kR) {
     run.sc = ih.columns / 2;
     run.sr = ih.rows / 2;
@@ -88,13 +81,10 @@ SmetricRun parseSmetric(Options& o) {
   run.output = openOutput(o.has("-out") ? o.get("-out") : in, ih);
   run.low = static_cast<float>(o.real("-l", run.low));
   run.high = static_cast<float>(o.real("-h", run.high));
-  if (const char* m = o.get("-m")) {
-    if (strcasecmp(m, "ADD") == 0)
-      run.model = kAdditive;
-    else if (strcasecmp(m, "MULTI") == 0)
-      run.model = kMultiplicative;
-    else
-      appFail("Unknown model.\n");
+  if (o.has("-m")) {
+    const int model = o.keyword("-m", {"ADD", "MULTI"}, 0);
+    if (model < 0) appFail("Unknown model.\n");
+    run.model = model == 0 ? kAdditive : kMultiplicative;
   }
   if (const char* p = o.get("-p")) {
     const std::vector<double> v = parseNumberList(p);

@@ -65,13 +65,9 @@ void statInfo(Options& options) {
   if (!f) appFail("Error in get features\n");
   int set = 1;
   if (const char* info = options.get("-info")) set = reportSet(info);
-  bool invert = false;
-  if (const char* inv = options.get("-inv")) {
-    if (strcasecmp(inv, "Y") == 0) {
-      invert = true;
-      set = kAllReports;
-    }
-  }
+  // Y inverts and reports everything; N and any other word leave both as they are.
+  const bool invert = options.keyword("-inv", {"N", "Y"}, 0) == 1;
+  if (invert) set = kAllReports;
   switch (featureKindCode(*f)) {
     case kStatFeature: {
       printStatPrivate(*f);

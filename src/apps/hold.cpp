@@ -85,6 +85,10 @@ void setGreyPalette(ImageHead& head) {
   }
 }
 
+int ownFileType(int imageType) {
+  return imageType == IMG_BSQ || imageType == IMG_BIP ? imageType : IMG_BIL;
+}
+
 ImageHold createImageFile(ImageHead head, bool overwrite, const char* message) {
   const std::string text = std::strstr(message, "%s") ? format(message, head.path) : std::string(message);
   if (!isWritable(head) || std::strlen(head.path) == 0) appFail(text);
@@ -92,6 +96,13 @@ ImageHold createImageFile(ImageHead head, bool overwrite, const char* message) {
   RAMImage* image = openRAMImageNew(&head, nullptr, overwrite ? 1 : 0, &err);
   if (image == nullptr) appFail(text, err);
   return ImageHold(image);
+}
+
+ImageHold openOrCreate(const char* id, const std::function<ImageHead()>& describe, bool overwrite,
+                       const char* message) {
+  int err = 0;
+  if (ImageHold hold = tryOpenImage(id, &err)) return hold;
+  return createImageFile(describe(), overwrite, message);
 }
 
 ImageHold snapshotImage(RAMImage* image) {

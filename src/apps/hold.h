@@ -43,6 +43,8 @@ ImageHold tryOpenImage(const char* id, int* err);
 // The data offset stays the base's, but never 0: the header writers place the data after their
 // header.
 ImageHead newHead(const ImageHead& base, const char* path, int pixelType, int imageType, int bands);
+// The own file type of a layout: BSQ and BIP stay, every other type becomes BIL.
+int ownFileType(int imageType);
 // Gives a one-band image without palette a grey ramp, so a palette format shows its values.
 void setGreyPalette(ImageHead& head);
 
@@ -50,6 +52,11 @@ void setGreyPalette(ImageHead& head);
 // write (no writer for its type, sizes below 1, unknown codes) with message, leaving no file.
 // overwrite replaces an existing file.
 ImageHold createImageFile(ImageHead head, bool overwrite, const char* message);
+
+// Opens an image by ID, or else creates and opens the file that describe() gives, as
+// createImageFile does.
+ImageHold openOrCreate(const char* id, const std::function<ImageHead()>& describe, bool overwrite,
+                       const char* message);
 
 // A private copy of the samples of an image that is both input and output of a run, so the run
 // reads what the input held before it began. The copy lives in an unlinked temporary file.

@@ -47,11 +47,12 @@ unsigned char ColourScale::operator()(double mean) const {
 }
 
 ImageHold openClassImage(const char* id, const ImageHead& input, const char* message) {
-  int err = 0;
-  if (ImageHold output = tryOpenImage(id, &err)) return output;
-  ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, 1);
-  if (head.paletteSize <= 0) setGreyPalette(head);
-  return createImageFile(head, true, message);
+  const auto describe = [&] {
+    ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, 1);
+    if (head.paletteSize <= 0) setGreyPalette(head);
+    return head;
+  };
+  return openOrCreate(id, describe, true, message);
 }
 
 }  // namespace vorn

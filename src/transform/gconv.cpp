@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,14 +46,14 @@ struct GconvRun {
 };
 
 ImageHold openOutput(const char* id, const ImageHead& input) {
-  int err = 0;
-  ImageHold output = tryOpenImage(id, &err);
-  if (output) return output;
-  const int bands = input.bands == 1 ? 1 : 3;
-  ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, bands);
-  head.paletteSize = 0;
-  if (bands == 1) setGreyPalette(head);
-  return createImageFile(head, false, "Error in open output image: %s\n");
+  const auto describe = [&] {
+    const int bands = input.bands == 1 ? 1 : 3;
+    ImageHead head = newHead(input, id, PIXEL_BYTE, IMG_DIB, bands);
+    head.paletteSize = 0;
+    if (bands == 1) setGreyPalette(head);
+    return head;
+  };
+  return openOrCreate(id, describe, false, "Error in open output image: %s\n");
 }
 
 std::string readKernelText(const char* value) {
@@ -148,6 +149,49 @@ class RowRing {
   std::vector<const float*> pointers_ = std::vector<const float*>(static_cast<size_t>(ny_));
 };
 
+// The separable path's row results of each pair, by their (unclamped) row number, so each
+// input row is weighted by the row kernel once.
+class RowResults {
+ public:
+  RowResults(const Kernel& kernel, size_t pairs, int columns)
+      : kernel_(kernel),
+        width_(static_cast<size_t>(columns)),
+        results_(pairs * kernel.ny * width_),
+        held_(pairs * kernel.ny, -(1LL << 40)),
+        acc_(width_),
+        rows_(static_cast<size_t>(kernel.ny)) {}
+
+  // Pointers to the row results of window rows first … first + ny − 1 of pair p, whose padded
+  // input rows (at the window's first column) are window.
+  const float* const* of(size_t p, int first, const std::vector<const float*>& window) {
+    const int nx = kernel_.nx, ny = kernel_.ny;
+    for (int m = 0; m < ny; ++m) {
+      const int t = first + m;
+      const size_t slot = p * ny + static_cast<size_t>(((t % ny) + ny) % ny);
+      float* rr = results_.data() + slot * width_;
+      if (held_[slot] != t) {
+        const float* row = window[static_cast<size_t>(m)];
+        if (nx == 1) {
+          std::copy(row, row + width_, rr);  // a single row weight is not applied
+        } else {
+          rowKernel(row, kernel_.weights.data(), nx, static_cast<int>(width_), acc_.data(), rr);
+        }
+        held_[slot] = t;
+      }
+      rows_[static_cast<size_t>(m)] = rr;
+    }
+    return rows_.data();
+  }
+
+ private:
+  const Kernel& kernel_;
+  size_t width_;
+  std::vector<float> results_;
+  std::vector<long long> held_;
+  std::vector<double> acc_;
+  std::vector<const float*> rows_;
+};
+
 // Window rows begin ny/2 above the centre for the 2-D kernels; the separable path's newest row
 // lies ny/2 below it, which for even ny is one row lower.
 int windowTop(const Kernel& kernel) {
@@ -163,14 +207,10 @@ void convolve(GconvRun& run) {
   rings.reserve(run.pairs.size());
   for (const BandPair& pair : run.pairs) rings.emplace_back(run.source, pair.in, nx, ny);
 
-  // The separable path weights each input row once: a ring of row results per pair.
-  const bool separable = kernel.type == KernelType::separable;
-  const size_t rrWidth = static_cast<size_t>(columns);
-  std::vector<float> results(separable ? run.pairs.size() * ny * rrWidth : 0);
-  std::vector<long long> resultRow(separable ? run.pairs.size() * ny : 0, -(1LL << 40));
-  std::vector<double> acc(rrWidth);
-  std::vector<float> out(rrWidth), scratch(static_cast<size_t>(nx) * ny);
-  std::vector<const float*> window(static_cast<size_t>(ny)), rowResults(static_cast<size_t>(ny));
+  std::optional<RowResults> separable;
+  if (kernel.type == KernelType::separable) separable.emplace(kernel, run.pairs.size(), columns);
+  std::vector<float> out(static_cast<size_t>(columns)), scratch(static_cast<size_t>(nx) * ny);
+  std::vector<const float*> window(static_cast<size_t>(ny));
   const int top = windowTop(kernel);
 
   for (int i = 0; i < run.rows; ++i) {
@@ -189,22 +229,7 @@ void convolve(GconvRun& run) {
           medianRow(window.data(), nx, ny, columns, scratch.data(), out.data());
           break;
         case KernelType::separable:
-          for (int m = 0; m < ny; ++m) {
-            const int t = first + m;
-            const size_t slot = p * ny + static_cast<size_t>(((t % ny) + ny) % ny);
-            float* rr = results.data() + slot * rrWidth;
-            if (resultRow[slot] != t) {
-              const float* row = window[static_cast<size_t>(m)];
-              if (nx == 1) {
-                std::copy(row, row + columns, rr);  // a single row weight is not applied
-              } else {
-                rowKernel(row, kernel.weights.data(), nx, columns, acc.data(), rr);
-              }
-              resultRow[slot] = t;
-            }
-            rowResults[static_cast<size_t>(m)] = rr;
-          }
-          columnKernel(rowResults.data(), kernel.weights.data() + nx, ny, columns, out.data());
+          columnKernel(separable->of(p, first, window), kernel.weights.data() + nx, ny, columns, out.data());
           break;
       }
       putFloatBILData(run.output.get(), run.outRow + i, run.outColumn, columns, run.pairs[p].out, out.data());

@@ -45,13 +45,12 @@ bool turns(int direction) {
 }
 
 ImageHold openOutput(const char* id, const ImageHead& input, int direction) {
-  int err = 0;
-  ImageHold output = tryOpenImage(id, &err);
-  if (output) return output;
-  ImageHead head = input;
-  if (turns(direction)) std::swap(head.rows, head.columns);
-  head = newHead(head, id, input.pixelType, input.imageType, input.bands);
-  return createImageFile(head, true, "Error in create %s.\n");
+  const auto describe = [&] {
+    ImageHead head = input;
+    if (turns(direction)) std::swap(head.rows, head.columns);
+    return newHead(head, id, input.pixelType, input.imageType, input.bands);
+  };
+  return openOrCreate(id, describe, true, "Error in create %s.\n");
 }
 
 RotateRun parseRotate(Options& options) {

@@ -5,27 +5,20 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "core/bytes.h"
 #include "core/file.h"
+#include "support/files.h"
 
 namespace vorn {
 namespace {
 
+using testing::fileBytes;
+using testing::writeBytes;
+
 std::string tempPath(const char* name) {
   return ::testing::TempDir() + "vorn_features_" + name;
-}
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 std::vector<uint8_t> blockBytes(const Feature* f) {

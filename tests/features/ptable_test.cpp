@@ -5,28 +5,21 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "core/bytes.h"
 #include "core/failure.h"
 #include "core/file.h"
+#include "support/files.h"
 
 namespace vorn {
 namespace {
 
+using testing::failureText;
+using testing::fileBytes;
+using testing::writeBytes;
+
 std::string tempPath(const char* name) {
   return ::testing::TempDir() + "vorn_ptable_" + name;
-}
-
-std::vector<uint8_t> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // Three-band table of four tuples; room for six, so capacity and count differ.
@@ -81,12 +74,7 @@ void save(const std::string& path, const PTable& t) {
 }
 
 std::string failureOf(const std::string& path) {
-  try {
-    getPTable(path);
-  } catch (const Failure& f) {
-    return f.what();
-  }
-  return "";
+  return failureText([&] { getPTable(path); });
 }
 
 TEST(PixelTable, FileIsTheHandBuiltBytes) {

@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
@@ -15,30 +13,21 @@
 #include "numeric/geoparams.h"
 #include "numeric/lsq.h"
 #include "numeric/poly2d.h"
+#include "support/files.h"
 
 namespace vorn {
 namespace {
+
+using testing::failureText;
+using testing::fileBytes;
+using testing::writeBytes;
 
 std::string tempPath(const char* name) {
   return ::testing::TempDir() + "vorn_numeric_" + name;
 }
 
-std::vector<uint8_t> fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 std::string failureOf(const std::string& path) {
-  try {
-    readGeoParams(path);
-  } catch (const Failure& f) {
-    return f.what();
-  }
-  return "";
+  return failureText([&] { readGeoParams(path); });
 }
 
 // The polynomial summed term by term from its definition.
