@@ -95,6 +95,116 @@ void idctColumn(int32_t* b) {
   b[56] = clampSample((x7 - x1) >> 14);
 }
 
+// The same butterflies in 32 bits on eight rows or columns at once (lane c of every statement is
+// row or column c), which the compiler turns into vector operations (rows through shuffles). They give
+// idctRow's and idctColumn's values wherever no sum leaves 32 bits; the limits below ensure that, from bounds
+// of every intermediate sum over all inputs within them: a row pass with |column 0| <= 65536
+// and the other entries within 400 stays below 1.63e9, a column pass with |row 0| <= 2^21 and
+// the other entries within 3500 below 1.78e9.
+constexpr int32_t kRowFirst = 65536, kRowRest = 400, kColumnFirst = 1 << 21, kColumnRest = 3500;
+
+// Limits of the entries for each pass: the first column of the rows, the first row of the columns.
+struct Limits {
+  int32_t rows[64], columns[64];
+  constexpr Limits() : rows(), columns() {
+    for (int i = 0; i < 64; ++i) {
+      rows[i] = (i & 7) == 0 ? kRowFirst : kRowRest;
+      columns[i] = i < 8 ? kColumnFirst : kColumnRest;
+    }
+  }
+};
+constexpr Limits kLimits;
+
+// Every |b[i]| <= limit[i]; entries stay far below 2^30, so the sums cannot wrap.
+[[gnu::always_inline]] inline bool within(const int32_t* b, const int32_t* limit) {
+  uint32_t outside = 0;
+  for (int i = 0; i < 64; ++i)
+    outside |= static_cast<uint32_t>(b[i] + limit[i]) > static_cast<uint32_t>(2 * limit[i]) ? 1u : 0u;
+  return outside == 0;
+}
+
+#define kIdctKernel [[gnu::target_clones("avx2", "default")]]
+
+// Both passes of rows in 32 bits when they fit; answers false (block untouched) otherwise.
+kIdctKernel bool rowsNarrow(int32_t* b) {
+  if (!within(b, kLimits.rows)) return false;
+  for (int c = 0; c < 8; ++c) {
+    int32_t* t = b + 8 * c;
+    int32_t x1 = t[4] * 2048, x2 = t[6], x3 = t[2], x4 = t[1], x5 = t[7], x6 = t[5], x7 = t[3];
+    int32_t x0 = t[0] * 2048 + 128;
+    int32_t x8 = W7 * (x4 + x5);
+    x4 = x8 + (W1 - W7) * x4;
+    x5 = x8 - (W1 + W7) * x5;
+    x8 = W3 * (x6 + x7);
+    x6 = x8 - (W3 - W5) * x6;
+    x7 = x8 - (W3 + W5) * x7;
+    x8 = x0 + x1;
+    x0 -= x1;
+    x1 = W6 * (x3 + x2);
+    x2 = x1 - (W2 + W6) * x2;
+    x3 = x1 + (W2 - W6) * x3;
+    x1 = x4 + x6;
+    x4 -= x6;
+    x6 = x5 + x7;
+    x5 -= x7;
+    x7 = x8 + x3;
+    x8 -= x3;
+    x3 = x0 + x2;
+    x0 -= x2;
+    x2 = (181 * (x4 + x5) + 128) >> 8;
+    x4 = (181 * (x4 - x5) + 128) >> 8;
+    t[0] = (x7 + x1) >> 8;
+    t[1] = (x3 + x2) >> 8;
+    t[2] = (x0 + x4) >> 8;
+    t[3] = (x8 + x6) >> 8;
+    t[4] = (x8 - x6) >> 8;
+    t[5] = (x0 - x4) >> 8;
+    t[6] = (x3 - x2) >> 8;
+    t[7] = (x7 - x1) >> 8;
+  }
+  return true;
+}
+
+// The column pass in 32 bits when it fits; answers false (block untouched) otherwise.
+kIdctKernel bool columnsNarrow(int32_t* b) {
+  if (!within(b, kLimits.columns)) return false;
+  for (int c = 0; c < 8; ++c) {
+    int32_t x1 = b[32 + c] * 256, x2 = b[48 + c], x3 = b[16 + c], x4 = b[8 + c], x5 = b[56 + c],
+            x6 = b[40 + c], x7 = b[24 + c];
+    int32_t x0 = b[c] * 256 + 8192;
+    int32_t x8 = W7 * (x4 + x5) + 4;
+    x4 = (x8 + (W1 - W7) * x4) >> 3;
+    x5 = (x8 - (W1 + W7) * x5) >> 3;
+    x8 = W3 * (x6 + x7) + 4;
+    x6 = (x8 - (W3 - W5) * x6) >> 3;
+    x7 = (x8 - (W3 + W5) * x7) >> 3;
+    x8 = x0 + x1;
+    x0 -= x1;
+    x1 = W6 * (x3 + x2) + 4;
+    x2 = (x1 - (W2 + W6) * x2) >> 3;
+    x3 = (x1 + (W2 - W6) * x3) >> 3;
+    x1 = x4 + x6;
+    x4 -= x6;
+    x6 = x5 + x7;
+    x5 -= x7;
+    x7 = x8 + x3;
+    x8 -= x3;
+    x3 = x0 + x2;
+    x0 -= x2;
+    x2 = (181 * (x4 + x5) + 128) >> 8;
+    x4 = (181 * (x4 - x5) + 128) >> 8;
+    b[c] = std::clamp((x7 + x1) >> 14, -256, 255);
+    b[8 + c] = std::clamp((x3 + x2) >> 14, -256, 255);
+    b[16 + c] = std::clamp((x0 + x4) >> 14, -256, 255);
+    b[24 + c] = std::clamp((x8 + x6) >> 14, -256, 255);
+    b[32 + c] = std::clamp((x8 - x6) >> 14, -256, 255);
+    b[40 + c] = std::clamp((x0 - x4) >> 14, -256, 255);
+    b[48 + c] = std::clamp((x3 - x2) >> 14, -256, 255);
+    b[56 + c] = std::clamp((x7 - x1) >> 14, -256, 255);
+  }
+  return true;
+}
+
 struct CosineTable {
   std::array<std::array<double, 8>, 8> c{};
   CosineTable() {
@@ -113,6 +223,15 @@ const CosineTable& cosines() {
 }  // namespace
 
 void fastIdct(int32_t* block) {
+  if (!rowsNarrow(block)) {
+    for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
+  }
+  if (!columnsNarrow(block)) {
+    for (int i = 0; i < 8; ++i) idctColumn(block + i);
+  }
+}
+
+void wideIdct(int32_t* block) {
   for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
   for (int i = 0; i < 8; ++i) idctColumn(block + i);
 }

@@ -232,13 +232,18 @@ void SliceDecoder::addBlock(int comp, int bx, int by, int dctType, bool intra, B
     }
   }
   plane += x;
-  for (int r = 0; r < 8; ++r) {
-    uint8_t* out = plane + static_cast<ptrdiff_t>(r) * step;
-    const int32_t* in = block.data() + 8 * r;
-    for (int i = 0; i < 8; ++i) {
-      const int v = intra ? in[i] + 128 : in[i] + out[i];
-      out[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+  // One loop for each case, which the compiler turns into a few vector operations a row.
+  const int32_t* in = block.data();
+  if (intra) {
+    for (int r = 0; r < 8; ++r, in += 8) {
+      uint8_t* out = plane + static_cast<ptrdiff_t>(r) * step;
+      for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(std::clamp(in[i] + 128, 0, 255));
     }
+    return;
+  }
+  for (int r = 0; r < 8; ++r, in += 8) {
+    uint8_t* out = plane + static_cast<ptrdiff_t>(r) * step;
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(std::clamp(in[i] + out[i], 0, 255));
   }
 }
 
