@@ -95,12 +95,12 @@ void idctColumn(int32_t* b) {
   b[56] = clampSample((x7 - x1) >> 14);
 }
 
-// The same butterflies in 32 bits on eight rows or columns at once (lane c of every statement is
-// row or column c), which the compiler turns into vector operations (rows through shuffles). They give
-// idctRow's and idctColumn's values wherever no sum leaves 32 bits; the limits below ensure that, from bounds
-// of every intermediate sum over all inputs within them: a row pass with |column 0| <= 65536
-// and the other entries within 400 stays below 1.63e9, a column pass with |row 0| <= 2^21 and
-// the other entries within 3500 below 1.78e9.
+// The same butterflies in 32 bits on eight rows or columns at once (lane c of every statement
+// is row or column c), which the compiler turns into vector operations (the rows through
+// shuffles). They give idctRow's and idctColumn's values wherever no sum leaves 32 bits, which
+// the limits below ensure, from bounds of every intermediate sum over all inputs within them: a
+// row pass with |column 0| <= 65536 and the other entries within 400 stays below 1.63e9, a
+// column pass with |row 0| <= 2^21 and the other entries within 3500 below 1.78e9.
 constexpr int32_t kRowFirst = 65536, kRowRest = 400, kColumnFirst = 1 << 21, kColumnRest = 3500;
 
 // Limits of the entries for each pass: the first column of the rows, the first row of the columns.
@@ -115,11 +115,14 @@ struct Limits {
 };
 constexpr Limits kLimits;
 
-// Every |b[i]| <= limit[i]; entries stay far below 2^30, so the sums cannot wrap.
+// Every |b[i]| <= limit[i], for any entries: in unsigned arithmetic, b + limit lies within
+// 0..2 limit exactly for the b inside.
 [[gnu::always_inline]] inline bool within(const int32_t* b, const int32_t* limit) {
   uint32_t outside = 0;
-  for (int i = 0; i < 64; ++i)
-    outside |= static_cast<uint32_t>(b[i] + limit[i]) > static_cast<uint32_t>(2 * limit[i]) ? 1u : 0u;
+  for (int i = 0; i < 64; ++i) {
+    const uint32_t l = static_cast<uint32_t>(limit[i]);
+    outside |= static_cast<uint32_t>(b[i]) + l > 2 * l ? 1u : 0u;
+  }
   return outside == 0;
 }
 
