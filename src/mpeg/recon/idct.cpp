@@ -15,16 +15,12 @@ int32_t clampSample(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, -256, 255));
 }
 
-// 64-bit sums: legal 12-bit coefficients take the middle terms past 32 bits.
-void idctRow(int32_t* b) {
-  int64_t x1 = int64_t{b[4]} * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
-  if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
-    const int32_t v = b[0] * 8;
-    for (int i = 0; i < 8; ++i) b[i] = v;
-    return;
-  }
-  int64_t x0 = int64_t{b[0]} * 2048 + 128;
-  int64_t x8 = W7 * (x4 + x5);
+// The butterflies of one row (b[0..7]), in sums of type Sum.
+template <class Sum>
+[[gnu::always_inline]] inline void rowButterflies(int32_t* b) {
+  Sum x1 = Sum{b[4]} * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
+  Sum x0 = Sum{b[0]} * 2048 + 128;
+  Sum x8 = W7 * (x4 + x5);
   x4 = x8 + (W1 - W7) * x4;
   x5 = x8 - (W1 + W7) * x5;
   x8 = W3 * (x6 + x7);
@@ -55,16 +51,12 @@ void idctRow(int32_t* b) {
   b[7] = static_cast<int32_t>((x7 - x1) >> 8);
 }
 
-// Rows leave values of up to about 2^18; 64-bit sums keep the column pass exact.
-void idctColumn(int32_t* b) {
-  int64_t x1 = int64_t{b[32]} * 256, x2 = b[48], x3 = b[16], x4 = b[8], x5 = b[56], x6 = b[40], x7 = b[24];
-  if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
-    const int32_t v = clampSample((int64_t{b[0]} + 32) >> 6);
-    for (int i = 0; i < 8; ++i) b[8 * i] = v;
-    return;
-  }
-  int64_t x0 = int64_t{b[0]} * 256 + 8192;
-  int64_t x8 = W7 * (x4 + x5) + 4;
+// The butterflies of one column (b[0], b[8], ..., b[56]), in sums of type Sum.
+template <class Sum>
+[[gnu::always_inline]] inline void columnButterflies(int32_t* b) {
+  Sum x1 = Sum{b[32]} * 256, x2 = b[48], x3 = b[16], x4 = b[8], x5 = b[56], x6 = b[40], x7 = b[24];
+  Sum x0 = Sum{b[0]} * 256 + 8192;
+  Sum x8 = W7 * (x4 + x5) + 4;
   x4 = (x8 + (W1 - W7) * x4) >> 3;
   x5 = (x8 - (W1 + W7) * x5) >> 3;
   x8 = W3 * (x6 + x7) + 4;
@@ -85,22 +77,43 @@ void idctColumn(int32_t* b) {
   x0 -= x2;
   x2 = (181 * (x4 + x5) + 128) >> 8;
   x4 = (181 * (x4 - x5) + 128) >> 8;
-  b[0] = clampSample((x7 + x1) >> 14);
-  b[8] = clampSample((x3 + x2) >> 14);
-  b[16] = clampSample((x0 + x4) >> 14);
-  b[24] = clampSample((x8 + x6) >> 14);
-  b[32] = clampSample((x8 - x6) >> 14);
-  b[40] = clampSample((x0 - x4) >> 14);
-  b[48] = clampSample((x3 - x2) >> 14);
-  b[56] = clampSample((x7 - x1) >> 14);
+  auto clamped = [](Sum v) { return static_cast<int32_t>(std::clamp<Sum>(v >> 14, -256, 255)); };
+  b[0] = clamped(x7 + x1);
+  b[8] = clamped(x3 + x2);
+  b[16] = clamped(x0 + x4);
+  b[24] = clamped(x8 + x6);
+  b[32] = clamped(x8 - x6);
+  b[40] = clamped(x0 - x4);
+  b[48] = clamped(x3 - x2);
+  b[56] = clamped(x7 - x1);
 }
 
-// The same butterflies in 32 bits on eight rows or columns at once (lane c of every statement
-// is row or column c), which the compiler turns into vector operations (the rows through
-// shuffles). They give idctRow's and idctColumn's values wherever no sum leaves 32 bits, which
-// the limits below ensure, from bounds of every intermediate sum over all inputs within them: a
-// row pass with |column 0| <= 65536 and the other entries within 400 stays below 1.63e9, a
-// column pass with |row 0| <= 2^21 and the other entries within 3500 below 1.78e9.
+// 64-bit sums: legal 12-bit coefficients take the middle terms past 32 bits.
+void idctRow(int32_t* b) {
+  if ((b[1] | b[2] | b[3] | b[4] | b[5] | b[6] | b[7]) == 0) {
+    const int32_t v = b[0] * 8;
+    for (int i = 0; i < 8; ++i) b[i] = v;
+    return;
+  }
+  rowButterflies<int64_t>(b);
+}
+
+// Rows leave values of up to about 2^18; 64-bit sums keep the column pass exact.
+void idctColumn(int32_t* b) {
+  if ((b[8] | b[16] | b[24] | b[32] | b[40] | b[48] | b[56]) == 0) {
+    const int32_t v = clampSample((int64_t{b[0]} + 32) >> 6);
+    for (int i = 0; i < 8; ++i) b[8 * i] = v;
+    return;
+  }
+  columnButterflies<int64_t>(b);
+}
+
+// The same butterflies in 32 bits, on eight rows or columns at once: the compiler turns the
+// loops into vector operations (the rows through shuffles). They give the 64-bit values wherever
+// no sum leaves 32 bits, which the limits below ensure, from bounds of every intermediate sum over
+// all inputs within them: a row pass with |column 0| <= 65536 and the other entries within 400
+// stays below 1.63e9, a column pass with |row 0| <= 2^21 and the other entries within 3500 below
+// 1.78e9.
 constexpr int32_t kRowFirst = 65536, kRowRest = 400, kColumnFirst = 1 << 21, kColumnRest = 3500;
 
 // Limits of the entries for each pass: the first column of the rows, the first row of the columns.
@@ -128,83 +141,17 @@ constexpr Limits kLimits;
 
 #define kIdctKernel [[gnu::target_clones("avx2", "default")]]
 
-// Both passes of rows in 32 bits when they fit; answers false (block untouched) otherwise.
+// The row pass in 32 bits when it fits; answers false (block untouched) otherwise.
 kIdctKernel bool rowsNarrow(int32_t* b) {
   if (!within(b, kLimits.rows)) return false;
-  for (int c = 0; c < 8; ++c) {
-    int32_t* t = b + 8 * c;
-    int32_t x1 = t[4] * 2048, x2 = t[6], x3 = t[2], x4 = t[1], x5 = t[7], x6 = t[5], x7 = t[3];
-    int32_t x0 = t[0] * 2048 + 128;
-    int32_t x8 = W7 * (x4 + x5);
-    x4 = x8 + (W1 - W7) * x4;
-    x5 = x8 - (W1 + W7) * x5;
-    x8 = W3 * (x6 + x7);
-    x6 = x8 - (W3 - W5) * x6;
-    x7 = x8 - (W3 + W5) * x7;
-    x8 = x0 + x1;
-    x0 -= x1;
-    x1 = W6 * (x3 + x2);
-    x2 = x1 - (W2 + W6) * x2;
-    x3 = x1 + (W2 - W6) * x3;
-    x1 = x4 + x6;
-    x4 -= x6;
-    x6 = x5 + x7;
-    x5 -= x7;
-    x7 = x8 + x3;
-    x8 -= x3;
-    x3 = x0 + x2;
-    x0 -= x2;
-    x2 = (181 * (x4 + x5) + 128) >> 8;
-    x4 = (181 * (x4 - x5) + 128) >> 8;
-    t[0] = (x7 + x1) >> 8;
-    t[1] = (x3 + x2) >> 8;
-    t[2] = (x0 + x4) >> 8;
-    t[3] = (x8 + x6) >> 8;
-    t[4] = (x8 - x6) >> 8;
-    t[5] = (x0 - x4) >> 8;
-    t[6] = (x3 - x2) >> 8;
-    t[7] = (x7 - x1) >> 8;
-  }
+  for (int c = 0; c < 8; ++c) rowButterflies<int32_t>(b + 8 * c);
   return true;
 }
 
 // The column pass in 32 bits when it fits; answers false (block untouched) otherwise.
 kIdctKernel bool columnsNarrow(int32_t* b) {
   if (!within(b, kLimits.columns)) return false;
-  for (int c = 0; c < 8; ++c) {
-    int32_t x1 = b[32 + c] * 256, x2 = b[48 + c], x3 = b[16 + c], x4 = b[8 + c], x5 = b[56 + c],
-            x6 = b[40 + c], x7 = b[24 + c];
-    int32_t x0 = b[c] * 256 + 8192;
-    int32_t x8 = W7 * (x4 + x5) + 4;
-    x4 = (x8 + (W1 - W7) * x4) >> 3;
-    x5 = (x8 - (W1 + W7) * x5) >> 3;
-    x8 = W3 * (x6 + x7) + 4;
-    x6 = (x8 - (W3 - W5) * x6) >> 3;
-    x7 = (x8 - (W3 + W5) * x7) >> 3;
-    x8 = x0 + x1;
-    x0 -= x1;
-    x1 = W6 * (x3 + x2) + 4;
-    x2 = (x1 - (W2 + W6) * x2) >> 3;
-    x3 = (x1 + (W2 - W6) * x3) >> 3;
-    x1 = x4 + x6;
-    x4 -= x6;
-    x6 = x5 + x7;
-    x5 -= x7;
-    x7 = x8 + x3;
-    x8 -= x3;
-    x3 = x0 + x2;
-    x0 -= x2;
-    x2 = (181 * (x4 + x5) + 128) >> 8;
-    x4 = (181 * (x4 - x5) + 128) >> 8;
-    b[c] = std::clamp((x7 + x1) >> 14, -256, 255);
-    b[8 + c] = std::clamp((x3 + x2) >> 14, -256, 255);
-    b[16 + c] = std::clamp((x0 + x4) >> 14, -256, 255);
-    b[24 + c] = std::clamp((x8 + x6) >> 14, -256, 255);
-    b[32 + c] = std::clamp((x8 - x6) >> 14, -256, 255);
-    b[40 + c] = std::clamp((x0 - x4) >> 14, -256, 255);
-    b[48 + c] = std::clamp((x3 - x2) >> 14, -256, 255);
-    b[56 + c] = std::clamp((x7 - x1) >> 14, -256, 255);
-  }
+  for (int c = 0; c < 8; ++c) columnButterflies<int32_t>(b + c);
   return true;
 }
 
