@@ -81,8 +81,10 @@ bool SliceDecoder::readIntraBlock(int comp, Block& block) {
   const char* huffman = m2 ? "invalid Huffman code in Decode_MPEG2_Intra_Block()\n"
                            : "invalid Huffman code in Decode_MPEG1_Intra_Block()\n";
   for (int i = 1, event = 1;; ++i, ++event) {
-    maybeSwitchPartition(event);
-    b = &bits();
+    if (dataPartitioned_) {
+      maybeSwitchPartition(event);
+      b = &bits();
+    }
     Coefficient c;
     if (!readCoefficient(*b, table, false, c)) return fault(huffman);
     if (c.run == kEndOfBlock) return true;
