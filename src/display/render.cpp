@@ -284,7 +284,8 @@ bool Renderer::run(Drawable drawable, int x0, int y0) {
   rowBytes_ = width_ * packing_.bytesPerPixel;
   const size_t lineBytes = static_cast<size_t>(xi->bytes_per_line);
   const size_t padBytes = lineBytes > static_cast<size_t>(rowBytes_) ? lineBytes - rowBytes_ : 0;
-  StripSender sender(w_, xi, w_->windowGC, lineBytes * static_cast<size_t>(xi->height));
+  StripSender sender(w_, xi, w_->windowGC, lineBytes * static_cast<size_t>(xi->height),
+                     (rp_->count + stripRows - 1) / stripRows);
   if (turned) strip_.assign(static_cast<size_t>(rowBytes_) * static_cast<size_t>(stripRows), 0);
   const bool copyRepeats = road_ != RenderRoad::ditheredCells;
   int lastSource = -1;

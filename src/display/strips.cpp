@@ -15,7 +15,8 @@
 // copies those before, and a region is written again only after a round trip has shown the server
 // done with it. Within a few MiB the ring holds a whole view, which then waits for no round trip.
 struct StripMemory {
-  Display* display = nullptr;
+  explicit StripMemory(Display* d) : display(d) {}
+  Display* display;
   std::vector<unsigned char> plain;  // when nothing is shared
   bool refused = false;              // the server shares no memory with us: never asked again
   XShmSegmentInfo segment{};
@@ -59,9 +60,11 @@ bool sharable(Display* display, const XImage* scratch) {
          XShmQueryExtension(display);
 }
 
-// Attaches a ring of regions of bytes each; false (and refused) when the server cannot share them.
-bool attach(StripMemory& s, GimgMaster* m, const XImage* scratch, size_t bytes) {
-  const int regions = static_cast<int>(std::clamp<size_t>(kRingBytes / std::max<size_t>(bytes, 1), 2, 16));
+// Attaches a ring of regions of bytes each, enough for a view of strips strips where they fit in
+// kRingBytes; false (and refused) when the server cannot share them.
+bool attach(StripMemory& s, GimgMaster* m, const XImage* scratch, size_t bytes, int strips) {
+  const size_t fit = kRingBytes / std::max<size_t>(bytes, 1);
+  const int regions = static_cast<int>(std::clamp<size_t>(std::min<size_t>(fit, strips + 1), 2, 16));
   const size_t size = static_cast<size_t>(regions) * bytes;
   const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
   if (id < 0) {
@@ -111,23 +114,18 @@ bool attach(StripMemory& s, GimgMaster* m, const XImage* scratch, size_t bytes) 
 
 }  // namespace
 
-StripSender::StripSender(GimgMaster* m, XImage* scratch, GC gc, size_t bytes)
+StripSender::StripSender(GimgMaster* m, XImage* scratch, GC gc, size_t bytes, int strips)
     : m_(m), scratch_(scratch), gc_(gc) {
-  if (m->strips == nullptr) m->strips = new StripMemory;
+  if (m->strips == nullptr) m->strips = new StripMemory(m->display);
   memory_ = m->strips;
   StripMemory& s = *memory_;
-  if (s.display != m->display) {
-    detach(s);
-    s.display = m->display;
-    s.refused = false;
-  }
   shared_ = false;
   if (!s.refused && sharable(s.display, scratch)) {
     if (s.region != 0 && (s.region < bytes || s.image->width != scratch->width ||
                           s.image->height != scratch->height || s.image->depth != scratch->depth)) {
       detach(s);
     }
-    shared_ = s.region != 0 || attach(s, m, scratch, bytes);
+    shared_ = s.region != 0 || attach(s, m, scratch, bytes, strips);
   }
   if (shared_) {
     s.plain = std::vector<unsigned char>();

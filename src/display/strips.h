@@ -15,8 +15,8 @@ namespace vorn {
 class StripSender {
  public:
   // Strips of `bytes` each in the layout of scratch (rows of its bytes_per_line), to be sent
-  // with gc; the first strip's buffer is ready at once.
-  StripSender(GimgMaster* m, XImage* scratch, GC gc, size_t bytes);
+  // with gc, `strips` of them for the whole view; the first strip's buffer is ready at once.
+  StripSender(GimgMaster* m, XImage* scratch, GC gc, size_t bytes, int strips);
   StripSender(const StripSender&) = delete;
   StripSender& operator=(const StripSender&) = delete;
 

@@ -15,16 +15,12 @@ int32_t clampSample(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, -256, 255));
 }
 
-// 64-bit sums: legal 12-bit coefficients take the middle terms past 32 bits.
-void idctRow(int32_t* b) {
-  int64_t x1 = int64_t{b[4]} * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
-  if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
-    const int32_t v = b[0] * 8;
-    for (int i = 0; i < 8; ++i) b[i] = v;
-    return;
-  }
-  int64_t x0 = int64_t{b[0]} * 2048 + 128;
-  int64_t x8 = W7 * (x4 + x5);
+// The butterflies of one row (b[0..7]), in sums of type Sum.
+template <class Sum>
+[[gnu::always_inline]] inline void rowButterflies(int32_t* b) {
+  Sum x1 = Sum{b[4]} * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
+  Sum x0 = Sum{b[0]} * 2048 + 128;
+  Sum x8 = W7 * (x4 + x5);
   x4 = x8 + (W1 - W7) * x4;
   x5 = x8 - (W1 + W7) * x5;
   x8 = W3 * (x6 + x7);
@@ -55,16 +51,12 @@ void idctRow(int32_t* b) {
   b[7] = static_cast<int32_t>((x7 - x1) >> 8);
 }
 
-// Rows leave values of up to about 2^18; 64-bit sums keep the column pass exact.
-void idctColumn(int32_t* b) {
-  int64_t x1 = int64_t{b[32]} * 256, x2 = b[48], x3 = b[16], x4 = b[8], x5 = b[56], x6 = b[40], x7 = b[24];
-  if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
-    const int32_t v = clampSample((int64_t{b[0]} + 32) >> 6);
-    for (int i = 0; i < 8; ++i) b[8 * i] = v;
-    return;
-  }
-  int64_t x0 = int64_t{b[0]} * 256 + 8192;
-  int64_t x8 = W7 * (x4 + x5) + 4;
+// The butterflies of one column (b[0], b[8], ..., b[56]), in sums of type Sum.
+template <class Sum>
+[[gnu::always_inline]] inline void columnButterflies(int32_t* b) {
+  Sum x1 = Sum{b[32]} * 256, x2 = b[48], x3 = b[16], x4 = b[8], x5 = b[56], x6 = b[40], x7 = b[24];
+  Sum x0 = Sum{b[0]} * 256 + 8192;
+  Sum x8 = W7 * (x4 + x5) + 4;
   x4 = (x8 + (W1 - W7) * x4) >> 3;
   x5 = (x8 - (W1 + W7) * x5) >> 3;
   x8 = W3 * (x6 + x7) + 4;
@@ -85,14 +77,82 @@ void idctColumn(int32_t* b) {
   x0 -= x2;
   x2 = (181 * (x4 + x5) + 128) >> 8;
   x4 = (181 * (x4 - x5) + 128) >> 8;
-  b[0] = clampSample((x7 + x1) >> 14);
-  b[8] = clampSample((x3 + x2) >> 14);
-  b[16] = clampSample((x0 + x4) >> 14);
-  b[24] = clampSample((x8 + x6) >> 14);
-  b[32] = clampSample((x8 - x6) >> 14);
-  b[40] = clampSample((x0 - x4) >> 14);
-  b[48] = clampSample((x3 - x2) >> 14);
-  b[56] = clampSample((x7 - x1) >> 14);
+  auto clamped = [](Sum v) { return static_cast<int32_t>(std::clamp<Sum>(v >> 14, -256, 255)); };
+  b[0] = clamped(x7 + x1);
+  b[8] = clamped(x3 + x2);
+  b[16] = clamped(x0 + x4);
+  b[24] = clamped(x8 + x6);
+  b[32] = clamped(x8 - x6);
+  b[40] = clamped(x0 - x4);
+  b[48] = clamped(x3 - x2);
+  b[56] = clamped(x7 - x1);
+}
+
+// 64-bit sums: legal 12-bit coefficients take the middle terms past 32 bits.
+void idctRow(int32_t* b) {
+  if ((b[1] | b[2] | b[3] | b[4] | b[5] | b[6] | b[7]) == 0) {
+    const int32_t v = b[0] * 8;
+    for (int i = 0; i < 8; ++i) b[i] = v;
+    return;
+  }
+  rowButterflies<int64_t>(b);
+}
+
+// Rows leave values of up to about 2^18; 64-bit sums keep the column pass exact.
+void idctColumn(int32_t* b) {
+  if ((b[8] | b[16] | b[24] | b[32] | b[40] | b[48] | b[56]) == 0) {
+    const int32_t v = clampSample((int64_t{b[0]} + 32) >> 6);
+    for (int i = 0; i < 8; ++i) b[8 * i] = v;
+    return;
+  }
+  columnButterflies<int64_t>(b);
+}
+
+// The same butterflies in 32 bits, on eight rows or columns at once: the compiler turns the
+// loops into vector operations (the rows through shuffles). They give the 64-bit values wherever
+// no sum leaves 32 bits, which the limits below ensure, from bounds of every intermediate sum over
+// all inputs within them: a row pass with |column 0| <= 65536 and the other entries within 400
+// stays below 1.63e9, a column pass with |row 0| <= 2^21 and the other entries within 3500 below
+// 1.78e9.
+constexpr int32_t kRowFirst = 65536, kRowRest = 400, kColumnFirst = 1 << 21, kColumnRest = 3500;
+
+// Limits of the entries for each pass: the first column of the rows, the first row of the columns.
+struct Limits {
+  int32_t rows[64], columns[64];
+  constexpr Limits() : rows(), columns() {
+    for (int i = 0; i < 64; ++i) {
+      rows[i] = (i & 7) == 0 ? kRowFirst : kRowRest;
+      columns[i] = i < 8 ? kColumnFirst : kColumnRest;
+    }
+  }
+};
+constexpr Limits kLimits;
+
+// Every |b[i]| <= limit[i], for any entries: in unsigned arithmetic, b + limit lies within
+// 0..2 limit exactly for the b inside.
+[[gnu::always_inline]] inline bool within(const int32_t* b, const int32_t* limit) {
+  uint32_t outside = 0;
+  for (int i = 0; i < 64; ++i) {
+    const uint32_t l = static_cast<uint32_t>(limit[i]);
+    outside |= static_cast<uint32_t>(b[i]) + l > 2 * l ? 1u : 0u;
+  }
+  return outside == 0;
+}
+
+#define kIdctKernel [[gnu::target_clones("avx2", "default")]]
+
+// The row pass in 32 bits when it fits; answers false (block untouched) otherwise.
+kIdctKernel bool rowsNarrow(int32_t* b) {
+  if (!within(b, kLimits.rows)) return false;
+  for (int c = 0; c < 8; ++c) rowButterflies<int32_t>(b + 8 * c);
+  return true;
+}
+
+// The column pass in 32 bits when it fits; answers false (block untouched) otherwise.
+kIdctKernel bool columnsNarrow(int32_t* b) {
+  if (!within(b, kLimits.columns)) return false;
+  for (int c = 0; c < 8; ++c) columnButterflies<int32_t>(b + c);
+  return true;
 }
 
 struct CosineTable {
@@ -113,6 +173,15 @@ const CosineTable& cosines() {
 }  // namespace
 
 void fastIdct(int32_t* block) {
+  if (!rowsNarrow(block)) {
+    for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
+  }
+  if (!columnsNarrow(block)) {
+    for (int i = 0; i < 8; ++i) idctColumn(block + i);
+  }
+}
+
+void wideIdct(int32_t* block) {
   for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
   for (int i = 0; i < 8; ++i) idctColumn(block + i);
 }

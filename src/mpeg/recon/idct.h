@@ -7,6 +7,9 @@
 namespace vorn::mpeg {
 
 void fastIdct(int32_t* block);
+// fastIdct in 64-bit sums throughout; fastIdct takes 32-bit vector passes where they are exact,
+// and the tests hold the two equal.
+void wideIdct(int32_t* block);
 void referenceIdct(int32_t* block);
 
 }  // namespace vorn::mpeg

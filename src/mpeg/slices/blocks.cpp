@@ -81,8 +81,10 @@ bool SliceDecoder::readIntraBlock(int comp, Block& block) {
   const char* huffman = m2 ? "invalid Huffman code in Decode_MPEG2_Intra_Block()\n"
                            : "invalid Huffman code in Decode_MPEG1_Intra_Block()\n";
   for (int i = 1, event = 1;; ++i, ++event) {
-    maybeSwitchPartition(event);
-    b = &bits();
+    if (dataPartitioned_) {
+      maybeSwitchPartition(event);
+      b = &bits();
+    }
     Coefficient c;
     if (!readCoefficient(*b, table, false, c)) return fault(huffman);
     if (c.run == kEndOfBlock) return true;
@@ -124,9 +126,15 @@ bool SliceDecoder::readNonIntraBlock(int comp, Block& block, Layer& quantLayer) 
   const auto& scan = kScan[m2 ? q.alternateScan : 0];
   const char* huffman = m2 ? "invalid Huffman code in Decode_MPEG2_Non_Intra_Block()\n"
                            : "invalid Huffman code in Decode_MPEG1_Non_Intra_Block()\n";
+  // Only a partitioned base layer changes the stream read within a block.
+  const bool switching = dataPartitioned_ && &quantLayer == &base_;
+  BitReader* reader = &bits();
   for (int i = 0, event = 0;; ++i, ++event) {
-    if (&quantLayer == &base_) maybeSwitchPartition(event);
-    BitReader& b = bits();
+    if (switching) {
+      maybeSwitchPartition(event);
+      reader = &bits();
+    }
+    BitReader& b = *reader;
     Coefficient c;
     if (!readCoefficient(b, 0, i == 0, c)) return fault(huffman);
     if (c.run == kEndOfBlock) return true;

@@ -19,13 +19,32 @@ bool isSliceCode(uint32_t code) {
 }
 
 // Saturation to -2048..2047 and mismatch control over a whole block (MPEG-2 and SNR sums).
-void saturateWithMismatch(Block& b) {
+// Block loops chosen at run time by the processor's features: the clamps vectorise well only
+// with the newer instruction sets.
+#define kBlockKernel [[gnu::target_clones("avx2", "default")]]
+
+kBlockKernel void saturateWithMismatch(Block& b) {
   int32_t sum = 0;
   for (int32_t& v : b) {
     v = std::clamp<int32_t>(v, -2048, 2047);
     sum += v;
   }
   if ((sum & 1) == 0) b[63] ^= 1;
+}
+
+// The block onto eight rows of the plane from plane on, step apart: intra blocks onto 128.
+kBlockKernel void addRows(const int32_t* in, uint8_t* plane, ptrdiff_t step, bool intra) {
+  if (intra) {
+    for (int r = 0; r < 8; ++r, in += 8) {
+      uint8_t* out = plane + r * step;
+      for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(std::clamp(in[i] + 128, 0, 255));
+    }
+    return;
+  }
+  for (int r = 0; r < 8; ++r, in += 8) {
+    uint8_t* out = plane + r * step;
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(std::clamp(in[i] + out[i], 0, 255));
+  }
 }
 
 }  // namespace
@@ -232,14 +251,7 @@ void SliceDecoder::addBlock(int comp, int bx, int by, int dctType, bool intra, B
     }
   }
   plane += x;
-  for (int r = 0; r < 8; ++r) {
-    uint8_t* out = plane + static_cast<ptrdiff_t>(r) * step;
-    const int32_t* in = block.data() + 8 * r;
-    for (int i = 0; i < 8; ++i) {
-      const int v = intra ? in[i] + 128 : in[i] + out[i];
-      out[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-    }
-  }
+  addRows(block.data(), plane, step, intra);
 }
 
 }  // namespace vorn::mpeg
