@@ -33,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = vorn::fuzz::textOf(data, size);
   const struct {
     int rows, columns, bands, pixelType, paletteSize;
-  } kinds[] = {{5, 7, 3, PIXEL_BYTE, 0}, {3, 4, 1, PIXEL_1BIT, 2}, {4, 9, 2, PIXEL_FLOAT, 0},
-               {2, 3, 1, PIXEL_BYTE, 16}, {6, 5, 4, PIXEL_SHORT, 0}};
+  } kinds[] = {{5, 7, 3, PIXEL_BYTE, 0},
+               {3, 4, 1, PIXEL_1BIT, 2},
+               {4, 9, 2, PIXEL_FLOAT, 0},
+               {2, 3, 1, PIXEL_BYTE, 16},
+               {6, 5, 4, PIXEL_SHORT, 0}};
   for (const auto& k : kinds) {
     RAMImage* image = memoryImage("fuzz-ascii", k.rows, k.columns, k.bands, k.pixelType, k.paletteSize);
     if (image == nullptr) continue;

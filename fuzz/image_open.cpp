@@ -11,13 +11,15 @@ namespace {
 constexpr int kVolumesRead = 3;
 // A short file may claim any size (the store reads zeros past its end): beyond this many bytes
 // or band-lines only an even spread of them is read, so that a run stays within the timeout.
-constexpr int64_t kMaxBytesRead = int64_t{64} << 20;
+constexpr int64_t kMaxBytesRead = int64_t{8} << 20;
 constexpr int64_t kMaxLinesRead = int64_t{1} << 18;
 
 void readEveryLine(RAMImage* image) {
   const ImageHead& h = image->imageHead;
   const int64_t lines = int64_t{h.rows} * h.bands;
-  const int64_t wanted = std::clamp<int64_t>(kMaxBytesRead / std::max(image->lineBytes, 1), 1, kMaxLinesRead);
+  // A miss in a pixel-interleaved file fills whole records (every band of a row).
+  const int64_t perRead = std::max({image->lineBytes, h.recordBytes, 1});
+  const int64_t wanted = std::clamp<int64_t>(kMaxBytesRead / perRead, 1, kMaxLinesRead);
   const int64_t step = lines <= wanted ? 1 : lines / wanted + 1;
   for (int64_t k = 0; k < lines; k += step) {
     getRAMImageLine(image, static_cast<int>(k / h.bands), static_cast<int>(k % h.bands), 1);

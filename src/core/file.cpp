@@ -104,6 +104,14 @@ int64_t fileSize(int fd) {
   return info.st_size;
 }
 
+bool claimBackedByFile(int fd, int64_t units, int64_t believed, int64_t dataStart, int64_t unitsPerByte) {
+  if (units <= believed || fd < 0) return true;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+  const int64_t data = static_cast<int64_t>(info.st_size) - dataStart;
+  return data > 0 && units / unitsPerByte < data;
+}
+
 std::string nativePath(const char* utf8) {
   Tcl_DString native;
   Tcl_UtfToExternalDString(nullptr, utf8, -1, &native);

@@ -67,6 +67,11 @@ bool readExactly(int fd, void* buffer, size_t n, int64_t offset);
 bool writeAll(int fd, const void* buffer, size_t n, int64_t offset);
 // The size of an open file, or -1.
 int64_t fileSize(int fd);
+// Whether a count of units (pixels, macroblocks) that a header claims, and that memory is
+// allocated for, is backed by the file: up to `believed` units it is taken on trust; beyond,
+// the bytes from dataStart to the end of the file, each coding at most unitsPerByte units, must
+// reach it. A descriptor that is no regular file (a stream still being written) is trusted.
+bool claimBackedByFile(int fd, int64_t units, int64_t believed, int64_t dataStart, int64_t unitsPerByte);
 
 // The system's encoding of a UTF-8 file name from Tcl.
 std::string nativePath(const char* utf8);

@@ -318,7 +318,8 @@ int seekFrame(RAMImage* image, int n) {
 int probeGif(int fd, const char*, ImageHead* head, FormatData* data) {
   Screen screen;
   if (!readScreen(fd, screen) ||
-      !sizeBackedByData(fd, int64_t{screen.width} * screen.height, screen.dataOffset, kMaxPixelsPerByte))
+      !claimBackedByFile(fd, int64_t{screen.width} * screen.height, kBelievedWholePixels, screen.dataOffset,
+                         kMaxPixelsPerByte))
     return 0;
   ImageHead probed = *head;
   fillHead(screen, probed);

@@ -54,13 +54,6 @@ bool plausibleHead(const ImageHead& head) {
   return true;
 }
 
-bool sizeBackedByData(int fd, int64_t pixels, int64_t dataStart, int64_t pixelsPerByte) {
-  constexpr int64_t kBelievedPixels = int64_t{4096} * 4096;
-  if (pixels <= kBelievedPixels) return true;
-  const int64_t data = fileSize(fd) - dataStart;
-  return data > 0 && pixels / pixelsPerByte < data;
-}
-
 }  // namespace vorn
 
 namespace vorn {

@@ -27,10 +27,10 @@ int64_t bandLineBytes(const ImageHead& head);
 bool plausibleHead(const ImageHead& head);
 
 // Formats handled whole (GIF, JPEG, XBM) fill their line cache at once for the size the header
-// claims. Up to 4096 × 4096 pixels a claim is believed; beyond that only when the bytes from
-// dataStart to the end of the file, at pixelsPerByte (the densest packing of the format's coding),
-// could hold the picture. Legal large files pass; a short file claiming a vast canvas does not.
-bool sizeBackedByData(int fd, int64_t pixels, int64_t dataStart, int64_t pixelsPerByte);
+// claims: up to this many pixels a claim is believed, beyond it only when the file's data at the
+// densest packing of the format's coding could hold the picture (claimBackedByFile). Legal
+// large files pass; a short file claiming a vast canvas does not.
+inline constexpr int64_t kBelievedWholePixels = int64_t{4096} * 4096;
 
 // The host's byte order as the `swap` flags of the little-endian formats need it: 1 on a host
 // that stores the most significant byte first.

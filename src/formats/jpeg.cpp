@@ -273,7 +273,7 @@ int probeJpeg(int fd, const char*, ImageHead* head, FormatData* data) {
   probed.recordBytes = kDefaultQuality;
   probed.swap = hostMsbFirst();
   if (!plausibleHead(probed) ||
-      !sizeBackedByData(fd, int64_t{size.width} * size.height, 0, kMaxPixelsPerByte)) {
+      !claimBackedByFile(fd, int64_t{size.width} * size.height, kBelievedWholePixels, 0, kMaxPixelsPerByte)) {
     return 0;
   }
   *head = probed;

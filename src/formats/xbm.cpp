@@ -135,7 +135,8 @@ int imgXBMP(int fd, ImageHead* head) {
   probed.palette[0][0] = probed.palette[0][1] = probed.palette[0][2] = 255;
   probed.palette[1][0] = probed.palette[1][1] = probed.palette[1][2] = 0;
   // Each value of eight pixels takes at least two characters ("0,").
-  if (!plausibleHead(probed) || !sizeBackedByData(fd, int64_t{width} * height, 0, 4)) return 0;
+  if (!plausibleHead(probed) || !claimBackedByFile(fd, int64_t{width} * height, kBelievedWholePixels, 0, 4))
+    return 0;
   *head = probed;
   return 1;
 }

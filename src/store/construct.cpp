@@ -149,6 +149,8 @@ int describeFile(const char* path, const ImageHead* given, int& fd, ImageHead& d
 // otherwise its header claims what no data backs, and the cache could exhaust memory.
 bool cacheBackedByFile(int fd, const ImageHead& desc) {
   constexpr int64_t kBelievedCacheBytes = int64_t{64} << 20;
+  ImageHead checked = desc;
+  if (!checkHead(checked)) return true;  // refused next, before any size is computed from it
   const int line = bandLineBytes(desc.pixelType, desc.columns);
   const int64_t row = int64_t{line} * desc.bands;
   if (row * initialLinesPerBand(desc.bands, line) <= kBelievedCacheBytes) return true;

@@ -419,6 +419,16 @@ TEST(StoreFormats, ACacheTheFileCannotBackIsRefused) {
   Opened many(bands.path());
   EXPECT_EQ(many.image, nullptr);
   EXPECT_EQ(many.err, RAMERR_HANDLE);
+
+  // Sizes past the store's own limits are refused before any cache size is computed from them.
+  std::vector<uint8_t> own(900, 0);
+  std::memcpy(own.data(), "IMAGEDEF_MSBL", 13);
+  const int32_t header[] = {0, 1, 1, 860, 3, 1929379841, 1936946035, 1936946035};
+  std::memcpy(&own[16], header, sizeof header);
+  test::ScratchFile vast(own);
+  Opened refused(vast.path());
+  EXPECT_EQ(refused.image, nullptr);
+  EXPECT_EQ(refused.err, RAMERR_HANDLE);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "mpeg/decoder/video_decoder.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <utility>
 
+#include "core/file.h"
 #include "mpeg/bits/error.h"
 #include "mpeg/recon/spatial.h"
 #include "mpeg/slices/picture.h"
@@ -19,16 +18,13 @@ constexpr int kMaxMbRows = 1024;
 // The frame stores and the display output are allocated for the size the sequence header
 // claims. A picture's macroblocks cost the stream at least a third of a bit each (33 skipped
 // ones in an 11-bit escape), so beyond a floor a file too short to hold one such picture
-// carries a damaged claim. A stream still being written (not a regular file) is taken on trust.
+// carries a damaged claim.
 constexpr int64_t kUnbackedMacroblockFloor = 8192;  // 1920 × 1088 and a little more
 constexpr int64_t kMacroblocksPerByte = 24;
 
 bool sizeBackedByFile(int fd, int horizontalSize, int mbRows) {
   const int64_t macroblocks = int64_t{(horizontalSize + 15) / 16} * mbRows;
-  if (macroblocks <= kUnbackedMacroblockFloor || fd < 0) return true;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
-  return macroblocks <= static_cast<int64_t>(info.st_size) * kMacroblocksPerByte;
+  return claimBackedByFile(fd, macroblocks, kUnbackedMacroblockFloor, 0, kMacroblocksPerByte);
 }
 
 HeaderContext contextOf(VideoDecoder& d, Layer& layer, bool base, bool quiet) {
