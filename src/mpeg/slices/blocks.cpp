@@ -101,58 +101,70 @@ bool SliceDecoder::readNonIntraBlock(int comp, Block& block, Layer& quantLayer) 
 }
 
 // One instance per syntax version, block kind and partitioning, so that the loop run for every
-// coefficient of the stream tests none of them: an unpartitioned block is read from one reader
-// held for the whole block.
+// coefficient of the stream tests none of them. An unpartitioned block is read through a
+// borrowed copy of the reader, held in a local for the whole block.
 template <bool Mpeg2, bool Intra, bool Partitioned>
 bool SliceDecoder::readCoefficients(Block& block, const CoefficientRun& run) {
   const char* const huffman = Intra ? (Mpeg2 ? "invalid Huffman code in Decode_MPEG2_Intra_Block()\n"
                                              : "invalid Huffman code in Decode_MPEG1_Intra_Block()\n")
                                     : (Mpeg2 ? "invalid Huffman code in Decode_MPEG2_Non_Intra_Block()\n"
                                              : "invalid Huffman code in Decode_MPEG1_Non_Intra_Block()\n");
-  BitReader* b = &bits();
   const int table = Intra ? run.table : 0;
   const int32_t scale = run.quantiserScale;
-  // The intra DC coefficient is read before; a non-intra block starts at its first code.
-  for (int i = Intra ? 1 : 0, event = i;; ++i, ++event) {
-    if constexpr (Partitioned) {
-      maybeSwitchPartition(event);
-      b = &bits();
-    }
-    Coefficient c;
-    if (!readCoefficient(*b, table, !Intra && i == 0, c)) return fault(huffman);
-    if (c.run == kEndOfBlock) return true;
-    if (c.run == kEscape) {
-      c.run = static_cast<int>(b->get(6));
-      if constexpr (Mpeg2) {
-        c.level = static_cast<int>(b->get(12));
-        if (c.level >= 2048) c.level -= 4096;
-        if (c.level == 0 || c.level == -2048) return fault("invalid escape in Decode_MPEG2_Intra_Block()\n");
-      } else {
-        c.level = static_cast<int>(b->get(8));
-        if (c.level == 0) {
+  const auto codes = [&](BitReader* b) {
+    // The intra DC coefficient is read before; a non-intra block starts at its first code.
+    for (int i = Intra ? 1 : 0, event = i;; ++i, ++event) {
+      if constexpr (Partitioned) {
+        maybeSwitchPartition(event);
+        b = &bits();
+      }
+      Coefficient c;
+      if (!readCoefficient(*b, table, !Intra && i == 0, c)) return fault(huffman);
+      if (c.run == kEndOfBlock) return true;
+      if (c.run == kEscape) {
+        c.run = static_cast<int>(b->get(6));
+        if constexpr (Mpeg2) {
+          c.level = static_cast<int>(b->get(12));
+          if (c.level >= 2048) c.level -= 4096;
+          if (c.level == 0 || c.level == -2048)
+            return fault("invalid escape in Decode_MPEG2_Intra_Block()\n");
+        } else {
           c.level = static_cast<int>(b->get(8));
-        } else if (c.level == 128) {
-          c.level = static_cast<int>(b->get(8)) - 256;
-        } else if (c.level > 128) {
-          c.level -= 256;
+          if (c.level == 0) {
+            c.level = static_cast<int>(b->get(8));
+          } else if (c.level == 128) {
+            c.level = static_cast<int>(b->get(8)) - 256;
+          } else if (c.level > 128) {
+            c.level -= 256;
+          }
         }
       }
+      i += c.run;
+      if (i >= 64) {
+        if (!params_.quiet)
+          sayError(Intra ? (Mpeg2 ? "DCT coeff index (i) out of bounds (intra2)\n"
+                                  : "DCT coeff index (i) out of bounds (intra)\n")
+                         : (Mpeg2 ? "DCT coeff index (i) out of bounds (inter2)\n"
+                                  : "DCT coeff index (i) out of bounds (inter)\n"));
+        return fault(nullptr);
+      }
+      const int j = run.scan[i];
+      const int32_t level = std::abs(c.level);
+      const int32_t magnitude = (Intra ? level : 2 * level + 1) * scale * run.matrix[j];
+      // Intra products carry four fractional bits (three in MPEG-1), non-intra ones five (four).
+      constexpr int shift = (Intra ? 4 : 5) - (Mpeg2 ? 0 : 1);
+      block[j] =
+          Mpeg2 ? withSign(magnitude >> shift, c.level) : mpeg1Coefficient(magnitude >> shift, c.level);
     }
-    i += c.run;
-    if (i >= 64) {
-      if (!params_.quiet)
-        sayError(Intra ? (Mpeg2 ? "DCT coeff index (i) out of bounds (intra2)\n"
-                                : "DCT coeff index (i) out of bounds (intra)\n")
-                       : (Mpeg2 ? "DCT coeff index (i) out of bounds (inter2)\n"
-                                : "DCT coeff index (i) out of bounds (inter)\n"));
-      return fault(nullptr);
-    }
-    const int j = run.scan[i];
-    const int32_t level = std::abs(c.level);
-    const int32_t magnitude = (Intra ? level : 2 * level + 1) * scale * run.matrix[j];
-    // Intra products carry four fractional bits (three in MPEG-1), non-intra ones five (four).
-    constexpr int shift = (Intra ? 4 : 5) - (Mpeg2 ? 0 : 1);
-    block[j] = Mpeg2 ? withSign(magnitude >> shift, c.level) : mpeg1Coefficient(magnitude >> shift, c.level);
+  };
+  if constexpr (Partitioned) {
+    return codes(nullptr);
+  } else {
+    BitReader& home = bits();
+    BitReader local = home.borrow();
+    const bool ok = codes(&local);
+    home.resume(local);
+    return ok;
   }
 }
 
