@@ -1,5 +1,7 @@
 #include "mpeg/output/dither.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "mpeg/output/chroma.h"
@@ -98,7 +100,9 @@ void convertRow(const FrameView& f, const Geometry& g, int r, const RowMix& m, u
     }
   }
   const int* row = kDither[r & 3];
-  for (int c = 0; c < W; ++c) d[c] = static_cast<uint8_t>(row[c & 3]);
+  // The row's four dither values repeated, by doubling copies.
+  for (int c = 0; c < 4 && c < W; ++c) d[c] = static_cast<uint8_t>(row[c]);
+  for (int filled = 4; filled < W; filled *= 2) std::memcpy(d + filled, d, std::min(filled, W - filled));
   ditherRow(y, u, v, d, W, out);
 }
 
