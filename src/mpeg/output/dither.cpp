@@ -66,7 +66,9 @@ struct RowMix {
   int c0, c1, cWeight;
 };
 
-void convertRow(const FrameView& f, const Geometry& g, int r, const RowMix& m, uint8_t* out) {
+// Cloned as well: the mixing loops around the index loop are half of the row's work.
+[[gnu::target_clones("avx2", "default")]] void convertRow(const FrameView& f, const Geometry& g, int r,
+                                                          const RowMix& m, uint8_t* scratch, uint8_t* out) {
   const int W = g.codedWidth, CW = g.chromaWidth;
   const uint8_t* ya = f.plane[0] + static_cast<size_t>(m.y0) * W;
   const uint8_t* yb = f.plane[0] + static_cast<size_t>(m.y1) * W;
@@ -78,9 +80,7 @@ void convertRow(const FrameView& f, const Geometry& g, int r, const RowMix& m, u
   // mixed rows are made first, chroma repeated to full width, with the dither values of the
   // row beside them; the indices then come from one elementwise loop.
   const int yw = m.yWeight, cw = m.cWeight;
-  thread_local std::vector<uint8_t> scratch;
-  scratch.resize(4 * static_cast<size_t>(W));
-  uint8_t* y = scratch.data();
+  uint8_t* y = scratch;
   uint8_t* u = y + W;
   uint8_t* v = u + W;
   uint8_t* d = v + W;
@@ -206,8 +206,11 @@ std::array<PaletteColour, 240> displayPalette(int matrixCoefficients) {
 }
 
 void ditherPicture(const FrameView& frame, const Geometry& g, DitherMode mode, uint8_t* out) {
+  // The mixed rows and dither values of one row at a time, kept from picture to picture.
+  thread_local std::vector<uint8_t> scratch;
+  scratch.resize(4 * static_cast<size_t>(g.codedWidth));
   for (int r = 0; r < g.codedHeight; ++r) {
-    convertRow(frame, g, r, mixFor(mode, g, r), out + static_cast<size_t>(r) * g.codedWidth);
+    convertRow(frame, g, r, mixFor(mode, g, r), scratch.data(), out + static_cast<size_t>(r) * g.codedWidth);
   }
 }
 
