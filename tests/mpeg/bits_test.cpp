@@ -40,6 +40,38 @@ TEST(BitReader, ReadsBitsAndIsSafePastTheEnd) {
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(bits.get(32), 0x000001B7u);
 }
 
+// Hands its bytes out a few at a time, so that the window is refilled byte by byte as well.
+struct TrickleSource : MemorySource {
+  size_t piece = 1;
+  size_t read(uint8_t* out, size_t max) override { return MemorySource::read(out, std::min(max, piece)); }
+};
+
+TEST(BitReader, ABorrowedCopyReadsOnFromWhereItWasTakenAndBack) {
+  std::vector<uint8_t> bytes(200003);
+  uint32_t x = 12345;
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
+  for (size_t piece : {size_t{5}, size_t{1} << 20}) {
+    TrickleSource a, b;
+    a.bytes = b.bytes = bytes;
+    a.piece = b.piece = piece;
+    BitReader plain, lent;
+    plain.attach(&a);
+    lent.attach(&b);
+    // Runs of reads of every width past the 64 KiB buffer and past the end of the bytes.
+    for (int run = 0, n = 1; run < 30000; ++run, n = n % 32 + 1) {
+      if (run % 3 == 0) {
+        BitReader borrowed = lent.borrow();
+        for (int k = 0; k < 20; ++k) ASSERT_EQ(borrowed.get(n), plain.get(n)) << run;
+        lent.resume(borrowed);
+      } else {
+        ASSERT_EQ(lent.get(n), plain.get(n)) << run;
+      }
+    }
+    EXPECT_TRUE(lent.exhausted());
+    EXPECT_EQ(lent.get(32), plain.get(32));
+  }
+}
+
 int fileOf(const std::vector<uint8_t>& bytes) {
   char name[] = "/tmp/vorn-kind-XXXXXX";
   const int fd = ::mkstemp(name);

@@ -1,7 +1,5 @@
 #include "mpeg/bits/bit_reader.h"
 
-#include <cstring>
-
 namespace vorn::mpeg {
 
 namespace {
@@ -11,60 +9,56 @@ constexpr uint8_t kEndCode[4] = {0x00, 0x00, 0x01, 0xB7};
 
 }  // namespace
 
+void BitReader::Feed::fetch(Position& p) {
+  size_t length = 0;
+  if (ended || source == nullptr) {
+    ended = true;
+  } else {
+    length = source->read(buffer.data(), buffer.size());
+    if (length == 0) ended = true;
+    delivered += length;
+  }
+  p.next = buffer.data();
+  p.end = p.next + length;
+}
+
+uint8_t BitReader::Feed::nextByte(Position& p) {
+  if (p.next < p.end) return *p.next++;
+  fetch(p);
+  if (p.next < p.end) return *p.next++;
+  // Past the end: zeros to the next word boundary, then sequence end codes for ever.
+  if ((delivered & 3) != 0) {
+    ++delivered;
+    return 0;
+  }
+  return kEndCode[padIndex++ & 3];
+}
+
+BitReader::BitReader() : own_(std::make_unique<Feed>()), feed_(own_.get()) {}
+
 void BitReader::attach(ByteSource* source) {
-  source_ = source;
-  buffer_.resize(kChunk);
-  pos_ = length_ = 0;
-  delivered_ = 0;
-  padIndex_ = 0;
-  ended_ = false;
+  Feed& f = *feed_;
+  f.source = source;
+  f.buffer.resize(kChunk);
+  f.delivered = 0;
+  f.padIndex = 0;
+  f.ended = false;
+  next_ = end_ = f.buffer.data();
   window_ = 0;
   bits_ = 0;
   refill();
 }
 
-void BitReader::fetch() {
-  pos_ = length_ = 0;
-  if (ended_ || source_ == nullptr) {
-    ended_ = true;
-    return;
-  }
-  length_ = source_->read(buffer_.data(), buffer_.size());
-  if (length_ == 0) ended_ = true;
-  delivered_ += length_;
+bool BitReader::exhausted() const {
+  return feed_->ended;
 }
 
-uint8_t BitReader::nextByte() {
-  if (pos_ < length_) return buffer_[pos_++];
-  fetch();
-  if (pos_ < length_) return buffer_[pos_++];
-  // Past the end: zeros to the next word boundary, then sequence end codes for ever.
-  if ((delivered_ & 3) != 0) {
-    ++delivered_;
-    return 0;
+BitReader::Position BitReader::refillBytewise(Position p, Feed& feed) {
+  while (p.bits <= 56) {
+    p.window |= static_cast<uint64_t>(feed.nextByte(p)) << (56 - p.bits);
+    p.bits += 8;
   }
-  return kEndCode[padIndex_++ & 3];
-}
-
-void BitReader::refill() {
-  if (pos_ + 8 <= length_) {
-    // Whole bytes from one 8-byte load; the bits below the valid ones are always zero.
-    uint64_t v;
-    std::memcpy(&v, buffer_.data() + pos_, 8);
-    v = __builtin_bswap64(v);
-    const int take = (64 - bits_) >> 3;
-    const int filled = bits_ + 8 * take;
-    uint64_t add = bits_ == 0 ? v : v >> bits_;
-    if (filled < 64) add &= ~((uint64_t{1} << (64 - filled)) - 1);
-    window_ |= add;
-    bits_ = filled;
-    pos_ += static_cast<size_t>(take);
-    return;
-  }
-  while (bits_ <= 56) {
-    window_ |= static_cast<uint64_t>(nextByte()) << (56 - bits_);
-    bits_ += 8;
-  }
+  return p;
 }
 
 }  // namespace vorn::mpeg

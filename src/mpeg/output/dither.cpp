@@ -1,5 +1,7 @@
 #include "mpeg/output/dither.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "mpeg/output/chroma.h"
@@ -31,6 +33,32 @@ inline uint8_t index(int y, int halfCb, int halfCr, int d) {
   return kLevels.y[y + d] | kLevels.u[halfCb + d] | kLevels.v[halfCr + d];
 }
 
+}  // namespace
+
+// The palette index of each sample by arithmetic in place of the level tables, so that the loop
+// vectorises: the luminance level is (y + d - 8) >> 4 held to 1..14, each chroma level
+// (c + d - 40) >> 4 held to 0..3, as the tables hold them.
+[[gnu::target_clones("avx2", "default")]] void ditherRow(const uint8_t* __restrict y,
+                                                         const uint8_t* __restrict u,
+                                                         const uint8_t* __restrict v,
+                                                         const uint8_t* __restrict d, int n,
+                                                         uint8_t* __restrict out) {
+  for (int c = 0; c < n; ++c) {
+    const int dy = (y[c] + d[c] - 8) >> 4, du = (u[c] + d[c] - 40) >> 4, dv = (v[c] + d[c] - 40) >> 4;
+    const int ly = dy < 1 ? 1 : dy > 14 ? 14 : dy;
+    const int lu = du < 0 ? 0 : du > 3 ? 3 : du;
+    const int lv = dv < 0 ? 0 : dv > 3 ? 3 : dv;
+    out[c] = static_cast<uint8_t>(ly << 4 | lu << 2 | lv);
+  }
+}
+
+void ditherRowPlain(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* d, int n,
+                    uint8_t* out) {
+  for (int c = 0; c < n; ++c) out[c] = index(y[c], u[c], v[c], d[c]);
+}
+
+namespace {
+
 // Row sources of one output row: luminance from up to two rows mixed in quarters, chroma the
 // same from two (already halved) chroma rows.
 struct RowMix {
@@ -38,7 +66,9 @@ struct RowMix {
   int c0, c1, cWeight;
 };
 
-void convertRow(const FrameView& f, const Geometry& g, int r, const RowMix& m, uint8_t* out) {
+// Cloned as well: the mixing loops around the index loop are half of the row's work.
+[[gnu::target_clones("avx2", "default")]] void convertRow(const FrameView& f, const Geometry& g, int r,
+                                                          const RowMix& m, uint8_t* scratch, uint8_t* out) {
   const int W = g.codedWidth, CW = g.chromaWidth;
   const uint8_t* ya = f.plane[0] + static_cast<size_t>(m.y0) * W;
   const uint8_t* yb = f.plane[0] + static_cast<size_t>(m.y1) * W;
@@ -46,28 +76,34 @@ void convertRow(const FrameView& f, const Geometry& g, int r, const RowMix& m, u
   const uint8_t* ub = f.plane[1] + static_cast<size_t>(m.c1) * CW;
   const uint8_t* va = f.plane[2] + static_cast<size_t>(m.c0) * CW;
   const uint8_t* vb = f.plane[2] + static_cast<size_t>(m.c1) * CW;
-  const int* d = kDither[r & 3];
-  const int shift = g.chromaFormat == 3 ? 0 : 1;
   // (a (4 - w) + b w) >> 2 is the plain sample for w 0 and the truncated mean for w 2. The
-  // mixed rows are made first in plain loops; the look-ups then take four columns at a time.
+  // mixed rows are made first, chroma repeated to full width, with the dither values of the
+  // row beside them; the indices then come from one elementwise loop.
   const int yw = m.yWeight, cw = m.cWeight;
-  thread_local std::vector<uint8_t> scratch;
-  scratch.resize(static_cast<size_t>(W) + 2 * static_cast<size_t>(CW));
-  uint8_t* y = scratch.data();
+  uint8_t* y = scratch;
   uint8_t* u = y + W;
-  uint8_t* v = u + CW;
+  uint8_t* v = u + W;
+  uint8_t* d = v + W;
   for (int c = 0; c < W; ++c) y[c] = static_cast<uint8_t>((ya[c] * (4 - yw) + yb[c] * yw) >> 2);
-  for (int c = 0; c < CW; ++c) {
-    u[c] = static_cast<uint8_t>(((ua[c] >> 1) * (4 - cw) + (ub[c] >> 1) * cw) >> 2);
-    v[c] = static_cast<uint8_t>(((va[c] >> 1) * (4 - cw) + (vb[c] >> 1) * cw) >> 2);
+  const auto mixed = [cw](const uint8_t* a, const uint8_t* b, int c) {
+    return static_cast<uint8_t>(((a[c] >> 1) * (4 - cw) + (b[c] >> 1) * cw) >> 2);
+  };
+  if (g.chromaFormat == 3) {
+    for (int c = 0; c < W; ++c) {
+      u[c] = mixed(ua, ub, c);
+      v[c] = mixed(va, vb, c);
+    }
+  } else {
+    for (int c = 0; c < W / 2; ++c) {
+      u[2 * c] = u[2 * c + 1] = mixed(ua, ub, c);
+      v[2 * c] = v[2 * c + 1] = mixed(va, vb, c);
+    }
   }
-  const int d0 = d[0], d1 = d[1], d2 = d[2], d3 = d[3];
-  for (int c = 0; c + 3 < W; c += 4) {
-    out[c] = index(y[c], u[c >> shift], v[c >> shift], d0);
-    out[c + 1] = index(y[c + 1], u[(c + 1) >> shift], v[(c + 1) >> shift], d1);
-    out[c + 2] = index(y[c + 2], u[(c + 2) >> shift], v[(c + 2) >> shift], d2);
-    out[c + 3] = index(y[c + 3], u[(c + 3) >> shift], v[(c + 3) >> shift], d3);
-  }
+  const int* row = kDither[r & 3];
+  // The row's four dither values repeated, by doubling copies.
+  for (int c = 0; c < 4 && c < W; ++c) d[c] = static_cast<uint8_t>(row[c]);
+  for (int filled = 4; filled < W; filled *= 2) std::memcpy(d + filled, d, std::min(filled, W - filled));
+  ditherRow(y, u, v, d, W, out);
 }
 
 int clampRow(int r, int rows) {
@@ -170,8 +206,11 @@ std::array<PaletteColour, 240> displayPalette(int matrixCoefficients) {
 }
 
 void ditherPicture(const FrameView& frame, const Geometry& g, DitherMode mode, uint8_t* out) {
+  // The mixed rows and dither values of one row at a time, kept from picture to picture.
+  thread_local std::vector<uint8_t> scratch;
+  scratch.resize(4 * static_cast<size_t>(g.codedWidth));
   for (int r = 0; r < g.codedHeight; ++r) {
-    convertRow(frame, g, r, mixFor(mode, g, r), out + static_cast<size_t>(r) * g.codedWidth);
+    convertRow(frame, g, r, mixFor(mode, g, r), scratch.data(), out + static_cast<size_t>(r) * g.codedWidth);
   }
 }
 

@@ -19,6 +19,13 @@ std::array<PaletteColour, 240> displayPalette(int matrixCoefficients);
 
 enum class DitherMode { frame, topField, bottomField, topFieldHiQ, bottomFieldHiQ };
 
+// n palette indices of mixed luminance y and halved chroma u, v (0 to 127, at full width) under
+// the dither values d (0 to 15). ditherRow is chosen at run time by the processor's features;
+// ditherRowPlain is the table rule it must equal.
+void ditherRow(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* d, int n, uint8_t* out);
+void ditherRowPlain(const uint8_t* y, const uint8_t* u, const uint8_t* v, const uint8_t* d, int n,
+                    uint8_t* out);
+
 // Converts a frame into a codedWidth x codedHeight palette picture.
 void ditherPicture(const FrameView& frame, const Geometry& g, DitherMode mode, uint8_t* out);
 

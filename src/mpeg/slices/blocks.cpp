@@ -75,96 +75,96 @@ bool SliceDecoder::readIntraBlock(int comp, Block& block) {
   block[0] = m2 ? dcPred_[cc] * (1 << (3 - pic_.intraDcPrecision)) : std::clamp(dcPred_[cc] * 8, -2048, 2047);
   if (pic_.codingType == kDType) return true;
   const LayerHeaders& q = base_.headers;
-  const auto& matrix = (cc == 0 || g_.chromaFormat == 1) ? q.q.intra : q.q.chromaIntra;
-  const auto& scan = kScan[m2 ? q.alternateScan : 0];
-  const int table = m2 && pic_.intraVlcFormat ? 1 : 0;
-  const char* huffman = m2 ? "invalid Huffman code in Decode_MPEG2_Intra_Block()\n"
-                           : "invalid Huffman code in Decode_MPEG1_Intra_Block()\n";
-  for (int i = 1, event = 1;; ++i, ++event) {
-    if (dataPartitioned_) {
-      maybeSwitchPartition(event);
-      b = &bits();
-    }
-    Coefficient c;
-    if (!readCoefficient(*b, table, false, c)) return fault(huffman);
-    if (c.run == kEndOfBlock) return true;
-    if (c.run == kEscape) {
-      c.run = static_cast<int>(b->get(6));
-      if (m2) {
-        c.level = static_cast<int>(b->get(12));
-        if (c.level >= 2048) c.level -= 4096;
-        if (c.level == 0 || c.level == -2048) return fault("invalid escape in Decode_MPEG2_Intra_Block()\n");
-      } else {
-        c.level = static_cast<int>(b->get(8));
-        if (c.level == 0) {
-          c.level = static_cast<int>(b->get(8));
-        } else if (c.level == 128) {
-          c.level = static_cast<int>(b->get(8)) - 256;
-        } else if (c.level > 128) {
-          c.level -= 256;
-        }
-      }
-    }
-    i += c.run;
-    if (i >= 64) {
-      if (!params_.quiet)
-        sayError(m2 ? "DCT coeff index (i) out of bounds (intra2)\n"
-                    : "DCT coeff index (i) out of bounds (intra)\n");
-      return fault(nullptr);
-    }
-    const int j = scan[i];
-    const int32_t magnitude = std::abs(c.level) * q.quantiserScale * matrix[j];
-    block[j] = m2 ? withSign(magnitude >> 4, c.level) : mpeg1Coefficient(magnitude >> 3, c.level);
-  }
+  const CoefficientRun run{(cc == 0 || g_.chromaFormat == 1) ? q.q.intra.data() : q.q.chromaIntra.data(),
+                           kScan[m2 ? q.alternateScan : 0].data(), q.quantiserScale,
+                           m2 && pic_.intraVlcFormat ? 1 : 0};
+  if (dataPartitioned_)
+    return m2 ? readCoefficients<true, true, true>(block, run)
+              : readCoefficients<false, true, true>(block, run);
+  return m2 ? readCoefficients<true, true, false>(block, run)
+            : readCoefficients<false, true, false>(block, run);
 }
 
 bool SliceDecoder::readNonIntraBlock(int comp, Block& block, Layer& quantLayer) {
   const int cc = comp < 4 ? 0 : (comp & 1) + 1;
   const bool m2 = mpeg2();
   const LayerHeaders& q = quantLayer.headers;
-  const auto& matrix = (cc == 0 || g_.chromaFormat == 1) ? q.q.nonIntra : q.q.chromaNonIntra;
-  const auto& scan = kScan[m2 ? q.alternateScan : 0];
-  const char* huffman = m2 ? "invalid Huffman code in Decode_MPEG2_Non_Intra_Block()\n"
-                           : "invalid Huffman code in Decode_MPEG1_Non_Intra_Block()\n";
-  // Only a partitioned base layer changes the stream read within a block.
-  const bool switching = dataPartitioned_ && &quantLayer == &base_;
-  BitReader* reader = &bits();
-  for (int i = 0, event = 0;; ++i, ++event) {
-    if (switching) {
-      maybeSwitchPartition(event);
-      reader = &bits();
-    }
-    BitReader& b = *reader;
-    Coefficient c;
-    if (!readCoefficient(b, 0, i == 0, c)) return fault(huffman);
-    if (c.run == kEndOfBlock) return true;
-    if (c.run == kEscape) {
-      c.run = static_cast<int>(b.get(6));
-      if (m2) {
-        c.level = static_cast<int>(b.get(12));
-        if (c.level >= 2048) c.level -= 4096;
-        if (c.level == 0 || c.level == -2048) return fault("invalid escape in Decode_MPEG2_Intra_Block()\n");
-      } else {
-        c.level = static_cast<int>(b.get(8));
-        if (c.level == 0) {
-          c.level = static_cast<int>(b.get(8));
-        } else if (c.level == 128) {
-          c.level = static_cast<int>(b.get(8)) - 256;
-        } else if (c.level > 128) {
-          c.level -= 256;
+  const CoefficientRun run{
+      (cc == 0 || g_.chromaFormat == 1) ? q.q.nonIntra.data() : q.q.chromaNonIntra.data(),
+      kScan[m2 ? q.alternateScan : 0].data(), q.quantiserScale, 0};
+  // Only the base layer's blocks switch partition; enhancement blocks stay on their own reader.
+  if (dataPartitioned_ && &quantLayer == &base_)
+    return m2 ? readCoefficients<true, false, true>(block, run)
+              : readCoefficients<false, false, true>(block, run);
+  return m2 ? readCoefficients<true, false, false>(block, run)
+            : readCoefficients<false, false, false>(block, run);
+}
+
+// One instance per syntax version, block kind and partitioning, so that the loop run for every
+// coefficient of the stream tests none of them. An unpartitioned block is read through a
+// borrowed copy of the reader, held in a local for the whole block.
+template <bool Mpeg2, bool Intra, bool Partitioned>
+bool SliceDecoder::readCoefficients(Block& block, const CoefficientRun& run) {
+  const char* const huffman = Intra ? (Mpeg2 ? "invalid Huffman code in Decode_MPEG2_Intra_Block()\n"
+                                             : "invalid Huffman code in Decode_MPEG1_Intra_Block()\n")
+                                    : (Mpeg2 ? "invalid Huffman code in Decode_MPEG2_Non_Intra_Block()\n"
+                                             : "invalid Huffman code in Decode_MPEG1_Non_Intra_Block()\n");
+  const int table = Intra ? run.table : 0;
+  const int32_t scale = run.quantiserScale;
+  const auto codes = [&](BitReader* b) {
+    // The intra DC coefficient is read before; a non-intra block starts at its first code.
+    for (int i = Intra ? 1 : 0, event = i;; ++i, ++event) {
+      if constexpr (Partitioned) {
+        maybeSwitchPartition(event);
+        b = &bits();
+      }
+      Coefficient c;
+      if (!readCoefficient(*b, table, !Intra && i == 0, c)) return fault(huffman);
+      if (c.run == kEndOfBlock) return true;
+      if (c.run == kEscape) {
+        c.run = static_cast<int>(b->get(6));
+        if constexpr (Mpeg2) {
+          c.level = static_cast<int>(b->get(12));
+          if (c.level >= 2048) c.level -= 4096;
+          if (c.level == 0 || c.level == -2048)
+            return fault("invalid escape in Decode_MPEG2_Intra_Block()\n");
+        } else {
+          c.level = static_cast<int>(b->get(8));
+          if (c.level == 0) {
+            c.level = static_cast<int>(b->get(8));
+          } else if (c.level == 128) {
+            c.level = static_cast<int>(b->get(8)) - 256;
+          } else if (c.level > 128) {
+            c.level -= 256;
+          }
         }
       }
+      i += c.run;
+      if (i >= 64) {
+        if (!params_.quiet)
+          sayError(Intra ? (Mpeg2 ? "DCT coeff index (i) out of bounds (intra2)\n"
+                                  : "DCT coeff index (i) out of bounds (intra)\n")
+                         : (Mpeg2 ? "DCT coeff index (i) out of bounds (inter2)\n"
+                                  : "DCT coeff index (i) out of bounds (inter)\n"));
+        return fault(nullptr);
+      }
+      const int j = run.scan[i];
+      const int32_t level = std::abs(c.level);
+      const int32_t magnitude = (Intra ? level : 2 * level + 1) * scale * run.matrix[j];
+      // Intra products carry four fractional bits (three in MPEG-1), non-intra ones five (four).
+      constexpr int shift = (Intra ? 4 : 5) - (Mpeg2 ? 0 : 1);
+      block[j] =
+          Mpeg2 ? withSign(magnitude >> shift, c.level) : mpeg1Coefficient(magnitude >> shift, c.level);
     }
-    i += c.run;
-    if (i >= 64) {
-      if (!params_.quiet)
-        sayError(m2 ? "DCT coeff index (i) out of bounds (inter2)\n"
-                    : "DCT coeff index (i) out of bounds (inter)\n");
-      return fault(nullptr);
-    }
-    const int j = scan[i];
-    const int32_t magnitude = (2 * std::abs(c.level) + 1) * q.quantiserScale * matrix[j];
-    block[j] = m2 ? withSign(magnitude >> 5, c.level) : mpeg1Coefficient(magnitude >> 4, c.level);
+  };
+  if constexpr (Partitioned) {
+    return codes(nullptr);
+  } else {
+    BitReader& home = bits();
+    BitReader local = home.borrow();
+    const bool ok = codes(&local);
+    home.resume(local);
+    return ok;
   }
 }
 

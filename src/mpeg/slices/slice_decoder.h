@@ -26,6 +26,14 @@ struct Macroblock {
 
 using Block = std::array<int32_t, 64>;
 
+// What the coefficient codes of one block are dequantised with.
+struct CoefficientRun {
+  const uint8_t* matrix;
+  const uint8_t* scan;
+  int32_t quantiserScale;
+  int table;  // coefficient table 0 or 1
+};
+
 class SliceDecoder {
  public:
   SliceDecoder(const PictureParams& params, const PictureFrames& frames);
@@ -57,6 +65,8 @@ class SliceDecoder {
   bool readBlocks(Macroblock& mb);
   bool readIntraBlock(int comp, Block& block);
   bool readNonIntraBlock(int comp, Block& block, Layer& quantLayer);
+  template <bool Mpeg2, bool Intra, bool Partitioned>
+  bool readCoefficients(Block& block, const CoefficientRun& run);
   bool readSnrMacroblock();
   void maybeSwitchPartition(int event);
 
