@@ -34,6 +34,10 @@ int createImage(ImageHead* head);
 int updateImageIndices(int fd, ImageHead* head, void* formatData);
 int imgHist(int fd, ImageHead* head, Hist* hists);
 void reverseHead(unsigned char* header);
+/* The package's own files: the probe (1 with head filled, 0 when fd is no own file) and the
+   header writer (the data offset, at least 860, or -1 on a short write). */
+int imgBASIC(int fd, ImageHead* head);
+int initBASIC(int fd, ImageHead* head);
 
 #ifdef __cplusplus
 }

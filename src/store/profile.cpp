@@ -134,9 +134,10 @@ int writeSection(RAMImage* image, float x0, float y0, float x1, float y1, int nb
   const double ddx = static_cast<double>(x1) - x0;
   const double ddy = static_cast<double>(y1) - y0;
   const double length = std::hypot(ddx, ddy);
-  // Half-pixel steps along the major axis; the data position advances in proportion.
+  // Half-pixel steps along the major axis, none past the segment's end; the data position
+  // advances in proportion.
   const double major = std::max(std::fabs(ddx), std::fabs(ddy));
-  const int steps = length > 0 ? static_cast<int>(std::ceil(major / 0.5)) : 0;
+  const int steps = length > 0 ? static_cast<int>(std::floor(major / 0.5)) : 0;
   const double stepX = steps > 0 ? ddx / (major / 0.5) : 0;
   const double stepY = steps > 0 ? ddy / (major / 0.5) : 0;
   const double stepV = steps > 0 ? (std::hypot(stepX, stepY) / length) * (n - 1) : 0;
@@ -162,7 +163,7 @@ int writeSection(RAMImage* image, float x0, float y0, float x1, float y1, int nb
       putFloatBILData(image, static_cast<int>(r), static_cast<int>(c), 1, band, &value[j]);
     }
   }
-  return steps > 0 ? n : 1;
+  return length > 0 ? n : 1;
 }
 
 }  // namespace

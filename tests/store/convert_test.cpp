@@ -242,5 +242,19 @@ TEST_F(Convert, SectionsAndProfilesSampleAndWriteBack) {
   EXPECT_EQ(getFloatPixelValue(image, 1, 1, 0), 0);
 }
 
+TEST_F(Convert, SectionWriteStopsAtTheSegmentsEnd) {
+  // A segment whose length is no whole number of half pixels: the walk ends at its last half
+  // step, never on the pixel beyond its end (1.3 lies in pixel 1).
+  RAMImage* image = memory(PIXEL_FLOAT, 4);
+  const float data[2] = {5, 6};
+  EXPECT_EQ(writeFloatBIPSect(image, 0, 1, 1.3f, 1, 1, nullptr, data, 2, 1), 2);
+  EXPECT_EQ(getFloatPixelValue(image, 0, 1, 0), 5);
+  EXPECT_EQ(getFloatPixelValue(image, 1, 1, 0), 5);
+  EXPECT_EQ(getFloatPixelValue(image, 2, 1, 0), 0);
+  // Shorter than half a pixel: only the start point.
+  EXPECT_EQ(writeFloatBIPSect(image, 3, 0, 3.2f, 0, 1, nullptr, data, 2, 1), 2);
+  EXPECT_EQ(getFloatPixelValue(image, 3, 0, 0), 5);
+}
+
 }  // namespace
 }  // namespace vorn::test
