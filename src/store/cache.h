@@ -47,6 +47,10 @@ void writeSlots(RAMImage* image, int slot);
 // Writes back a changed occupant of the slot before it is reused.
 void evictSlot(RAMImage* image, int slot);
 
+// Opens an image file read-write, falling back to read-only (writing is then a reported failed
+// write); -1 when it cannot be opened.
+int openImageFile(const char* path);
+
 // The probe chain: front list, built-in probes, back list, last probe. Answers the image type,
 // 0 when no probe knows the file, -1 when one failed or gave up.
 int runProbes(int fd, const char* path, ImageHead* head, FormatData* data);

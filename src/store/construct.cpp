@@ -58,6 +58,15 @@ void freeCache(RAMImage* image) {
   image->slots = 0;
 }
 
+int openImageFile(const char* path) {
+  const std::string native = nativePath(path);
+  int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  return fd;
+}
+
 void destroyRecord(RAMImage* image) {
   releaseFormatData(image);
   deleteHist(image->hists, image->imageHead.bands);
@@ -72,16 +81,6 @@ void destroyRecord(RAMImage* image) {
 namespace {
 
 constexpr size_t kMaxPath = 255;
-
-// Opens read-write, falling back to read-only (writing is then a reported failed write).
-int openImageFile(const char* path) {
-  const std::string native = nativePath(path);
-  int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  }
-  return fd;
-}
 
 void chooseProcedures(ImageRecord& record) {
   RAMImage& image = record.image;

@@ -1,10 +1,8 @@
 // Opening, creating and closing images: the holds of calling code, scripts and clients.
-#include <sys/stat.h>
-
 #include <cstring>
 
-#include "core/file.h"
 #include "store/record.h"
+#include "vorn/core.h"
 #include "vorn/formats.h"
 
 using namespace vorn;
@@ -12,11 +10,6 @@ using namespace vorn;
 namespace {
 
 constexpr size_t kMaxPath = 255;
-
-bool fileExists(const char* path) {
-  struct stat info {};
-  return ::stat(nativePath(path).c_str(), &info) == 0;
-}
 
 // Drops the changed lines of an image whose file is about to be replaced by a new one.
 void dropChanges(RAMImage* image) {
@@ -87,7 +80,7 @@ extern "C" {
     return nullptr;
   }
   try {
-    if (!overwrite && fileExists(desc->path)) {
+    if (!overwrite && fileExist(desc->path) == 0) {
       *err = RAMERR_EXISTS;
       return nullptr;
     }
