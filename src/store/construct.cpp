@@ -80,8 +80,6 @@ void destroyRecord(RAMImage* image) {
 
 namespace {
 
-constexpr size_t kMaxPath = 255;
-
 void chooseProcedures(ImageRecord& record) {
   RAMImage& image = record.image;
   record.format = &formatOps(image.imageHead.imageType);
@@ -196,7 +194,7 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
 }
 
 RAMImage* createFile(const char* path, ImageHead* given, RAMImage* image, int* err) {
-  if (path == nullptr || std::strlen(path) > kMaxPath) {
+  if (!pathFits(path)) {
     *err = RAMERR_OPEN;
     return nullptr;
   }

@@ -9,8 +9,6 @@ using namespace vorn;
 
 namespace {
 
-constexpr size_t kMaxPath = 255;
-
 // Drops the changed lines of an image whose file is about to be replaced by a new one.
 void dropChanges(RAMImage* image) {
   if (image->fd < 0) return;
@@ -75,7 +73,7 @@ extern "C" {
   int cell = 0;
   if (err == nullptr) err = &cell;
   *err = 0;
-  if (desc == nullptr || std::strlen(desc->path) > kMaxPath) {
+  if (desc == nullptr || !pathFits(desc->path)) {
     *err = RAMERR_CREATE;
     return nullptr;
   }
