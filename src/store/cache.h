@@ -37,6 +37,10 @@ inline int slotOf(const RAMImage* image, int line, int band) {
 inline int tagOf(const RAMImage* image, int line, int band) {
   return line * image->imageHead.bands + band;
 }
+// Entry i of a band list, or band i without a list.
+inline int bandAt(const int* bandList, int i) {
+  return bandList != nullptr ? bandList[i] : i;
+}
 
 // Fills slot `slot` (already tagged for (line, band)) by the image's layout; may fill and tag
 // further slots (the other bands of a row, the rows of a block, a sequential run).

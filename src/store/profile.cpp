@@ -61,10 +61,6 @@ float sectionBilinear(RAMImage* image, double x, double y, int band) {
   return static_cast<float>(v);
 }
 
-int bandAt(const int* bandList, int j) {
-  return bandList != nullptr ? bandList[j] : j;
-}
-
 int writeSection(RAMImage* image, float x0, float y0, float x1, float y1, int nb, const int* bandList,
                  const float* data, int n, int mode);
 
