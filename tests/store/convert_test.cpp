@@ -256,5 +256,22 @@ TEST_F(Convert, SectionWriteStopsAtTheSegmentsEnd) {
   EXPECT_EQ(getFloatPixelValue(image, 3, 0, 0), 5);
 }
 
+TEST_F(Convert, FarReachingSectionsWriteOnlyWhereTheyCrossTheImage) {
+  // A segment from far outside across row 2 writes the row's four pixels at once, with the data
+  // positions of their distance from the start; endless or absurd ends write nothing.
+  RAMImage* image = memory(PIXEL_FLOAT, 4);
+  std::vector<float> data(1001);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<float>(i);
+  EXPECT_EQ(writeFloatBIPSect(image, -1e8f, 2, 1e8f, 2, 1, nullptr, data.data(), 1001, 1), 1001);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(getFloatPixelValue(image, c, 2, 0), 500) << c;
+  EXPECT_EQ(getFloatPixelValue(image, 0, 1, 0), 0);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(writeFloatBIPSect(image, 0, 0, inf, 0, 1, nullptr, data.data(), 2, 1), 0);
+  EXPECT_EQ(writeFloatBIPSect(image, nan, 0, 3, 0, 1, nullptr, data.data(), 2, 1), 0);
+  EXPECT_EQ(writeFloatBIPSect(image, -3e38f, 1, 3e38f, 1, 1, nullptr, data.data(), 2, 1), 2);
+  EXPECT_EQ(getFloatPixelValue(image, 0, 0, 0), 0);
+}
+
 }  // namespace
 }  // namespace vorn::test
