@@ -19,6 +19,7 @@ typedef struct ImgType {
   struct ImgType* next;
 } ImgType;
 
+/* Entries come from malloc; imgTypeDelete and imgTypeFree give them back with free. */
 ImgType* imgTypeAdd(ImgProbe probe, int back);
 void imgTypeRemove(ImgProbe probe);
 ImgType* imgTypeDelete(ImgType* list, ImgProbe probe);

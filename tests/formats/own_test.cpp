@@ -2,6 +2,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -249,6 +250,16 @@ TEST_F(OwnFormat, RegisteredProbesRunBeforeOrAfterTheBuiltInOnes) {
   EXPECT_EQ(probeCalls, (std::vector<std::string>{"second", "first", "claim"}));
   closeRAMImage(image, nullptr);
   imgTypeFree();
+}
+
+TEST_F(OwnFormat, AProbeListBuiltInCIsFreedByTheCAllocator) {
+  auto* second = static_cast<ImgType*>(std::malloc(sizeof(ImgType)));
+  auto* first = static_cast<ImgType*>(std::malloc(sizeof(ImgType)));
+  *second = {secondProbe, nullptr};
+  *first = {firstProbe, second};
+  ImgType* list = imgTypeDelete(first, firstProbe);
+  EXPECT_EQ(list, second);
+  EXPECT_EQ(imgTypeDelete(list, secondProbe), nullptr);
 }
 
 TEST_F(OwnFormat, TheCNamesWriteAndProbeTheHeader) {
