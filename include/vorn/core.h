@@ -60,6 +60,7 @@ int putConfig(const char* path, const char* module, OptionEntry* table);
 int openConfig(const char* path);
 int readConfig(int fd, const char* module, char* record);
 int updateConfig(char* record, OptionEntry* table);
+/* out receives at most 255 characters and the terminator. */
 int getNameID(char* out, int argc, const char** argv);
 
 /* Band lists (1-based in the text) and comma-separated numbers. */

@@ -19,6 +19,7 @@ typedef struct ImgType {
   struct ImgType* next;
 } ImgType;
 
+/* Entries come from malloc; imgTypeDelete and imgTypeFree give them back with free. */
 ImgType* imgTypeAdd(ImgProbe probe, int back);
 void imgTypeRemove(ImgProbe probe);
 ImgType* imgTypeDelete(ImgType* list, ImgProbe probe);
@@ -34,6 +35,10 @@ int createImage(ImageHead* head);
 int updateImageIndices(int fd, ImageHead* head, void* formatData);
 int imgHist(int fd, ImageHead* head, Hist* hists);
 void reverseHead(unsigned char* header);
+/* The package's own files: the probe (1 with head filled, 0 when fd is no own file) and the
+   header writer (the data offset, at least 860, or -1 on a short write). */
+int imgBASIC(int fd, ImageHead* head);
+int initBASIC(int fd, ImageHead* head);
 
 #ifdef __cplusplus
 }

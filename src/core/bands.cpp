@@ -119,14 +119,24 @@ std::optional<std::vector<BandPair>> parseBandPairs(int nIn, int nOut, const cha
   return pairs;
 }
 
-std::vector<double> parseNumberList(std::string_view text) {
-  std::vector<double> values;
+namespace {
+
+// Calls item with every non-empty item of a comma-separated text, as its own string.
+template <class Item>
+void forEachCommaItem(std::string_view text, Item item) {
   size_t at = 0;
   while ((at = text.find_first_not_of(',', at)) != std::string_view::npos) {
     const size_t end = std::min(text.find(',', at), text.size());
-    values.push_back(std::atof(std::string(text.substr(at, end - at)).c_str()));
+    item(std::string(text.substr(at, end - at)));
     at = end;
   }
+}
+
+}  // namespace
+
+std::vector<double> parseNumberList(std::string_view text) {
+  std::vector<double> values;
+  forEachCommaItem(text, [&](const std::string& item) { values.push_back(std::atof(item.c_str())); });
   return values;
 }
 
@@ -196,16 +206,11 @@ extern "C" {
 [[gnu::visibility("default")]] int passLongs(const char* text, int* values, int max) {
   try {
     if (text == nullptr) return 0;
-    const std::string_view all(text);
     int count = 0;
-    size_t at = 0;
-    while ((at = all.find_first_not_of(',', at)) != std::string_view::npos) {
-      const size_t end = std::min(all.find(',', at), all.size());
-      if (count < max)
-        values[count] = static_cast<int>(std::atol(std::string(all.substr(at, end - at)).c_str()));
+    forEachCommaItem(text, [&](const std::string& item) {
+      if (count < max) values[count] = static_cast<int>(std::atol(item.c_str()));
       ++count;
-      at = end;
-    }
+    });
     return count;
   } catch (...) {
     printError("Error in passLongs: malloc.\n");

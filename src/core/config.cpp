@@ -173,6 +173,8 @@ extern "C" {
       name += std::string_view(argv[1], std::min(std::strlen(argv[1]), kMaxName));
       result = 2;
     }
+    // The whole name fits the package's 256-byte name buffers.
+    if (name.size() > kMaxName) name.resize(kMaxName);
     std::memcpy(out, name.c_str(), name.size() + 1);
     return result;
   });

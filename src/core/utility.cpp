@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "core/boundary.h"
+#include "core/bytes.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "vorn/core.h"
@@ -108,10 +109,9 @@ extern "C" {
   return first == 0 ? 1 : 0;
 }
 
+// Erdas headers are little-endian on every host.
 [[gnu::visibility("default")]] int pixelType(const unsigned char* erdasHeader) {
-  int16_t code = 0;
-  std::memcpy(&code, erdasHeader + 6, sizeof code);
-  return code;
+  return ByteReader(std::span<const uint8_t>(erdasHeader, 8), Endian::little).i16(6);
 }
 
 [[gnu::visibility("default")]] int stricmp(const char* a, const char* b) {

@@ -10,10 +10,6 @@ using namespace vorn;
 
 namespace {
 
-int bandAt(const int* bandList, int i) {
-  return bandList != nullptr ? bandList[i] : i;
-}
-
 // Writes band `band` from every nb-th value of data (offset `first`); answers the samples written.
 template <class T, class Put>
 int putStrided(RAMImage* image, int line, int start, int count, int band, const T* data, int nb, int first,

@@ -37,6 +37,10 @@ inline int slotOf(const RAMImage* image, int line, int band) {
 inline int tagOf(const RAMImage* image, int line, int band) {
   return line * image->imageHead.bands + band;
 }
+// Entry i of a band list, or band i without a list.
+inline int bandAt(const int* bandList, int i) {
+  return bandList != nullptr ? bandList[i] : i;
+}
 
 // Fills slot `slot` (already tagged for (line, band)) by the image's layout; may fill and tag
 // further slots (the other bands of a row, the rows of a block, a sequential run).
@@ -46,6 +50,10 @@ void fillSlots(RAMImage* image, int line, int band, int slot, bool read);
 void writeSlots(RAMImage* image, int slot);
 // Writes back a changed occupant of the slot before it is reused.
 void evictSlot(RAMImage* image, int slot);
+
+// Opens an image file read-write, falling back to read-only (writing is then a reported failed
+// write); -1 when it cannot be opened.
+int openImageFile(const char* path);
 
 // The probe chain: front list, built-in probes, back list, last probe. Answers the image type,
 // 0 when no probe knows the file, -1 when one failed or gave up.

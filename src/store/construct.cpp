@@ -58,6 +58,15 @@ void freeCache(RAMImage* image) {
   image->slots = 0;
 }
 
+int openImageFile(const char* path) {
+  const std::string native = nativePath(path);
+  int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  return fd;
+}
+
 void destroyRecord(RAMImage* image) {
   releaseFormatData(image);
   deleteHist(image->hists, image->imageHead.bands);
@@ -70,18 +79,6 @@ void destroyRecord(RAMImage* image) {
 }  // namespace vorn
 
 namespace {
-
-constexpr size_t kMaxPath = 255;
-
-// Opens read-write, falling back to read-only (writing is then a reported failed write).
-int openImageFile(const char* path) {
-  const std::string native = nativePath(path);
-  int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  }
-  return fd;
-}
 
 void chooseProcedures(ImageRecord& record) {
   RAMImage& image = record.image;
@@ -199,7 +196,7 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
 }
 
 RAMImage* createFile(const char* path, ImageHead* given, RAMImage* image, int* err) {
-  if (path == nullptr || std::strlen(path) > kMaxPath) {
+  if (!pathFits(path)) {
     *err = RAMERR_OPEN;
     return nullptr;
   }

@@ -16,7 +16,6 @@ using namespace vorn;
 
 namespace {
 
-constexpr size_t kMaxPath = 255;
 constexpr int64_t kZeroChunk = 1 << 20;
 
 // Zeroes [from, from + n) of the file: bytes already in the file are overwritten, the rest is
@@ -48,7 +47,7 @@ bool zeroRange(int fd, int64_t from, int64_t n) {
 }
 
 int createFile(ImageHead* head) {
-  if (std::strlen(head->path) > kMaxPath || !checkHead(*head)) return -1;
+  if (!pathFits(head->path) || !checkHead(*head)) return -1;
   const FormatOps& ops = formatOps(head->imageType);
   raiseRecordBytes(*head, ops.record);
   const std::string path = nativePath(head->path);

@@ -83,7 +83,6 @@ void writeSlots(RAMImage* image, int slot) {
   const FormatOps& ops = formatOf(image);
   switch (ops.layout) {
     case Layout::none:
-    case Layout::volumes:
       return;
     case Layout::bandSequential:
     case Layout::bandInterleaved:
@@ -94,6 +93,7 @@ void writeSlots(RAMImage* image, int slot) {
     case Layout::rowBlocks:
       writeRows(image, slot);
       return;
+    case Layout::volumes:  // decoded frames: written only by a format that has a writer
     case Layout::wholeImage:
       if (recordOf(image).filling) return;
       // One write covers every line: clear every changed bit, or a flush writes once per line.

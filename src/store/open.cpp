@@ -1,22 +1,13 @@
 // Opening, creating and closing images: the holds of calling code, scripts and clients.
-#include <sys/stat.h>
-
 #include <cstring>
 
-#include "core/file.h"
 #include "store/record.h"
+#include "vorn/core.h"
 #include "vorn/formats.h"
 
 using namespace vorn;
 
 namespace {
-
-constexpr size_t kMaxPath = 255;
-
-bool fileExists(const char* path) {
-  struct stat info {};
-  return ::stat(nativePath(path).c_str(), &info) == 0;
-}
 
 // Drops the changed lines of an image whose file is about to be replaced by a new one.
 void dropChanges(RAMImage* image) {
@@ -82,12 +73,12 @@ extern "C" {
   int cell = 0;
   if (err == nullptr) err = &cell;
   *err = 0;
-  if (desc == nullptr || std::strlen(desc->path) > kMaxPath) {
+  if (desc == nullptr || !pathFits(desc->path)) {
     *err = RAMERR_CREATE;
     return nullptr;
   }
   try {
-    if (!overwrite && fileExists(desc->path)) {
+    if (!overwrite && fileExist(desc->path) == 0) {
       *err = RAMERR_EXISTS;
       return nullptr;
     }

@@ -2,7 +2,6 @@
 // lists), the built-in probes in the package's order, and the last probe of all.
 #include <csetjmp>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "core/console.h"
@@ -105,7 +104,7 @@ extern "C" {
     if ((*link)->probe == probe) {
       ImgType* entry = *link;
       *link = entry->next;
-      delete entry;
+      std::free(entry);
       break;
     }
   }
@@ -119,8 +118,10 @@ extern "C" {
 
 [[gnu::visibility("default")]] ImgType* imgTypeAdd(ImgProbe probe, int back) {
   if (probe == nullptr) return nullptr;
-  auto* entry = new (std::nothrow) ImgType{probe, nullptr};
+  // From the C allocator: a list that another extension builds is freed the same way.
+  auto* entry = static_cast<ImgType*>(std::malloc(sizeof(ImgType)));
   if (entry == nullptr) return nullptr;
+  *entry = {probe, nullptr};
   imgTypeRemove(probe);
   if (back == 0) {
     entry->next = frontList;
@@ -138,7 +139,7 @@ extern "C" {
     while (*list != nullptr) {
       ImgType* entry = *list;
       *list = entry->next;
-      delete entry;
+      std::free(entry);
     }
   }
 }

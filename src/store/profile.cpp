@@ -1,6 +1,8 @@
 // Sampling along a ray (profiles) and along a segment (sections), nearest or bilinear, and
 // writing a section back.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "store/cache.h"
@@ -59,10 +61,6 @@ float sectionBilinear(RAMImage* image, double x, double y, int band) {
                    (1 - fc) * fr * sampleOrZero(image, c, r1, band) +
                    fc * fr * sampleOrZero(image, c1, r1, band);
   return static_cast<float>(v);
-}
-
-int bandAt(const int* bandList, int j) {
-  return bandList != nullptr ? bandList[j] : j;
 }
 
 int writeSection(RAMImage* image, float x0, float y0, float x1, float y1, int nb, const int* bandList,
@@ -129,21 +127,46 @@ extern "C" {
 
 namespace {
 
+// Narrows the steps [first, last] to those whose pixel on one axis, trunc(start + k step + 0.5),
+// can lie in [0, size).
+void keepOnAxis(double start, double step, int size, double& first, double& last) {
+  if (step == 0) {
+    if (!(start > -1.5 && start < size - 0.5)) last = -1;
+    return;
+  }
+  double a = (-1.5 - start) / step;
+  double b = (size - 0.5 - start) / step;
+  if (a > b) std::swap(a, b);
+  first = std::max(first, std::floor(a));
+  last = std::min(last, std::ceil(b));
+}
+
 int writeSection(RAMImage* image, float x0, float y0, float x1, float y1, int nb, const int* bandList,
                  const float* data, int n, int mode) {
   const double ddx = static_cast<double>(x1) - x0;
   const double ddy = static_cast<double>(y1) - y0;
   const double length = std::hypot(ddx, ddy);
-  // Half-pixel steps along the major axis; the data position advances in proportion.
+  if (!std::isfinite(length)) return 0;  // no pixel of such a segment can be placed
+  const int written = length > 0 ? n : 1;
+  // Half-pixel steps along the major axis, none past the segment's end; the data position
+  // advances in proportion.
   const double major = std::max(std::fabs(ddx), std::fabs(ddy));
-  const int steps = length > 0 ? static_cast<int>(std::ceil(major / 0.5)) : 0;
+  const double steps = length > 0 ? std::floor(major / 0.5) : 0;
   const double stepX = steps > 0 ? ddx / (major / 0.5) : 0;
   const double stepY = steps > 0 ? ddy / (major / 0.5) : 0;
   const double stepV = steps > 0 ? (std::hypot(stepX, stepY) / length) * (n - 1) : 0;
+  // Only the steps that can meet the image are walked: a segment reaching far beyond it costs
+  // no more than one across it (at most two steps per pixel of its longer side, and a few).
+  double first = 0;
+  double last = steps;
+  keepOnAxis(x0, stepX, image->imageHead.columns, first, last);
+  keepOnAxis(y0, stepY, image->imageHead.rows, first, last);
+  last = std::min(last, first + 2.0 * (std::max(image->imageHead.columns, image->imageHead.rows) + 2));
+  if (!(first <= last) || first > 1e15) return written;  // none, or beyond any float's pixel
   int64_t lastC = INT64_MIN;
   int64_t lastR = INT64_MIN;
   std::vector<float> value(static_cast<size_t>(nb));
-  for (int k = 0; k <= steps; ++k) {
+  for (auto k = static_cast<int64_t>(first); k <= static_cast<int64_t>(last); ++k) {
     const double x = x0 + k * stepX;
     const double y = y0 + k * stepY;
     const double v = std::min(k * stepV, static_cast<double>(n - 1));
@@ -162,7 +185,7 @@ int writeSection(RAMImage* image, float x0, float y0, float x1, float y1, int nb
       putFloatBILData(image, static_cast<int>(r), static_cast<int>(c), 1, band, &value[j]);
     }
   }
-  return steps > 0 ? n : 1;
+  return written;
 }
 
 }  // namespace

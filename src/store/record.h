@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "store/format.h"
@@ -35,6 +36,11 @@ inline const ImageRecord& recordOf(const RAMImage* image) {
 }
 inline const FormatOps& formatOf(const RAMImage* image) {
   return *recordOf(image).format;
+}
+
+// A path the store can keep in an ImageHead with its terminator.
+inline bool pathFits(const char* path) {
+  return path != nullptr && std::strlen(path) < VORN_PATH_MAX;
 }
 
 // A new record with no file (fd -1), no cache and volumeCount -1; null when out of memory.

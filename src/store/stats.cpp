@@ -158,32 +158,29 @@ extern "C" {
   const bool wide = desc.bits > 8;
   try {
     std::vector<unsigned char> maskLine(static_cast<size_t>(desc.columns));
-    std::vector<float> floats(wide ? desc.columns : 0);
-    std::vector<unsigned char> bytes(wide ? 0 : desc.columns);
-    std::vector<float> gatheredFloats;
-    std::vector<unsigned char> gatheredBytes;
+    std::vector<float> floats;
+    std::vector<unsigned char> bytes;
+    // Reads the band's line into samples and adds the masked columns of every pixelStep-th one.
+    auto addMasked = [&](Hist* hist, int line, int band, int pixelType, auto& samples, auto read) {
+      samples.resize(static_cast<size_t>(desc.columns));
+      read(image, line, 0, desc.columns, band, samples.data());
+      size_t kept = 0;
+      for (int c = 0; c < desc.columns; c += pixelStep) {
+        if (maskLine[c] != 0) samples[kept++] = samples[c];
+      }
+      accumulate(hist, pixelType, 0, static_cast<int>(kept), 1,
+                 reinterpret_cast<const uint8_t*>(samples.data()));
+    };
     for (int line = 0; line < desc.rows; line += lineStep) {
       getByteBILData(mask, line, 0, desc.columns, 0, maskLine.data());
       bool any = false;
       for (int c = 0; c < desc.columns && !any; c += pixelStep) any = maskLine[c] != 0;
       if (!any) continue;
       for (int band = 0; band < desc.bands; ++band) {
-        gatheredFloats.clear();
-        gatheredBytes.clear();
         if (wide) {
-          getFloatBILData(image, line, 0, desc.columns, band, floats.data());
-          for (int c = 0; c < desc.columns; c += pixelStep) {
-            if (maskLine[c] != 0) gatheredFloats.push_back(floats[c]);
-          }
-          accumulate(&hists[band], PIXEL_FLOAT, 0, static_cast<int>(gatheredFloats.size()), 1,
-                     reinterpret_cast<const uint8_t*>(gatheredFloats.data()));
+          addMasked(&hists[band], line, band, PIXEL_FLOAT, floats, getFloatBILData);
         } else {
-          getByteBILData(image, line, 0, desc.columns, band, bytes.data());
-          for (int c = 0; c < desc.columns; c += pixelStep) {
-            if (maskLine[c] != 0) gatheredBytes.push_back(bytes[c]);
-          }
-          accumulate(&hists[band], PIXEL_BYTE, 0, static_cast<int>(gatheredBytes.size()), 1,
-                     gatheredBytes.data());
+          addMasked(&hists[band], line, band, PIXEL_BYTE, bytes, getByteBILData);
         }
       }
     }

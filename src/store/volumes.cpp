@@ -1,11 +1,7 @@
 // Memory residence of file-backed images and the volumes (pages, frames) of multi-volume files.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "core/console.h"
-#include "core/file.h"
 #include "store/cache.h"
 
 using namespace vorn;
@@ -27,12 +23,8 @@ int residentOn(RAMImage* image) {
 
 int residentOff(RAMImage* image) {
   if (image->fd >= 0) return 1;
-  const std::string path = nativePath(image->imageHead.path);
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  image->fd = fd;
-  return fd >= 0 ? 1 : 0;
+  image->fd = openImageFile(image->imageHead.path);
+  return image->fd >= 0 ? 1 : 0;
 }
 
 // Empties the cache after the volume moved and resets the statistics of every band.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,12 @@ TEST(GetNameID, LastPartAndSecondWord) {
   const char* dashed[] = {"rimage", "-in"};
   EXPECT_EQ(getNameID(out, 2, dashed), 1);
   EXPECT_STREQ(out, "rimage");
+  // The name never outgrows a 256-byte buffer, however long the words.
+  const std::string longWord(400, 'w');
+  const char* long_[] = {longWord.c_str(), longWord.c_str()};
+  std::memset(out, 'x', sizeof out);
+  EXPECT_EQ(getNameID(out, 2, long_), 2);
+  EXPECT_EQ(std::strlen(out), 255u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -249,6 +250,30 @@ TEST_F(OwnFormat, RegisteredProbesRunBeforeOrAfterTheBuiltInOnes) {
   EXPECT_EQ(probeCalls, (std::vector<std::string>{"second", "first", "claim"}));
   closeRAMImage(image, nullptr);
   imgTypeFree();
+}
+
+TEST_F(OwnFormat, AProbeListBuiltInCIsFreedByTheCAllocator) {
+  auto* second = static_cast<ImgType*>(std::malloc(sizeof(ImgType)));
+  auto* first = static_cast<ImgType*>(std::malloc(sizeof(ImgType)));
+  *second = {secondProbe, nullptr};
+  *first = {firstProbe, second};
+  ImgType* list = imgTypeDelete(first, firstProbe);
+  EXPECT_EQ(list, second);
+  EXPECT_EQ(imgTypeDelete(list, secondProbe), nullptr);
+}
+
+TEST_F(OwnFormat, TheCNamesWriteAndProbeTheHeader) {
+  const std::string path = dir.file("c.img");
+  const UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600));
+  ImageHead head = describe(path, IMG_BIP, PIXEL_BYTE, 4, 5, 3);
+  head.dataOffset = 100;
+  EXPECT_EQ(initBASIC(fd.get(), &head), 860);
+  ImageHead back{};
+  EXPECT_EQ(imgBASIC(fd.get(), &back), 1);
+  EXPECT_EQ(back.imageType, IMG_BIP);
+  EXPECT_EQ(back.recordBytes, 15);
+  const UniqueFd other(::open(dir.file("none.img").c_str(), O_RDWR | O_CREAT, 0600));
+  EXPECT_EQ(imgBASIC(other.get(), &back), 0);
 }
 
 }  // namespace

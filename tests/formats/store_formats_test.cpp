@@ -392,6 +392,23 @@ TEST(StoreFormats, AFrameThatFailsIsNotDecodedAgainForEachLine) {
   EXPECT_EQ(text.find("Error in seek image"), text.rfind("Error in seek image")) << text.substr(0, 200);
 }
 
+// Changed lines of a GIF, still or animated, reach its writer, which only says it has none; the
+// file stays as it was.
+TEST(StoreFormats, ChangedGifLinesReachTheWriterThatWritesNothing) {
+  for (const char* name : {"still87.gif", "still.gif"}) {
+    const std::vector<uint8_t> before = test::fileBytes(test::fixturePath(name));
+    test::ScratchFile file(before);
+    Opened opened(file.path());
+    ASSERT_NE(opened.image, nullptr) << name;
+    const unsigned char one = 1;
+    ASSERT_EQ(putByteBILData(opened.image, 2, 3, 1, 0, &one), 1);
+    testing::ConsoleCapture console;
+    flushRAMImage(opened.image);
+    EXPECT_EQ(console.text(), "writeGIF has not been implemented!!!\n") << name;
+    EXPECT_EQ(test::fileBytes(file.path()), before) << name;
+  }
+}
+
 // A header whose first cache passes 64 MiB while the file does not hold one band-line of each
 // band is damaged: the cache alone would take gigabytes.
 TEST(StoreFormats, ACacheTheFileCannotBackIsRefused) {

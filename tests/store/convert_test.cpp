@@ -242,5 +242,36 @@ TEST_F(Convert, SectionsAndProfilesSampleAndWriteBack) {
   EXPECT_EQ(getFloatPixelValue(image, 1, 1, 0), 0);
 }
 
+TEST_F(Convert, SectionWriteStopsAtTheSegmentsEnd) {
+  // A segment whose length is no whole number of half pixels: the walk ends at its last half
+  // step, never on the pixel beyond its end (1.3 lies in pixel 1).
+  RAMImage* image = memory(PIXEL_FLOAT, 4);
+  const float data[2] = {5, 6};
+  EXPECT_EQ(writeFloatBIPSect(image, 0, 1, 1.3f, 1, 1, nullptr, data, 2, 1), 2);
+  EXPECT_EQ(getFloatPixelValue(image, 0, 1, 0), 5);
+  EXPECT_EQ(getFloatPixelValue(image, 1, 1, 0), 5);
+  EXPECT_EQ(getFloatPixelValue(image, 2, 1, 0), 0);
+  // Shorter than half a pixel: only the start point.
+  EXPECT_EQ(writeFloatBIPSect(image, 3, 0, 3.2f, 0, 1, nullptr, data, 2, 1), 2);
+  EXPECT_EQ(getFloatPixelValue(image, 3, 0, 0), 5);
+}
+
+TEST_F(Convert, FarReachingSectionsWriteOnlyWhereTheyCrossTheImage) {
+  // A segment from far outside across row 2 writes the row's four pixels at once, with the data
+  // positions of their distance from the start; endless or absurd ends write nothing.
+  RAMImage* image = memory(PIXEL_FLOAT, 4);
+  std::vector<float> data(1001);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<float>(i);
+  EXPECT_EQ(writeFloatBIPSect(image, -1e8f, 2, 1e8f, 2, 1, nullptr, data.data(), 1001, 1), 1001);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(getFloatPixelValue(image, c, 2, 0), 500) << c;
+  EXPECT_EQ(getFloatPixelValue(image, 0, 1, 0), 0);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(writeFloatBIPSect(image, 0, 0, inf, 0, 1, nullptr, data.data(), 2, 1), 0);
+  EXPECT_EQ(writeFloatBIPSect(image, nan, 0, 3, 0, 1, nullptr, data.data(), 2, 1), 0);
+  EXPECT_EQ(writeFloatBIPSect(image, -3e38f, 1, 3e38f, 1, 1, nullptr, data.data(), 2, 1), 2);
+  EXPECT_EQ(getFloatPixelValue(image, 0, 0, 0), 0);
+}
+
 }  // namespace
 }  // namespace vorn::test

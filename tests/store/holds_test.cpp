@@ -1,4 +1,5 @@
 // The list of images: tags, lookups, the three kinds of hold, clients and their notification.
+#include <fstream>
 #include <vector>
 
 #include "support.h"
@@ -245,6 +246,35 @@ TEST_F(Holds, BitsFollowThePixelTypeWhateverTheCallerLeftThere) {
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->imageHead.bits, 4);
   EXPECT_EQ(image->imageHead.recordBytes, 3);
+}
+
+TEST_F(Holds, AResidentImageKeepsItsPixelsWithoutItsFileAndWritesNothing) {
+  const std::string path = ownFile("r.img");
+  int err = -1;
+  RAMImage* image = openRAMImage("r", path.c_str(), nullptr, nullptr, &err);
+  ASSERT_NE(image, nullptr);
+  const unsigned char before = 7;
+  putByteBILData(image, 6, 2, 1, 0, &before);  // changed, not yet written
+  ASSERT_EQ(setRAMImageMemResident(image, 1), 1);
+  EXPECT_EQ(image->fd, -1);
+  EXPECT_EQ(image->linesPerBand, 8);
+  const auto fileByte = [&] {
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(860 + 6 * 6 + 2);
+    return file.get();
+  };
+  EXPECT_EQ(fileByte(), 7);  // written back before the file was closed
+  const unsigned char during = 9;
+  putByteBILData(image, 6, 2, 1, 0, &during);
+  flushRAMImage(image);
+  EXPECT_EQ(fileByte(), 7);
+  unsigned char back = 0;
+  getByteBILData(image, 6, 2, 1, 0, &back);
+  EXPECT_EQ(back, 9);
+  EXPECT_EQ(setRAMImageMemResident(image, 1), 1);  // already resident
+  ASSERT_EQ(setRAMImageMemResident(image, 0), 1);
+  EXPECT_GE(image->fd, 0);
+  EXPECT_EQ(setRAMImageMemResident(image, 0), 1);  // already backed by its file
 }
 
 }  // namespace
