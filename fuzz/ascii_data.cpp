@@ -4,25 +4,14 @@
 #include <cstring>
 
 #include "common.h"
+#include "support/app_fixture.h"
 #include "vorn/image.h"
 
 namespace {
 
 RAMImage* memoryImage(const char* tag, int rows, int columns, int bands, int pixelType, int paletteSize) {
-  ImageHead head{};
-  std::strncpy(head.path, tag, sizeof head.path - 1);
-  head.pixelType = pixelType;
-  head.imageType = IMG_MBSQ;
-  head.mapType = MAP_GRID;
-  head.rows = rows;
-  head.columns = columns;
-  head.bands = bands;
-  head.bits = pixelBits(pixelType);
-  head.recordBytes = (columns * head.bits + 7) / 8;
+  ImageHead head = vorn::testing::memoryHead(tag, rows, columns, bands, pixelType);
   head.paletteSize = paletteSize;
-  head.background = -1;
-  head.dx = head.dy = 1.0;
-  head.dataFd = -1;
   int err = 0;
   return openRAMImage(tag, nullptr, &head, nullptr, &err);
 }

@@ -43,10 +43,8 @@ class ConsoleCapture {
   Tcl_Interp* previous_;
 };
 
-// A memory image of the given size and type under tag, filled from values (band-sequential,
-// row-major), or zero when values is empty.
-inline RAMImage* memoryImage(const char* tag, int rows, int columns, int bands, int pixelType,
-                             const std::vector<float>& values = {}) {
+// The description of a memory image of the given size and type under tag.
+inline ImageHead memoryHead(const char* tag, int rows, int columns, int bands, int pixelType) {
   ImageHead head{};
   std::strncpy(head.path, tag, sizeof head.path - 1);
   head.pixelType = pixelType;
@@ -60,6 +58,14 @@ inline RAMImage* memoryImage(const char* tag, int rows, int columns, int bands, 
   head.background = -1;
   head.dx = head.dy = 1.0;
   head.dataFd = -1;
+  return head;
+}
+
+// A memory image of the given size and type under tag, filled from values (band-sequential,
+// row-major), or zero when values is empty.
+inline RAMImage* memoryImage(const char* tag, int rows, int columns, int bands, int pixelType,
+                             const std::vector<float>& values = {}) {
+  ImageHead head = memoryHead(tag, rows, columns, bands, pixelType);
   int err = 0;
   RAMImage* image = openRAMImage(tag, nullptr, &head, nullptr, &err);
   if (image == nullptr) return nullptr;
