@@ -1,8 +1,11 @@
 #include "mpeg/output/files.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,12 +24,44 @@ void announce(const std::string& name, bool quiet) {
   if (!quiet) sayError("saving " + name + "\n");
 }
 
-void writeBytes(const std::string& name, const uint8_t* bytes, size_t size) {
+// rows rows of width bytes, step apart from first, to the start of fd, gathered by the kernel
+// straight from the plane: no copy, and one call for up to kBatch rows.
+bool writeRows(int fd, const uint8_t* first, ptrdiff_t step, size_t width, int rows) {
+  constexpr int kBatch = 512;
+  iovec parts[kBatch];
+  int64_t at = 0;
+  for (int r = 0; r < rows; r += kBatch) {
+    const int n = std::min(kBatch, rows - r);
+    for (int i = 0; i < n; ++i) parts[i] = {const_cast<uint8_t*>(first + (r + i) * step), width};
+    const size_t want = static_cast<size_t>(n) * width;
+    ssize_t put;
+    do {
+      put = ::pwritev(fd, parts, n, at);
+    } while (put < 0 && errno == EINTR);
+    if (put < 0) return false;
+    // A short write finishes row by row from where it stopped.
+    for (size_t done = static_cast<size_t>(put); done < want;) {
+      const size_t row = done / width, in = done % width;
+      if (!writeAll(fd, first + (r + static_cast<ptrdiff_t>(row)) * step + in, width - in,
+                    at + static_cast<int64_t>(done)))
+        return false;
+      done += width - in;
+    }
+    at += static_cast<int64_t>(want);
+  }
+  return true;
+}
+
+void writeRowsTo(const std::string& name, const uint8_t* first, ptrdiff_t step, size_t width, int rows) {
   const int fd = ::open(nativePath(name.c_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) raise("Couldn't create " + name + "\n");
-  const bool written = writeAll(fd, bytes, size, 0);
+  const bool written = writeRows(fd, first, step, width, rows);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) raise("Couldn't create " + name + "\n");
+}
+
+void writeBytes(const std::string& name, const uint8_t* bytes, size_t size) {
+  writeRowsTo(name, bytes, 0, size, 1);
 }
 
 void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool quiet) {
@@ -34,12 +69,10 @@ void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool
   writeBytes(name, bytes.data(), bytes.size());
 }
 
-void appendWindow(std::vector<uint8_t>& out, const uint8_t* plane, int offset, int step, int width,
-                  int rows) {
-  for (int r = 0; r < rows; ++r) {
-    const uint8_t* row = plane + offset + static_cast<ptrdiff_t>(r) * step;
-    out.insert(out.end(), row, row + width);
-  }
+void writeWindow(const std::string& name, const uint8_t* plane, int offset, int step, int width, int rows,
+                 bool quiet) {
+  announce(name, quiet);
+  writeRowsTo(name, plane + offset, step, static_cast<size_t>(std::max(width, 0)), rows);
 }
 
 }  // namespace
@@ -49,16 +82,10 @@ void writeYuvFiles(const std::string& name, const FrameView& f, const FrameInfo&
   const int format = info.geometry.chromaFormat;
   const int shift = format == 3 ? 0 : 1;
   const int chromaRows = format == 1 ? w.rows / 2 : w.rows;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<size_t>(info.horizontalSize) * w.rows);
-  appendWindow(bytes, f.plane[0], w.offset, w.step, info.horizontalSize, w.rows);
-  writeWhole(name + ".Y", bytes, quiet);
-  for (int c = 1; c < 3; ++c) {
-    bytes.clear();
-    appendWindow(bytes, f.plane[c], w.offset >> shift, w.step >> shift, info.horizontalSize >> shift,
-                 chromaRows);
-    writeWhole(name + (c == 1 ? ".U" : ".V"), bytes, quiet);
-  }
+  writeWindow(name + ".Y", f.plane[0], w.offset, w.step, info.horizontalSize, w.rows, quiet);
+  for (int c = 1; c < 3; ++c)
+    writeWindow(name + (c == 1 ? ".U" : ".V"), f.plane[c], w.offset >> shift, w.step >> shift,
+                info.horizontalSize >> shift, chromaRows, quiet);
 }
 
 void writeSifFile(const std::string& name, const FrameView& f, const FrameInfo& info, const FrameWindow& w,
