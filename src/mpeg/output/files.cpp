@@ -1,11 +1,9 @@
 #include "mpeg/output/files.h"
 
 #include <fcntl.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -24,44 +22,12 @@ void announce(const std::string& name, bool quiet) {
   if (!quiet) sayError("saving " + name + "\n");
 }
 
-// rows rows of width bytes, step apart from first, to the start of fd, gathered by the kernel
-// straight from the plane: no copy, and one call for up to kBatch rows.
-bool writeRows(int fd, const uint8_t* first, ptrdiff_t step, size_t width, int rows) {
-  constexpr int kBatch = 512;
-  iovec parts[kBatch];
-  int64_t at = 0;
-  for (int r = 0; r < rows; r += kBatch) {
-    const int n = std::min(kBatch, rows - r);
-    for (int i = 0; i < n; ++i) parts[i] = {const_cast<uint8_t*>(first + (r + i) * step), width};
-    const size_t want = static_cast<size_t>(n) * width;
-    ssize_t put;
-    do {
-      put = ::pwritev(fd, parts, n, at);
-    } while (put < 0 && errno == EINTR);
-    if (put < 0) return false;
-    // A short write finishes row by row from where it stopped.
-    for (size_t done = static_cast<size_t>(put); done < want;) {
-      const size_t row = done / width, in = done % width;
-      if (!writeAll(fd, first + (r + static_cast<ptrdiff_t>(row)) * step + in, width - in,
-                    at + static_cast<int64_t>(done)))
-        return false;
-      done += width - in;
-    }
-    at += static_cast<int64_t>(want);
-  }
-  return true;
-}
-
-void writeRowsTo(const std::string& name, const uint8_t* first, ptrdiff_t step, size_t width, int rows) {
+void writeBytes(const std::string& name, const uint8_t* bytes, size_t size) {
   const int fd = ::open(nativePath(name.c_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) raise("Couldn't create " + name + "\n");
-  const bool written = writeRows(fd, first, step, width, rows);
+  const bool written = writeAll(fd, bytes, size, 0);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) raise("Couldn't create " + name + "\n");
-}
-
-void writeBytes(const std::string& name, const uint8_t* bytes, size_t size) {
-  writeRowsTo(name, bytes, 0, size, 1);
 }
 
 void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool quiet) {
@@ -69,23 +35,34 @@ void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool
   writeBytes(name, bytes.data(), bytes.size());
 }
 
+// Rows that follow each other in the plane go out as they lie; the rows of a field or of a
+// cropped frame are gathered into the kept buffer first, so that each file is one write.
 void writeWindow(const std::string& name, const uint8_t* plane, int offset, int step, int width, int rows,
-                 bool quiet) {
+                 bool quiet, std::vector<uint8_t>& bytes) {
   announce(name, quiet);
-  writeRowsTo(name, plane + offset, step, static_cast<size_t>(std::max(width, 0)), rows);
+  const size_t size = static_cast<size_t>(std::max(width, 0)) * std::max(rows, 0);
+  if (step == width || rows <= 1) {
+    writeBytes(name, plane + offset, size);
+    return;
+  }
+  if (bytes.size() < size) bytes.resize(size);
+  for (int r = 0; r < rows; ++r)
+    std::memcpy(bytes.data() + static_cast<size_t>(r) * width,
+                plane + offset + static_cast<ptrdiff_t>(r) * step, static_cast<size_t>(width));
+  writeBytes(name, bytes.data(), size);
 }
 
 }  // namespace
 
 void writeYuvFiles(const std::string& name, const FrameView& f, const FrameInfo& info, const FrameWindow& w,
-                   bool quiet) {
+                   bool quiet, OutputBuffers& buffers) {
   const int format = info.geometry.chromaFormat;
   const int shift = format == 3 ? 0 : 1;
   const int chromaRows = format == 1 ? w.rows / 2 : w.rows;
-  writeWindow(name + ".Y", f.plane[0], w.offset, w.step, info.horizontalSize, w.rows, quiet);
+  writeWindow(name + ".Y", f.plane[0], w.offset, w.step, info.horizontalSize, w.rows, quiet, buffers.bytes);
   for (int c = 1; c < 3; ++c)
     writeWindow(name + (c == 1 ? ".U" : ".V"), f.plane[c], w.offset >> shift, w.step >> shift,
-                info.horizontalSize >> shift, chromaRows, quiet);
+                info.horizontalSize >> shift, chromaRows, quiet, buffers.bytes);
 }
 
 void writeSifFile(const std::string& name, const FrameView& f, const FrameInfo& info, const FrameWindow& w,
