@@ -116,25 +116,6 @@ TEST(RowKernels, HorizontalDoublingEqualsTheFilters) {
   }
 }
 
-TEST(RowKernels, VerticalFilterEqualsTheSumOfTaps) {
-  const int width = 333;
-  std::vector<std::vector<uint8_t>> lines;
-  for (unsigned k = 0; k < 6; ++k) lines.push_back(probeRow(width, 10 + k));
-  const uint8_t* const rows[6] = {lines[0].data(), lines[1].data(), lines[2].data(),
-                                  lines[3].data(), lines[4].data(), lines[5].data()};
-  // Taps of the progressive and the field filters, with negative sums and sums past 255.
-  const int tapSets[3][6] = {{3, -16, 67, 227, -32, 7}, {1, -7, 30, 248, -21, 5}, {7, -35, 194, 110, -24, 4}};
-  std::vector<uint8_t> out(width);
-  for (const auto& taps : tapSets) {
-    filterRows6(rows, taps, width, out.data());
-    for (int x = 0; x < width; ++x) {
-      int sum = 0;
-      for (int k = 0; k < 6; ++k) sum += taps[k] * rows[k][x];
-      ASSERT_EQ(out[x], clip255((sum + 128) >> 8)) << x;
-    }
-  }
-}
-
 TEST(NamePattern, ExpandsOnlyWhatItKnows) {
   EXPECT_EQ(expandPattern("rec%d", 7), "rec7");
   EXPECT_EQ(expandPattern("rec%d%c", 7, 'a'), "rec7a");

@@ -36,20 +36,6 @@ kRowKernel void rgbRow(const ColourRow& m, const uint8_t* __restrict y, const ui
   }
 }
 
-kRowKernel void filterRows6(const uint8_t* const rows[6], const int taps[6], int width,
-                            uint8_t* __restrict out) {
-  // Named rows and taps leave the compiler one plain sum per sample to vectorise.
-  const uint8_t* __restrict a = rows[0];
-  const uint8_t* __restrict b = rows[1];
-  const uint8_t* __restrict c = rows[2];
-  const uint8_t* __restrict d = rows[3];
-  const uint8_t* __restrict e = rows[4];
-  const uint8_t* __restrict f = rows[5];
-  const int ta = taps[0], tb = taps[1], tc = taps[2], td = taps[3], te = taps[4], tf = taps[5];
-  for (int x = 0; x < width; ++x)
-    out[x] = rounded(ta * a[x] + tb * b[x] + tc * c[x] + td * d[x] + te * e[x] + tf * f[x]);
-}
-
 kRowKernel void doubleRowMpeg2(const uint8_t* __restrict row, int first, int last, uint8_t* __restrict out) {
   uint8_t odd[kBlock];
   for (int start = first; start < last; start += kBlock) {

@@ -12,10 +12,6 @@ namespace vorn::mpeg {
 void rgbRow(const ColourRow& m, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int n, uint8_t* r,
             uint8_t* g, uint8_t* b);
 
-// One row of the vertical chroma filters: out[x] is the rounded, clipped sum over k of
-// taps[k] * rows[k][x] (the taps sum to 256).
-void filterRows6(const uint8_t* const rows[6], const int taps[6], int width, uint8_t* out);
-
 // The horizontal doubling of a chroma row for output samples 2j and 2j + 1, j in [first, last),
 // which must read only samples of the row (first >= 3, last <= width - 3).
 void doubleRowMpeg2(const uint8_t* row, int first, int last, uint8_t* out);
