@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -34,31 +35,34 @@ void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool
   writeBytes(name, bytes.data(), bytes.size());
 }
 
-void appendWindow(std::vector<uint8_t>& out, const uint8_t* plane, int offset, int step, int width,
-                  int rows) {
-  for (int r = 0; r < rows; ++r) {
-    const uint8_t* row = plane + offset + static_cast<ptrdiff_t>(r) * step;
-    out.insert(out.end(), row, row + width);
+// Rows that follow each other in the plane go out as they lie; the rows of a field or of a
+// cropped frame are gathered into the kept buffer first, so that each file is one write.
+void writeWindow(const std::string& name, const uint8_t* plane, int offset, int step, int width, int rows,
+                 bool quiet, std::vector<uint8_t>& bytes) {
+  announce(name, quiet);
+  const size_t size = static_cast<size_t>(std::max(width, 0)) * std::max(rows, 0);
+  if (step == width || rows <= 1) {
+    writeBytes(name, plane + offset, size);
+    return;
   }
+  if (bytes.size() < size) bytes.resize(size);
+  for (int r = 0; r < rows; ++r)
+    std::memcpy(bytes.data() + static_cast<size_t>(r) * width,
+                plane + offset + static_cast<ptrdiff_t>(r) * step, static_cast<size_t>(width));
+  writeBytes(name, bytes.data(), size);
 }
 
 }  // namespace
 
 void writeYuvFiles(const std::string& name, const FrameView& f, const FrameInfo& info, const FrameWindow& w,
-                   bool quiet) {
+                   bool quiet, OutputBuffers& buffers) {
   const int format = info.geometry.chromaFormat;
   const int shift = format == 3 ? 0 : 1;
   const int chromaRows = format == 1 ? w.rows / 2 : w.rows;
-  std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<size_t>(info.horizontalSize) * w.rows);
-  appendWindow(bytes, f.plane[0], w.offset, w.step, info.horizontalSize, w.rows);
-  writeWhole(name + ".Y", bytes, quiet);
-  for (int c = 1; c < 3; ++c) {
-    bytes.clear();
-    appendWindow(bytes, f.plane[c], w.offset >> shift, w.step >> shift, info.horizontalSize >> shift,
-                 chromaRows);
-    writeWhole(name + (c == 1 ? ".U" : ".V"), bytes, quiet);
-  }
+  writeWindow(name + ".Y", f.plane[0], w.offset, w.step, info.horizontalSize, w.rows, quiet, buffers.bytes);
+  for (int c = 1; c < 3; ++c)
+    writeWindow(name + (c == 1 ? ".U" : ".V"), f.plane[c], w.offset >> shift, w.step >> shift,
+                info.horizontalSize >> shift, chromaRows, quiet, buffers.bytes);
 }
 
 void writeSifFile(const std::string& name, const FrameView& f, const FrameInfo& info, const FrameWindow& w,
