@@ -42,9 +42,7 @@ class Classify : public ::testing::Test {
     }
   }
   void TearDown() override {
-    for (const char* tag : {"clin", "clmask", "clout", "clflat"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
+    testing::closeImages({"clin", "clmask", "clout", "clflat"});
     if (RAMImage* image = getRAMImageByName(outPath.c_str())) closeRAMImage(image, nullptr);
     std::remove(statPath.c_str());
     std::remove(outPath.c_str());

@@ -18,11 +18,7 @@ using testing::run;
 
 class Dist : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const char* tag : {"din", "dout"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
-  }
+  void TearDown() override { testing::closeImages({"din", "dout"}); }
   ConsoleCapture console;
 };
 

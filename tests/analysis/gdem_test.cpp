@@ -18,11 +18,7 @@ using testing::run;
 
 class Gdem : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const char* tag : {"dem", "shade", "calib"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
-  }
+  void TearDown() override { testing::closeImages({"dem", "shade", "calib"}); }
   ConsoleCapture console;
 };
 

@@ -70,9 +70,7 @@ class Gisoc : public ::testing::Test {
     memoryImage("isoout", kSide, kSide, 1, PIXEL_BYTE);
   }
   void TearDown() override {
-    for (const char* tag : {"isoin", "isoout", "iso4", "isopal", "isoflat"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
+    testing::closeImages({"isoin", "isoout", "iso4", "isopal", "isoflat"});
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(dir);
   }

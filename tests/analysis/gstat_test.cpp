@@ -30,9 +30,7 @@ class Gstat : public ::testing::Test {
     memoryImage("gsmask", testing::kSceneRows, testing::kSceneColumns, 1, PIXEL_BYTE, testing::kSceneMask);
   }
   void TearDown() override {
-    for (const char* tag : {"gsin", "gsmask", "gsflat"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
+    testing::closeImages({"gsin", "gsmask", "gsflat"});
     std::remove(path.c_str());
   }
   int gstat(std::vector<const char*> words) {

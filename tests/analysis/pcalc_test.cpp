@@ -17,11 +17,7 @@ using testing::run;
 
 class Pcalc : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const char* tag : {"pin", "pout", "ppar"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
-  }
+  void TearDown() override { testing::closeImages({"pin", "pout", "ppar"}); }
   int pcalc(std::vector<const char*> words) {
     words.insert(words.begin(), {"-in", "pin", "-out", "pout", "-par", "ppar"});
     return run(pcalcAp, "rimage pcalc", words);

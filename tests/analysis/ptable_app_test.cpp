@@ -22,9 +22,7 @@ class PtableApp : public ::testing::Test {
  protected:
   void SetUp() override { path = ::testing::TempDir() + "ptable_" + std::to_string(::getpid()) + ".lku"; }
   void TearDown() override {
-    for (const char* tag : {"ptin", "ptwide", "ptfloat"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
+    testing::closeImages({"ptin", "ptwide", "ptfloat"});
     std::remove(path.c_str());
   }
   std::string path;

@@ -21,11 +21,7 @@ using testing::run;
 
 class RimgCalc : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const char* tag : {"cin", "cout"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
-  }
+  void TearDown() override { testing::closeImages({"cin", "cout"}); }
   int calc(std::vector<const char*> words) {
     words.insert(words.begin(), {"-in", "cin", "-out", "cout"});
     return run(rimgCalcAp, "rimage calc", words);

@@ -18,11 +18,7 @@ using testing::run;
 
 class Smetric : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const char* tag : {"sin", "sout"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
-  }
+  void TearDown() override { testing::closeImages({"sin", "sout"}); }
   ConsoleCapture console;
 };
 

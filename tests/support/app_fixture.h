@@ -5,6 +5,7 @@
 #include <tcl.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,17 @@ class ConsoleCapture {
   Tcl_Interp* interp_;
   Tcl_Interp* previous_;
 };
+
+// Closes every image listed under each tag, as often as calling code opened it; what a script
+// still holds stays listed.
+inline void closeImages(std::initializer_list<const char*> tags) {
+  for (const char* tag : tags) {
+    while (RAMImage* image = getRAMImageByTag(tag)) {
+      if (image->openCount <= 0) break;
+      closeRAMImage(image, nullptr);
+    }
+  }
+}
 
 // The description of a memory image of the given size and type under tag.
 inline ImageHead memoryHead(const char* tag, int rows, int columns, int bands, int pixelType) {

@@ -28,11 +28,7 @@ std::vector<float> ramp(int n, float from = 0, float step = 1) {
 
 class Copy : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const char* tag : {"cin", "cout"}) {
-      while (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
-  }
+  void TearDown() override { testing::closeImages({"cin", "cout"}); }
   ConsoleCapture console;
 };
 

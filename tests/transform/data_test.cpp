@@ -24,11 +24,7 @@ using testing::run;
 
 class SmallApps : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const char* tag : {"din", "dout"}) {
-      while (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
-  }
+  void TearDown() override { testing::closeImages({"din", "dout"}); }
   ConsoleCapture console;
 };
 

@@ -72,11 +72,7 @@ std::vector<float> slowSeparable(const std::vector<float>& in, int rows, int col
 
 class Gconv : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const char* tag : {"gin", "gout"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
-  }
+  void TearDown() override { testing::closeImages({"gin", "gout"}); }
   ConsoleCapture console;
 };
 

@@ -24,9 +24,7 @@ using testing::run;
 class Georef : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (const char* tag : {"gin", "gout"}) {
-      while (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
+    testing::closeImages({"gin", "gout"});
     if (!file.empty()) std::remove(file.c_str());
   }
   std::string writeParams(const GeoParams& p) {

@@ -21,11 +21,7 @@ using testing::run;
 
 class Rotate : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (const char* tag : {"rin", "rout"}) {
-      if (RAMImage* image = getRAMImageByTag(tag)) closeRAMImage(image, nullptr);
-    }
-  }
+  void TearDown() override { testing::closeImages({"rin", "rout"}); }
   ConsoleCapture console;
 };
 
