@@ -5,7 +5,7 @@
 #include <tcl.h>
 #include <tk.h>
 
-#define VORN_EXPORT [[gnu::visibility("default")]]
+#include "vorn/export.h"
 
 extern "C" {
 
