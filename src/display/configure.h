@@ -4,21 +4,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] int gimgConfigureMaster(GimgMaster* master, int argc, const char** argv,
-                                                       int flags);
-[[gnu::visibility("default")]] int gimgConfigByRimg(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgConfig(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgConfigBmpMask(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgUpdateDisplay(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgUpdateClient(GimgMaster* master);
-[[gnu::visibility("default")]] void gimgRedrawDisplay(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgGetRegion(GimgMaster* master);
-[[gnu::visibility("default")]] void gimgNormalizeCntrst(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgParseMaskDef(unsigned char* table, int mode, const char* text);
-}
-
 namespace vorn {
 
 // The store's notifications of the three clients (client data: the master). None of them lets

@@ -4,23 +4,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] int Gimg_Init(Tcl_Interp* interp);
-[[gnu::visibility("default")]] int gimgAdd(GimgMaster* master);
-[[gnu::visibility("default")]] void gimgErase(GimgMaster* master);
-[[gnu::visibility("default")]] GimgMaster* gimgGetByName(Tcl_Interp* interp, const char* name);
-[[gnu::visibility("default")]] GimgMaster* gimgGetByName0(Tcl_Interp* interp, const char* name);
-[[gnu::visibility("default")]] int gimgNames(Tcl_Interp* interp);
-[[gnu::visibility("default")]] void gimgDeleteAll(void);
-[[gnu::visibility("default")]] int gimgGetGC(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgInitDrawGC(GimgMaster* master);
-[[gnu::visibility("default")]] void gimgDisplay0(ClientData instance, Display* display, Drawable drawable,
-                                                 int imageX, int imageY, int width, int height, int drawableX,
-                                                 int drawableY);
-[[gnu::visibility("default")]] void gimgCmdDeletedProc(ClientData master);
-}
-
 namespace vorn {
 
 // Slots of the process-wide registry of masters.

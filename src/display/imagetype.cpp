@@ -156,7 +156,7 @@ int gimgCreate(Tcl_Interp* interp, const char* name, int objc, Tcl_Obj* const ob
   auto* m = reinterpret_cast<GimgMaster*>(ckalloc(sizeof(GimgMaster)));
   std::memset(static_cast<void*>(m), 0, sizeof(GimgMaster));
   initMaster(m, interp, name, tkMaster);
-  m->imageCmd = Tcl_CreateCommand(interp, name, guardedProc<gimgCmd>, m, gimgCmdDeletedProc);
+  m->imageCmd = Tcl_CreateCommand(interp, name, guardedProc<vorn::gimgCmd>, m, gimgCmdDeletedProc);
   bool ok = true;
   if (m->scratch == nullptr) {
     Tcl_AddErrorInfo(interp, "\nFail to allocate ximg.");
@@ -291,7 +291,7 @@ GimgMaster* gimgGetByName0(Tcl_Interp* interp, const char* name) {
   if (Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL) == TCL_OK &&
       std::strcmp(Tcl_GetStringResult(interp), "gimg") == 0) {
     Tcl_CmdInfo info;
-    if (Tcl_GetCommandInfo(interp, name, &info) && info.proc == guardedProc<gimgCmd>) {
+    if (Tcl_GetCommandInfo(interp, name, &info) && info.proc == guardedProc<vorn::gimgCmd>) {
       found = static_cast<GimgMaster*>(info.clientData);
     }
   }
