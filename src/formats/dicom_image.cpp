@@ -9,6 +9,7 @@
 #include "formats/dicom.h"
 #include "formats/head.h"
 #include "formats/registry.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 

@@ -11,6 +11,7 @@
 #include "core/file.h"
 #include "formats/dicom.h"
 #include "formats/tiff_dir.h"
+#include "vorn/formats.h"
 
 using namespace vorn;
 

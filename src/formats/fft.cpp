@@ -4,6 +4,7 @@
 #include "formats/fft_head.h"
 #include "formats/head.h"
 #include "formats/registry.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 

@@ -11,6 +11,7 @@
 #include "formats/head.h"
 #include "formats/registry.h"
 #include "store/record.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 

@@ -24,6 +24,7 @@
 #include "formats/registry.h"
 #include "store/record.h"
 #include "store/swap.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 

@@ -7,6 +7,7 @@
 #include "formats/registry.h"
 #include "formats/tiff_image.h"
 #include "vorn/core.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 

@@ -10,6 +10,7 @@
 #include "core/file.h"
 #include "formats/gif.h"
 #include "formats/textimage.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 

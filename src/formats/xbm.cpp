@@ -10,6 +10,7 @@
 #include "formats/head.h"
 #include "formats/registry.h"
 #include "formats/textimage.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 
