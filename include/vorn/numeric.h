@@ -82,14 +82,15 @@ VORN_EXPORT void deriveYPolynormial(const double* coef, double* out, double x, i
 VORN_EXPORT double calcPolynormial(const double* v, double x, int n);
 
 /* Areas of an image, and the input rectangle an output tile needs (traced along its border;
-   positions that are not finite are left out). GetInputArea returns the input pixel count. */
+   positions that are not finite are left out). GetInputArea returns the input pixel count, held to the range
+   of int. */
 VORN_EXPORT void GetImageIA(const ImageHead* head, ImageArea* out);
 VORN_EXPORT void GetImageMA(const ImageHead* head, MapArea* out);
 VORN_EXPORT void GetImageOVA(const ImageHead* head, MapArea* out);
-VORN_EXPORT long long GetInputArea(const GeoParams* params, MapArea* tile, ImageArea* input,
-                                   const MapArea* outputFrame, const ImageArea* outputArea,
-                                   const ImageArea* inputImage, int startRow, int startColumn, int rows,
-                                   int columns, int clip);
+VORN_EXPORT int GetInputArea(const GeoParams* params, MapArea* tile, ImageArea* input,
+                             const MapArea* outputFrame, const ImageArea* outputArea,
+                             const ImageArea* inputImage, int startRow, int startColumn, int rows,
+                             int columns, int clip);
 VORN_EXPORT void findImgArea(const GeoParams* params, const MapArea* tile, ImageArea* out);
 VORN_EXPORT void findInputImgArea(const GeoParams* params, const MapArea* tile, ImageArea* out);
 

@@ -10,6 +10,7 @@
 #include "geometry/commands.h"
 #include "geometry/gcp.h"
 #include "transform/entries.h"
+#include "vorn/package.h"
 
 namespace vorn {
 

@@ -11,6 +11,7 @@
 #include "core/command.h"
 #include "core/console.h"
 #include "core/utility.h"
+#include "vorn/package.h"
 
 namespace vorn {
 

@@ -156,13 +156,13 @@ void findInputImgArea(const GeoParams* params, const MapArea* tile, ImageArea* o
   *out = vorn::traceInputArea(*params, *tile);
 }
 
-long long GetInputArea(const GeoParams* params, MapArea* tile, ImageArea* input, const MapArea* outputFrame,
-                       const ImageArea* outputArea, const ImageArea* inputImage, int startRow,
-                       int startColumn, int rows, int columns, int clip) {
+int GetInputArea(const GeoParams* params, MapArea* tile, ImageArea* input, const MapArea* outputFrame,
+                 const ImageArea* outputArea, const ImageArea* inputImage, int startRow, int startColumn,
+                 int rows, int columns, int clip) {
   *tile = vorn::tileFrame(*outputFrame, *outputArea, startRow, startColumn, rows, columns);
   *input = vorn::traceInputArea(*params, *tile);
   if (clip == 1) *input = vorn::clipArea(*input, *inputImage);
-  return vorn::areaPixels(*input);
+  return static_cast<int>(std::clamp<long long>(vorn::areaPixels(*input), INT_MIN, INT_MAX));
 }
 
 }  // extern "C"

@@ -13,6 +13,7 @@
 #include "package/init.h"
 #include "package/modules.h"
 #include "vorn/core.h"
+#include "vorn/package.h"
 
 extern "C" int Etran_Init(Tcl_Interp* interp);
 

@@ -11,6 +11,7 @@
 #include "package/gimg_command.h"
 #include "package/modules.h"
 #include "vorn/core.h"
+#include "vorn/package.h"
 
 namespace vorn {
 

@@ -11,6 +11,7 @@
 #include "rimage/config.h"
 #include "rimage/handlers.h"
 #include "transform/entries.h"
+#include "vorn/package.h"
 
 namespace vorn {
 

@@ -16,6 +16,7 @@
 #include "formats/dicom.h"
 #include "formats/tiff_dir.h"
 #include "rimage/dicom_tiff_tags.h"
+#include "vorn/package.h"
 
 namespace vorn {
 

@@ -12,6 +12,7 @@
 #include "core/command.h"
 #include "formats/tiff_image.h"
 #include "rimage/dicom_tiff_tags.h"
+#include "vorn/package.h"
 
 namespace vorn {
 

@@ -13,6 +13,7 @@
 #include "transform/entries.h"
 #include "transform/fftfile.h"
 #include "transform/gfftrans.h"
+#include "vorn/transform.h"
 
 namespace vorn {
 
@@ -254,7 +255,7 @@ extern "C" [[gnu::visibility("default")]] int gFFTransAp(const char* prog, int a
 }
 
 // The Tcl command form: runs gfftrans with the words after the subcommand; always TCL_OK.
-extern "C" [[gnu::visibility("default")]] int rimgFFT(void*, void*, int argc, const char** argv) {
+extern "C" [[gnu::visibility("default")]] int rimgFFT(ClientData, Tcl_Interp*, int argc, const char** argv) {
   if (argc < 2) return 0;
   gFFTransAp("rimage gfftrans", argc - 2, argv + 2);
   return 0;

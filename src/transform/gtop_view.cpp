@@ -9,6 +9,7 @@
 #include "transform/gtop.h"
 #include "transform/perspective.h"
 #include "vorn/numeric.h"
+#include "vorn/transform.h"
 
 namespace vorn {
 
