@@ -1,3 +1,6 @@
+// Building a pixel table: the tuples of a byte image are collected and ranked block by block, so
+// an image of any size fits a table of fixed capacity; the plain twin builds the same table the
+// slow way for the tests.
 #include "analysis/ptable_build.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The 16 console slots of the console application: placing application and console
+// interpreters into them, and deleting them so that no slot ever names a deleted interpreter.
 #include "console/slots.h"
 
 #include <tk.h>

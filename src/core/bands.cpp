@@ -1,3 +1,5 @@
+// Reading band and number lists out of option values ("1,3-5", "1-3:4-6", "0.5,2"), with the
+// messages the applications have always given for a bad list.
 #include "core/bands.h"
 
 #include <algorithm>

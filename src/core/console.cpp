@@ -1,3 +1,5 @@
+// Printing and reading through the console-output interpreter: every text the package writes
+// and every line it reads goes through there, with the running command's result left untouched.
 #include "core/console.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The process-wide state of the package core, in one record with one owner.
 #include "core/globals.h"
 
 #include "vorn/core.h"

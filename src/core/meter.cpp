@@ -1,3 +1,5 @@
+// The progress meter of long runs: its script calls, the pause and abort poll and the event pump,
+// spaced out so that a run spends its time on pixels.
 #include "core/meter.h"
 
 #include <cstdio>

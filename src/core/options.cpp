@@ -1,3 +1,5 @@
+// Option pairs of a command's words matched against the names it accepts; every application and
+// several commands parse their words this way.
 #include "core/options.h"
 
 #include <cstring>

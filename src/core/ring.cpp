@@ -1,3 +1,5 @@
+// The formatting ring behind fmt: short texts that live long enough to be used at once, without a
+// buffer of the caller's.
 #include "core/ring.h"
 
 #include <cstdio>

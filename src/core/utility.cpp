@@ -1,3 +1,5 @@
+// The small shared helpers: rounding half away from zero, the package clock and the console's
+// yes/no prompt.
 #include "core/utility.h"
 
 #include <sys/resource.h>

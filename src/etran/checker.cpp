@@ -1,3 +1,6 @@
+// The older expression tools that etran parser0 and the exported interface still reach: the
+// stack-based checker with its string stacks, and the tree builder driven by the class and
+// priority hooks.
 #include "etran/checker.h"
 
 #include <cstring>

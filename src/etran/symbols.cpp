@@ -1,3 +1,5 @@
+// Flattening expression trees into symbol lists, one three-address record per operator, so that
+// the interpreter never walks a tree.
 #include "etran/symbols.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Buffered GIF input and the LZW decoder of one image block, as the store reads GIF frames: one
+// read fills many codes, and every block length is checked against what is left.
 #include "formats/gif_stream.h"
 
 #include <algorithm>

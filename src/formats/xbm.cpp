@@ -1,3 +1,5 @@
+// The XBM format module: the probe, the header writer and the whole-image read and write-back of
+// text bitmaps, which the store keeps in memory whole.
 #include <unistd.h>
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Image areas and the border tracing behind georectification: the rectangle of input pixels that
+// an output tile needs, found by walking the tile's edges through the polynomial.
 #include "numeric/area.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The radix-2 Fourier transform and its row and column drivers; sixteen rows or columns pass the
+// butterflies together, each doing exactly the operations of its own transform.
 #include "numeric/fft.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The frequency-domain filters of rimage gfftrans and the exported table fltrSuite, and the words
+// that choose one.
 #include "transform/filters.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The geometry of central perspective for rimage gtop: clipping, the viewing rotation, projection
+// into the image plane and back, and the segment writers.
 #include "transform/perspective.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The nine polar angle functions of rimage gtop and the choice among them for an image's place
+// around the centre.
 #include "transform/polar.h"
 
 #include <algorithm>

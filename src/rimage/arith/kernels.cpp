@@ -1,3 +1,5 @@
+// The operator table of the pixel arithmetic and its row loops, one template per operator picked
+// once per row.
 #include "rimage/arith/kernels.h"
 
 namespace vorn {

@@ -1,3 +1,5 @@
+// Applying one operator to an image: over the object's region and band pairs or over data ranges,
+// with a number or a second image as operand, byte inputs through a table of results.
 #include "rimage/arith/loops.h"
 
 #include <algorithm>
