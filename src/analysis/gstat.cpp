@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "      DY     increment of rows (default:1)\n"
     "      MASKID id of the mask value (default:1)\n";
 
-constexpr int kBlockLimit = 16384;
+constexpr int kBlockLimit = 1 << 14;
 constexpr size_t kStoredNameChars = 31;
 
 struct GstatRun {

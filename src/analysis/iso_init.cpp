@@ -17,7 +17,7 @@ namespace vorn {
 
 namespace {
 
-constexpr int kBinLimit = 8388608;
+constexpr int kBinLimit = 1 << 23;
 constexpr int kMaxBinnedBands = 7;
 constexpr int kMergePassLimit = 100000;
 

@@ -15,8 +15,8 @@ namespace vorn {
 
 namespace {
 
-constexpr long kBlockBytes = 1048576;
-constexpr unsigned kTableBytes = 8388608;
+constexpr long kBlockBytes = 1 << 20;
+constexpr unsigned kTableBytes = 8 << 20;
 
 // Times are printed as CPU microseconds × 0.01.
 double elapsed(int32_t since) {

@@ -17,7 +17,7 @@ namespace vorn::console {
 
 namespace {
 
-constexpr int kPipeChunk = 8192;  // bytes read from a console pipe at once
+constexpr int kPipeChunk = 8 << 10;  // bytes read from a console pipe at once
 
 // One console channel or layer: its stream, and the tail of a UTF-8 character that Tcl split
 // between two output calls.

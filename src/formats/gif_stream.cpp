@@ -11,7 +11,7 @@ namespace vorn {
 
 namespace {
 
-constexpr size_t kBufferBytes = 16384;
+constexpr size_t kBufferBytes = 16 << 10;
 constexpr int kMaxCodes = 4096;
 constexpr int kMaxMinCodeSize = 11;
 

@@ -31,7 +31,7 @@ namespace vorn {
 namespace {
 
 constexpr int kDefaultQuality = 90;
-constexpr size_t kSourceBuffer = 65536;
+constexpr size_t kSourceBuffer = 64 << 10;
 constexpr int kRowsPerRead = 16;
 // Huffman coding spends at least two bits on an 8 × 8 block of a plain greyscale picture (256
 // pixels a byte); this leaves room for arithmetic coding of very even pictures.

@@ -11,7 +11,7 @@ namespace vorn {
 
 namespace {
 
-constexpr size_t kRunBytes = 256 * 1024;
+constexpr size_t kRunBytes = 256 << 10;
 constexpr int kMaxRun = 512;
 
 // The next band-line in file order.

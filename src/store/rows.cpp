@@ -14,7 +14,7 @@ namespace vorn {
 
 namespace {
 
-constexpr size_t kRunBytes = 256 * 1024;
+constexpr size_t kRunBytes = 256 << 10;
 constexpr int kEveryBand = -2;  // distributeRow: overwrite every band slot of the line
 
 // Bytes of the samples of one row: the band-line with one band, else every band's samples.

@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "      O     flag of overwritten with zero: Y or N\n"
     "      RSP   resampling method: NN (Nearest NB); BI (Bilinear).\n";
 
-constexpr int64_t kTileBytes = 4194304;
+constexpr int64_t kTileBytes = 4 << 20;
 
 struct GeorefRun {
   ImageHold input, output, snapshot;

@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "    BAND: the band of the input image (def: 1)\n"
     "    OPT:  X, or Y or XY (def: XY)\n";
 
-constexpr long long kWorkBytes = 4194304;
+constexpr long long kWorkBytes = 4 << 20;
 constexpr int kErdasBytes = 128;
 enum MakeOp { kOpX = 4, kOpY = 5, kOpXY = 6 };
 

@@ -26,8 +26,8 @@ constexpr const char* kUsage =
     "             YFLIP:   y flipping;\n"
     "             XYFLIP:  x and y flipping.\n";
 
-constexpr long long kStripBytes = 4194304;
-constexpr long long kGroupBytes = 524288;  // output rows turned together, every band
+constexpr long long kStripBytes = 4 << 20;
+constexpr long long kGroupBytes = 512 << 10;  // output rows turned together, every band
 
 enum Direction { kLeft, kRight, kXFlip, kYFlip, kXYFlip };
 
