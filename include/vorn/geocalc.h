@@ -55,6 +55,15 @@ VORN_EXPORT void geoCalcRotate(GeoCalc* record, double angle, double x2, double 
                                double shiftY);
 VORN_EXPORT void* memAlloc(unsigned long size, const char* label);
 
+/* The frame camera of calc fplane, one per process and shared by every interpreter: the rotation
+   kernel (nine doubles, row-major, the identity at load), the focal length f, the scale, the
+   pixel width and height, and the column and row of the principal point. */
+typedef struct FramePlane {
+  double kernel[9];
+  double f, scale, px, py, colc, rowc;
+} FramePlane;
+VORN_EXPORT extern FramePlane fp;
+
 #ifdef __cplusplus
 }
 #endif
