@@ -35,6 +35,16 @@ VORN_EXPORT int gFFTransAp(const char* prog, int argc, const char** argv);
 VORN_EXPORT int gtopAp(const char* prog, int argc, const char** argv);
 VORN_EXPORT int gmakefft(int argc, const char** argv);
 
+/* The parameter words of calc makefft: a word takes the first key of the table it begins with
+   ("=" included), its value the rest of the word. parseParams gives table[0] the value argv[0],
+   matches argv[1 ...] and answers 1 + the number of words that matched a key. */
+typedef struct ParamKey {
+  const char* key;
+  const char* value; /* null until a word gives it */
+} ParamKey;
+VORN_EXPORT extern const int nParams; /* keys of calc makefft: in=, out=, b=, op= */
+VORN_EXPORT int parseParams(int argc, const char** argv, ParamKey* table, int count);
+
 /* The geometry of central perspective over a ground grid: interpolation, segment clipping, the
    viewing rotation from a view vector, projection of ground points into the image plane and
    back, the centres of projected areas, and writers that fill segments between two edges. */

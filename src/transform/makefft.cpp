@@ -20,6 +20,7 @@
 #include "store/convert.h"
 #include "transform/entries.h"
 #include "transform/fftfile.h"
+#include "vorn/transform.h"
 
 namespace vorn {
 
@@ -36,9 +37,9 @@ constexpr long long kWorkBytes = 4 << 20;
 constexpr int kErdasBytes = 128;
 enum MakeOp { kOpX = 4, kOpY = 5, kOpXY = 6 };
 
-// The key table of the tool: the first key a word begins with takes the rest of the word.
-constexpr const char* kKeys[] = {"in=", "out=", "b=", "op="};
-constexpr int kKeyCount = 4;
+// The keys of the tool, in table order: in=, out=, b=, op=.
+enum Key { kIn, kOut, kBand, kOp };
+constexpr int kParamCount = 4;
 
 struct ErdasInput {
   UniqueFd fd;
@@ -61,11 +62,13 @@ struct MakefftRun {
   bool created = false;
 };
 
-int matchKey(const char* word, const char** values) {
-  for (int k = 0; k < kKeyCount; ++k) {
-    const size_t n = std::strlen(kKeys[k]);
-    if (std::strncmp(word, kKeys[k], n) == 0) {
-      values[k] = word + n;
+// The first key of the table that word begins with ("=" included) takes the rest of the word;
+// its index, -1 for none.
+int paramParser(ParamKey* table, int count, const char* word) {
+  for (int k = 0; k < count; ++k) {
+    const size_t n = std::strlen(table[k].key);
+    if (std::strncmp(word, table[k].key, n) == 0) {
+      table[k].value = word + n;
       return k;
     }
   }
@@ -174,18 +177,19 @@ int padded(int n) {
 }
 
 void parseMakefft(MakefftRun& run, int argc, const char** argv) {
-  const char* values[kKeyCount] = {};
-  for (int i = 1; i < argc; ++i) matchKey(argv[i], values);
-  run.band = values[2] != nullptr ? std::atoi(values[2]) : 1;
+  ParamKey keys[] = {{"in=", nullptr}, {"out=", nullptr}, {"b=", nullptr}, {"op=", nullptr}};
+  static_assert(std::size(keys) == kParamCount);
+  for (int i = 1; i < argc; ++i) paramParser(keys, kParamCount, argv[i]);
+  run.band = keys[kBand].value != nullptr ? std::atoi(keys[kBand].value) : 1;
   print("band %ld\n", static_cast<long>(run.band));
-  if (values[0] == nullptr) appFail("Input File Missing!\n");
-  if (values[1] == nullptr) appFail("Output File Missing!\n");
-  run.inName = values[0];
-  run.outName = values[1];
+  if (keys[kIn].value == nullptr) appFail("Input File Missing!\n");
+  if (keys[kOut].value == nullptr) appFail("Output File Missing!\n");
+  run.inName = keys[kIn].value;
+  run.outName = keys[kOut].value;
   run.input = openErdas(run.inName);
-  if (values[3] != nullptr) {
-    const std::string_view op(values[3]);
-    if (strcasecmp(values[3], "XY") == 0) {
+  if (keys[kOp].value != nullptr) {
+    const std::string_view op(keys[kOp].value);
+    if (strcasecmp(keys[kOp].value, "XY") == 0) {
       run.op = kOpXY;
     } else if (op == "X" || op == "x") {
       run.op = kOpX;
@@ -253,4 +257,16 @@ extern "C" [[gnu::visibility("default")]] int gmakefft(int argc, const char** ar
   run.output.reset();
   if (run.created) ::unlink(nativePath(run.outName.c_str()).c_str());
   return 0;
+}
+
+const int nParams = vorn::kParamCount;
+
+int parseParams(int argc, const char** argv, ParamKey* table, int count) {
+  if (argc < 1 || count < 1) return 0;
+  table[0].value = argv[0];
+  int matched = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (vorn::paramParser(table, count, argv[i]) >= 0) ++matched;
+  }
+  return 1 + matched;
 }

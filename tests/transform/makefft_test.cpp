@@ -12,8 +12,7 @@
 #include "core/file.h"
 #include "support/app_fixture.h"
 #include "transform/fftfile.h"
-
-extern "C" int gmakefft(int argc, const char** argv);
+#include "vorn/transform.h"
 
 namespace vorn {
 namespace {
@@ -178,6 +177,19 @@ TEST_F(Makefft, RefusalsPrintTheirMessageAndLeaveNoFile) {
   EXPECT_EQ(make({"in=" + in, "out=" + out}), 0);
   EXPECT_NE(console.text().find("read in GetErdasLine"), std::string::npos) << console.text();
   EXPECT_NE(::access(out.c_str(), F_OK), 0);
+}
+
+// The exported parser of the tool's words: argv[0] fills the first key, later words the key
+// they begin with (a later word replaces an earlier value); the count is 1 + the words that matched.
+TEST(MakefftParams, WordsFillTheFirstKeyTheyBeginWith) {
+  ParamKey table[] = {{"in=", nullptr}, {"out=", nullptr}, {"b=", nullptr}, {"op=", nullptr}};
+  ASSERT_EQ(nParams, 4);
+  const char* words[] = {"makefft", "out=o.fft", "x=1", "b=2", "b=3", "in"};
+  EXPECT_EQ(parseParams(6, words, table, nParams), 4);
+  EXPECT_STREQ(table[0].value, "makefft");
+  EXPECT_STREQ(table[1].value, "o.fft");
+  EXPECT_STREQ(table[2].value, "3");
+  EXPECT_EQ(table[3].value, nullptr);
 }
 
 }  // namespace
