@@ -146,7 +146,8 @@ VORN_EXPORT int scanGif(int fd, int* result);
 /* JPEG files, read and written whole. */
 VORN_EXPORT int imgJPEG(int fd, ImageHead* head);
 VORN_EXPORT int initJPEG(int fd, ImageHead* head);
-VORN_EXPORT int loadJPEG(int fd, ImageHead* head, unsigned char* data, int lineBytes);
+/* Decodes the whole file into data: every band-line, lineBytes long, in the order line × bands + band. */
+VORN_EXPORT int loadJPEG(int fd, unsigned char* data, int lineBytes);
 VORN_EXPORT int readJPEG(RAMImage* image);
 VORN_EXPORT unsigned char* writeJPEG(RAMImage* image);
 VORN_EXPORT int dumpJPEG(int fd, int width, int height, int bands, int quality, const unsigned char* data,

@@ -14,6 +14,7 @@
 #define VORN_REGION_H
 
 #include "vorn/export.h"
+#include "vorn/image.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -45,10 +46,9 @@ VORN_EXPORT BitMask* maskOpen(BitMask* mask, int width, int height, int fill);
 /* Releases owned bits, then maskInit. */
 VORN_EXPORT void maskClose(BitMask* mask);
 /* Lays the mask over the pixel memory of a one-band, 1-bit, memory-resident image whose lines
-   lie one after another: bits, columns, rows, lineBytes and swap (its bit order) are the
-   image's cache, sizes and head. The mask never releases these bits. */
-VORN_EXPORT BitMask* maskRimgInit(BitMask* mask, unsigned char* bits, int columns, int rows, int lineBytes,
-                                  int swap);
+   lie one after another: its cache, columns, rows, lineBytes and swap (the bit order). The mask
+   never releases these bits. */
+VORN_EXPORT BitMask* maskRimgInit(BitMask* mask, const RAMImage* image);
 /* Copies row from onto row to. */
 VORN_EXPORT void maskCopyLine(BitMask* mask, int from, int to);
 /* Sets (never clears) the bits for the non-zero bytes of values. direction 0: values has width

@@ -347,8 +347,14 @@ extern "C" {
 [[gnu::visibility("default")]] int imgJPEG(int fd, ImageHead* head) {
   return probeJpeg(fd, nullptr, head, nullptr) ? 1 : 0;
 }
-[[gnu::visibility("default")]] int loadJPEG(int fd, ImageHead* head, unsigned char* data, int lineBytes) {
-  return loadJpegInto(fd, *head, data, lineBytes);
+// The file's own description gives the cache layout: band-lines of every band, lineBytes apart.
+[[gnu::visibility("default")]] int loadJPEG(int fd, unsigned char* data, int lineBytes) {
+  ImageHead head{};
+  if (probeJpeg(fd, nullptr, &head, nullptr) <= 0) {
+    print("not a jpeg file...\n");
+    return 0;
+  }
+  return loadJpegInto(fd, head, data, lineBytes);
 }
 }
 

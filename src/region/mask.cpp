@@ -102,15 +102,14 @@ extern "C" {
   return 0;
 }
 
-[[gnu::visibility("default")]] BitMask* maskRimgInit(BitMask* mask, unsigned char* bits, int columns,
-                                                     int rows, int lineBytes, int swap) {
+[[gnu::visibility("default")]] BitMask* maskRimgInit(BitMask* mask, const RAMImage* image) {
   maskInit(mask);
   mask->borrowed = 1;
-  mask->data = bits;
-  mask->bytesPerLine = lineBytes;
-  mask->bitOrder = swap;
-  mask->width = columns;
-  mask->height = rows;
+  mask->data = image->cache;
+  mask->bytesPerLine = image->lineBytes;
+  mask->bitOrder = image->imageHead.swap;
+  mask->width = image->imageHead.columns;
+  mask->height = image->imageHead.rows;
   return mask;
 }
 

@@ -6,6 +6,7 @@
 #include "formats/textimage.h"
 #include "formats/tiff_image.h"
 #include "support/app_fixture.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 namespace {
@@ -81,6 +82,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"spectrum.fft", "spectrum", IMG_FFT}, ReadCase{"frames.dcm", "frames", IMG_BIP},
         ReadCase{"plain.dcm", "frames", IMG_BIP}, ReadCase{"rgb.jpg", "rgb", IMG_JPEG},
         ReadCase{"gray.jpg", "gray", IMG_JPEG}));
+
+// The exported whole-file loader takes the layout from the file itself: band-lines in the order
+// line × bands + band, the same pixels the store reads.
+TEST(StoreFormats, JpegLoaderFillsTheCacheLayout) {
+  Opened o(test::fixturePath("rgb.jpg"));
+  ASSERT_NE(o.image, nullptr);
+  const ImageHead& h = o.image->imageHead;
+  const auto want = expected("rgb");
+  UniqueFd fd = test::openFixture("rgb.jpg");
+  std::vector<unsigned char> data(static_cast<size_t>(h.rows * h.bands * h.columns));
+  ASSERT_EQ(loadJPEG(fd.get(), data.data(), h.columns), 1);
+  for (int r = 0; r < h.rows; ++r)
+    for (int b = 0; b < h.bands; ++b)
+      for (int c = 0; c < h.columns; ++c)
+        ASSERT_EQ(data[static_cast<size_t>((r * h.bands + b) * h.columns + c)],
+                  want[static_cast<size_t>((r * h.columns + c) * h.bands + b)]);
+  UniqueFd other = test::openFixture("grey.pgm");
+  EXPECT_EQ(loadJPEG(other.get(), data.data(), h.columns), 0);
+}
 
 TEST(StoreFormats, RefusedFilesFailTheOpen) {
   struct Case {
