@@ -10,7 +10,8 @@
 #include "display/configure/configure.h"
 #include "display/configure/lookup.h"
 #include "display/configure/palette.h"
-#include "display/type/gimg.h"
+#include "display/configure/view.h"
+#include "display/registry.h"
 
 namespace vorn {
 namespace {

@@ -12,10 +12,11 @@
 #include "display/configure/options.h"
 #include "display/configure/palette.h"
 #include "display/configure/photo.h"
+#include "display/configure/resources.h"
+#include "display/configure/view.h"
 #include "display/masks/maskcmd.h"
 #include "display/masks/masks.h"
 #include "display/render/render.h"
-#include "display/type/gimg.h"
 
 namespace vorn {
 namespace {
@@ -77,13 +78,6 @@ bool hasSizeChanged(const BitMask& mask, const RAMImage* image) {
 }
 
 }  // namespace
-
-void renderInstances(GimgMaster* m) {
-  if (m->deleted || m->image == nullptr || m->instances == nullptr) return;
-  Tcl_Preserve(m);
-  makePixmap(m, m->instances, m->image, 1, &m->columnPort, &m->rowPort);
-  Tcl_Release(m);
-}
 
 void gimgClientConfigure(void* data) {
   auto* m = static_cast<GimgMaster*>(data);
@@ -151,8 +145,15 @@ int gimgConfigureMaster(GimgMaster* m, int argc, const char** argv, int flags) {
     m->data = nullptr;
     setFileOption(m, fromData->imageHead.path);
   }
-  const int code = showFileOption(m, fromData, hadFile ? oldFile.c_str() : nullptr);
-  return code;
+  switch (showFileOption(m, fromData, hadFile ? oldFile.c_str() : nullptr)) {
+    case ShownImage::failed:
+      return TCL_ERROR;
+    case ShownImage::newDescription:
+      return gimgConfigByRimg(m);
+    case ShownImage::sameDescription:
+      break;
+  }
+  return gimgConfig(m);
 }
 
 int gimgConfigByRimg(GimgMaster* m) {
@@ -199,49 +200,6 @@ int gimgConfigByRimg(GimgMaster* m) {
   return gimgConfig(m);
 }
 
-int gimgConfigBmpMask(GimgMaster* m) {
-  if (m->image != nullptr && m->maskSource != nullptr) {
-    makeClassMask(m);
-    m->resultMaskFlag = makeMaskBitmap(m);
-  } else if (m->maskSource == nullptr && m->resultMaskFlag) {
-    // The mask source is gone: the result mask is made of what remains, or released.
-    m->resultMaskFlag = makeMaskBitmap(m);
-  }
-  return m->resultMaskFlag == 0 ? 1 : 0;
-}
-
-void gimgRedrawDisplay(GimgMaster* m) {
-  if (m->tkMaster == nullptr) return;
-  int w = m->viewPort.width, h = m->viewPort.height;
-  if (m->tile != 0) {
-    w = m->tw;
-    h = m->th;
-  }
-  Tk_ImageChanged(m->tkMaster, 0, 0, w, h, w, h);
-}
-
-int gimgUpdateDisplay(GimgMaster* m) {
-  m->viewValid = 0;
-  gimgRedrawDisplay(m);
-  RAMImage* image = m->image;
-  if (image == nullptr) return 0;
-  if (m->funcInUse != kFuncNone && histogramsStale(m))
-    GimgCreateLookup(m, m->funcInUse, static_cast<float>(m->stdFactor));
-  if (image->imageHead.background >= 0) {
-    makeDataMask(m, m->dataTable);
-    makeMaskBitmap(m);
-  }
-  renderInstances(m);
-  return 0;
-}
-
-int gimgUpdateClient(GimgMaster* m) {
-  m->viewValid = 0;
-  gimgRedrawDisplay(m);
-  renderInstances(m);
-  return 1;
-}
-
 int gimgGetRegion(GimgMaster* m) {
   if (m->viewRegion != nullptr) XDestroyRegion(m->viewRegion);
   m->viewRegion = XCreateRegion();
@@ -249,42 +207,6 @@ int gimgGetRegion(GimgMaster* m) {
                   static_cast<unsigned short>(std::clamp(m->viewPort.height, 0, 65535))};
   XUnionRectWithRegion(&rect, m->viewRegion, m->viewRegion);
   return 1;
-}
-
-int gimgParseMaskDef(unsigned char* table, int mode, const char* text) {
-  unsigned char work[256];
-  if (mode == 0) {
-    std::memset(work, 0, sizeof work);
-  } else {
-    std::memcpy(work, table, sizeof work);
-  }
-  if (text == nullptr) return -1;
-  std::string copy(text);
-  for (char& ch : copy) {
-    if (ch == ',') ch = ' ';
-  }
-  int pieces = 0;
-  size_t pos = 0;
-  while (pos < copy.size()) {
-    while (pos < copy.size() && std::isspace(static_cast<unsigned char>(copy[pos]))) ++pos;
-    if (pos >= copy.size()) break;
-    size_t stop = pos;
-    while (stop < copy.size() && !std::isspace(static_cast<unsigned char>(copy[stop]))) ++stop;
-    const std::string piece = copy.substr(pos, stop - pos);
-    pos = stop;
-    int low, high;
-    const int n = std::sscanf(piece.c_str(), "%d-%d", &low, &high);
-    if (n < 1) return -1;
-    if (n == 1) high = low;
-    if (low < 0 || high < low || high > 255) return -1;
-    for (int v = low; v <= high; ++v) work[v] = (mode == 0 || mode == 1) ? 1 : (work[v] ? 0 : 1);
-    ++pieces;
-  }
-  if (pieces == 0) return -1;
-  int changed = 0;
-  for (int i = 0; i < 256; ++i) changed += (work[i] != 0) != (table[i] != 0) ? 1 : 0;
-  std::memcpy(table, work, sizeof work);
-  return changed;
 }
 
 }  // extern "C"

@@ -10,13 +10,8 @@ extern "C" {
                                                        int flags);
 [[gnu::visibility("default")]] int gimgConfigByRimg(GimgMaster* master);
 [[gnu::visibility("default")]] int gimgConfig(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgConfigBmpMask(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgUpdateDisplay(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgUpdateClient(GimgMaster* master);
-[[gnu::visibility("default")]] void gimgRedrawDisplay(GimgMaster* master);
 [[gnu::visibility("default")]] int gimgGetRegion(GimgMaster* master);
 [[gnu::visibility("default")]] void gimgNormalizeCntrst(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgParseMaskDef(unsigned char* table, int mode, const char* text);
 }
 
 namespace vorn {
@@ -26,8 +21,5 @@ namespace vorn {
 void gimgClientConfigure(void* master);
 void gimgClientUpdate(void* master);
 void gimgMaskClientConfigure(void* master);
-
-// Renders every widget's view once (all instances share the master's view pixmap).
-void renderInstances(GimgMaster* master);
 
 }  // namespace vorn

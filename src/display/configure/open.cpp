@@ -4,10 +4,9 @@
 
 #include "core/command.h"
 #include "core/console.h"
-#include "display/configure/configure.h"
 #include "display/configure/photo.h"
 #include "display/masks/maskcmd.h"
-#include "display/type/gimg.h"
+#include "display/registry.h"
 
 namespace vorn {
 namespace {
@@ -90,7 +89,7 @@ void releaseShown(GimgMaster* m, bool closeView) {
 
 }  // namespace
 
-int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
+ShownImage showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
   if (m->file == nullptr || m->file[0] == 0) {
     m->photoFile[0] = 0;
     if (m->image != nullptr) releaseShown(m, true);
@@ -100,7 +99,7 @@ int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
       if (fromData != nullptr) closeRAMImage(fromData, nullptr);
       restoreFile(m, oldFile);
       setResult(m->interp, "Fail to open ram image.");
-      return TCL_ERROR;
+      return ShownImage::failed;
     }
     char path[VORN_PATH_MAX];
     copyPath(path, m->file);
@@ -122,19 +121,19 @@ int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
         Tcl_Release(m);
         if (gone) {
           if (image != nullptr) closeRAMImage(image, nullptr);
-          return TCL_ERROR;
+          return ShownImage::failed;
         }
         if (image == nullptr && err == RAMERR_HANDLE) {
           restoreFile(m, oldFile);
           setResult(m->interp, "Unable to hanlde the image.");
-          return TCL_ERROR;
+          return ShownImage::failed;
         }
       }
       if (image == nullptr) image = openRaw(m, path, &redescribed);
       if (image == nullptr) {
         restoreFile(m, oldFile);
         setResult(m->interp, "Fail to open ram image.");
-        return TCL_ERROR;
+        return ShownImage::failed;
       }
       // Other views and objects that hold a re-described image learn of its new description.
       if (redescribed) {
@@ -144,7 +143,7 @@ int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
         Tcl_Release(m);
         if (gone) {
           closeRAMImage(image, nullptr);
-          return TCL_ERROR;
+          return ShownImage::failed;
         }
       }
       copyPath(m->photoFile, byPhoto ? path : "");
@@ -154,11 +153,11 @@ int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
         copyPath(m->head.path, path);
         m->image = image;
         if (image->imageHead.paletteSize > 0) m->layer = 1;
-        return gimgConfigByRimg(m);
+        return ShownImage::newDescription;
       }
       closeRAMImage(image, nullptr);
       copyPath(m->head.path, path);
-      return changed || redescribed ? gimgConfigByRimg(m) : gimgConfig(m);
+      return changed || redescribed ? ShownImage::newDescription : ShownImage::sameDescription;
     }
   }
   if (m->copySource[0] != 0) {
@@ -169,7 +168,7 @@ int showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile) {
       m->yflip = source->yflip;
     }
   }
-  return gimgConfig(m);
+  return ShownImage::sameDescription;
 }
 
 RAMImage* openMaskSource(GimgMaster* m, const std::string& path) {

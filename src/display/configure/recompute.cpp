@@ -10,10 +10,10 @@
 #include "display/configure/lookup.h"
 #include "display/configure/open.h"
 #include "display/configure/palette.h"
+#include "display/configure/view.h"
 #include "display/masks/maskcmd.h"
 #include "display/masks/masks.h"
 #include "display/render/render.h"
-#include "display/type/gimg.h"
 
 namespace vorn {
 namespace {

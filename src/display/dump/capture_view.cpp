@@ -9,10 +9,11 @@
 #include "core/command.h"
 #include "core/failure.h"
 #include "display/configure/configure.h"
+#include "display/configure/view.h"
 #include "display/dump/capture.h"
 #include "display/query/coords.h"
+#include "display/registry.h"
 #include "display/render/render.h"
-#include "display/type/gimg.h"
 #include "vorn/core.h"
 
 namespace vorn {

@@ -1,14 +1,15 @@
 #include "display/masks/maskcmd.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/command.h"
-#include "display/configure/configure.h"
 #include "display/masks/masks.h"
-#include "display/type/gimg.h"
+#include "display/registry.h"
+#include "display/render/render.h"
 
 namespace vorn {
 namespace {
@@ -300,6 +301,42 @@ int gimgMask(GimgMaster* m, int argc, const char** argv) {
   }
   setResult(m->interp, "Unknown mask option.\n");
   return TCL_ERROR;
+}
+
+int gimgParseMaskDef(unsigned char* table, int mode, const char* text) {
+  unsigned char work[256];
+  if (mode == 0) {
+    std::memset(work, 0, sizeof work);
+  } else {
+    std::memcpy(work, table, sizeof work);
+  }
+  if (text == nullptr) return -1;
+  std::string copy(text);
+  for (char& ch : copy) {
+    if (ch == ',') ch = ' ';
+  }
+  int pieces = 0;
+  size_t pos = 0;
+  while (pos < copy.size()) {
+    while (pos < copy.size() && std::isspace(static_cast<unsigned char>(copy[pos]))) ++pos;
+    if (pos >= copy.size()) break;
+    size_t stop = pos;
+    while (stop < copy.size() && !std::isspace(static_cast<unsigned char>(copy[stop]))) ++stop;
+    const std::string piece = copy.substr(pos, stop - pos);
+    pos = stop;
+    int low, high;
+    const int n = std::sscanf(piece.c_str(), "%d-%d", &low, &high);
+    if (n < 1) return -1;
+    if (n == 1) high = low;
+    if (low < 0 || high < low || high > 255) return -1;
+    for (int v = low; v <= high; ++v) work[v] = (mode == 0 || mode == 1) ? 1 : (work[v] ? 0 : 1);
+    ++pieces;
+  }
+  if (pieces == 0) return -1;
+  int changed = 0;
+  for (int i = 0; i < 256; ++i) changed += (work[i] != 0) != (table[i] != 0) ? 1 : 0;
+  std::memcpy(table, work, sizeof work);
+  return changed;
 }
 
 }  // extern "C"

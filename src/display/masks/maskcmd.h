@@ -10,6 +10,7 @@ extern "C" {
 
 [[gnu::visibility("default")]] int gimgMask(GimgMaster* master, int argc, const char** argv);
 [[gnu::visibility("default")]] int parseMaskID(Tcl_Interp* interp, const char* word);
+[[gnu::visibility("default")]] int gimgParseMaskDef(unsigned char* table, int mode, const char* text);
 [[gnu::visibility("default")]] void gimgMaskClear(GimgMaster* master, int kind, int drop);
 [[gnu::visibility("default")]] Polyg* parsePolygFromObj(Tcl_Interp* interp, int n, const char** words);
 [[gnu::visibility("default")]] Polyg* parsePolygFromRect(Tcl_Interp* interp, const char* text);

@@ -346,4 +346,15 @@ Pixmap patternMaskPixmap(GC gc, ViewPort* port) {
   return port->pixmap;
 }
 
+int gimgConfigBmpMask(GimgMaster* m) {
+  if (m->image != nullptr && m->maskSource != nullptr) {
+    makeClassMask(m);
+    m->resultMaskFlag = makeMaskBitmap(m);
+  } else if (m->maskSource == nullptr && m->resultMaskFlag) {
+    // The mask source is gone: the result mask is made of what remains, or released.
+    m->resultMaskFlag = makeMaskBitmap(m);
+  }
+  return m->resultMaskFlag == 0 ? 1 : 0;
+}
+
 }  // extern "C"

@@ -9,6 +9,7 @@
 extern "C" {
 
 [[gnu::visibility("default")]] int makeMaskBitmap(GimgMaster* master);
+[[gnu::visibility("default")]] int gimgConfigBmpMask(GimgMaster* master);
 [[gnu::visibility("default")]] void gimgMaskRimg(GimgMaster* master);
 [[gnu::visibility("default")]] int makeDataMask(GimgMaster* master, const unsigned char* table);
 [[gnu::visibility("default")]] int makeClassMask(GimgMaster* master);

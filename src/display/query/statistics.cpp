@@ -8,10 +8,11 @@
 #include "core/command.h"
 #include "core/failure.h"
 #include "display/configure/configure.h"
+#include "display/configure/resources.h"
 #include "display/configure/stats.h"
 #include "display/masks/maskcmd.h"
 #include "display/query/query.h"
-#include "display/type/gimg.h"
+#include "display/render/render.h"
 #include "vorn/core.h"
 #include "vorn/region.h"
 

@@ -9,6 +9,7 @@
 #include "core/utility.h"
 #include "display/configure/configure.h"
 #include "display/configure/lookup.h"
+#include "display/configure/view.h"
 #include "display/query/query.h"
 #include "display/query/view_edit.h"
 #include "vorn/core.h"

@@ -8,6 +8,7 @@
 #include "core/command.h"
 #include "core/failure.h"
 #include "display/configure/configure.h"
+#include "display/configure/view.h"
 #include "display/query/coords.h"
 #include "display/query/query.h"
 #include "display/query/view_edit.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/console.h"
-#include "display/masks/masks.h"
 #include "display/render/line.h"
 #include "display/render/packing.h"
 #include "display/render/strips.h"
@@ -384,28 +383,14 @@ Drawable dither8BitPixmap(GimgMaster* s, GimgInstance* in, RAMImage* im, int to,
   return renderCover(vorn::RenderRoad::ditheredCells, "dither8BitPixmap", s, in, im, to, cp, rp);
 }
 
-Drawable makePixmap(GimgMaster* source, GimgInstance* instance, RAMImage* image, int toPixmap,
-                    DisplayPort* cp, DisplayPort* rp) {
-  if (source == nullptr || image == nullptr || source->scratch == nullptr || source->deleted) return 0;
-  GimgMaster* widget = instance != nullptr ? instance->master : source;
-  if (widget->windowGC != nullptr) XSetClipMask(widget->display, widget->windowGC, 0);
-  const int cells = source->visual->c_class != TrueColor && source->visual->c_class != DirectColor;
-  Drawable drawable;
-  if (cells) {
-    drawable = source->ditherFlag ? dither8BitPixmap(source, instance, image, toPixmap, cp, rp)
-                                  : make8BitPixmap(source, instance, image, toPixmap, cp, rp);
-  } else if (source->scratch->bits_per_pixel == 16) {
-    drawable = make16BitPixmap(source, instance, image, toPixmap, cp, rp);
-  } else {
-    drawable = make24BitPixmap(source, instance, image, toPixmap, cp, rp);
+void gimgRedrawDisplay(GimgMaster* m) {
+  if (m->tkMaster == nullptr) return;
+  int w = m->viewPort.width, h = m->viewPort.height;
+  if (m->tile != 0) {
+    w = m->tw;
+    h = m->th;
   }
-  if (drawable == 0) {
-    vorn::printError("Error in makePixmap...\n");
-    return 0;
-  }
-  if (source->deleted || widget->deleted) return 0;
-  vorn::maskAfterRender(source, widget, cp, rp);
-  return drawable;
+  Tk_ImageChanged(m->tkMaster, 0, 0, w, h, w, h);
 }
 
 }  // extern "C"

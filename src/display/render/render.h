@@ -6,9 +6,8 @@
 
 extern "C" {
 
-[[gnu::visibility("default")]] Drawable makePixmap(GimgMaster* source, GimgInstance* instance,
-                                                   RAMImage* image, int toPixmap, DisplayPort* columnPort,
-                                                   DisplayPort* rowPort);
+// Tells Tk that the whole view changed (the tile, when the view is tiled).
+[[gnu::visibility("default")]] void gimgRedrawDisplay(GimgMaster* master);
 [[gnu::visibility("default")]] Drawable make24BitPixmap(GimgMaster* source, GimgInstance* instance,
                                                         RAMImage* image, int toPixmap,
                                                         DisplayPort* columnPort, DisplayPort* rowPort);

@@ -7,13 +7,14 @@
 #include "display/configure/animate.h"
 #include "display/configure/configure.h"
 #include "display/configure/options.h"
+#include "display/configure/view.h"
 #include "display/dump/capture.h"
 #include "display/dump/dump.h"
 #include "display/masks/maskcmd.h"
 #include "display/query/coords.h"
 #include "display/query/query.h"
 #include "display/query/view_edit.h"
-#include "display/type/gimg.h"
+#include "display/registry.h"
 
 namespace vorn {
 namespace {

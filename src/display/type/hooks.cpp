@@ -1,6 +1,7 @@
 // Fills the entries the package start-up and the global gimg command reach the display through.
 #include "core/display_hooks.h"
 #include "display/configure/palette.h"
+#include "display/registry.h"
 #include "display/type/gimg.h"
 
 namespace vorn {

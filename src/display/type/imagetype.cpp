@@ -11,31 +11,18 @@
 #include "display/configure/configure.h"
 #include "display/configure/options.h"
 #include "display/configure/palette.h"
+#include "display/configure/resources.h"
+#include "display/configure/view.h"
+#include "display/registry.h"
 #include "display/render/render.h"
 #include "display/render/strips.h"
 #include "display/type/command.h"
 #include "display/type/gimg.h"
-#include "display/type/view.h"
 
 namespace vorn {
 namespace {
 
-GimgMaster** registry = nullptr;
 bool typeRegistered = false;
-
-constexpr int kScratchSide = 128;
-
-XImage* makeScratchImage(GimgMaster* master) {
-  const int format = master->depth < 2 ? XYBitmap : ZPixmap;
-  XImage* image = XCreateImage(master->display, master->visual, static_cast<unsigned>(master->depth), format,
-                               0, nullptr, kScratchSide, kScratchSide, 32, 0);
-  if (image != nullptr) {
-    // Rows are packed in the host's order; X converts when the server's differs.
-    const int one = 1;
-    image->byte_order = *reinterpret_cast<const char*>(&one) ? LSBFirst : MSBFirst;
-  }
-  return image;
-}
 
 void freeMasterRecord(char* data) {
   ckfree(data);
@@ -92,13 +79,6 @@ void initMaster(GimgMaster* m, Tcl_Interp* interp, const char* name, Tk_ImageMas
   m->scratch = makeScratchImage(m);
 }
 
-void freeGCs(GimgMaster* m) {
-  for (GC* gc : {&m->windowGC, &m->bitmapGC, &m->drawGC}) {
-    if (*gc != nullptr) XFreeGC(m->display, *gc);
-    *gc = nullptr;
-  }
-}
-
 // Takes a master apart; the record itself goes when nobody preserves it any more.
 void destroyMaster(GimgMaster* m) {
   m->deleted = 1;
@@ -106,7 +86,6 @@ void destroyMaster(GimgMaster* m) {
   gimgRemoveFromAnimationQueue(m);
   gimgErase(m);
   m->tkMaster = nullptr;
-  FreeGimgPalette(m);
   if (m->imageCmd != nullptr) {
     Tcl_Command command = m->imageCmd;
     m->imageCmd = nullptr;
@@ -120,29 +99,7 @@ void destroyMaster(GimgMaster* m) {
   if (shown != nullptr) closeRAMImage(shown, &m->imageClient);
   if (maskImage != nullptr) closeRAMImage(maskImage, &m->maskImageClient);
   if (maskSource != nullptr) closeRAMImage(maskSource, &m->maskSourceClient);
-  freeGCs(m);
-  for (Region* region : {&m->viewRegion, &m->clipRegion}) {
-    if (*region != nullptr) XDestroyRegion(*region);
-    *region = nullptr;
-  }
-  if (m->stipple != 0) Tk_FreeBitmap(m->display, m->stipple);
-  m->stipple = 0;
-  if (m->foregroundColor != nullptr) Tk_FreeColor(m->foregroundColor);
-  if (m->backgroundColor != nullptr) Tk_FreeColor(m->backgroundColor);
-  m->foregroundColor = m->backgroundColor = nullptr;
-  polygDelete(m->clipPolygons);
-  polygDelete(m->framePolygons);
-  m->clipPolygons = m->framePolygons = nullptr;
-  dpClose(&m->columnPort);
-  dpClose(&m->rowPort);
-  for (ViewPort* port : {&m->viewPort, &m->maskPort, &m->framePort}) vpClose(port);
-  for (BitMask* mask : {&m->frameMask, &m->clipMask, &m->classMask, &m->dataMask}) maskClose(mask);
-  gimgReleaseStrips(m);
-  if (m->scratch != nullptr) {
-    m->scratch->data = nullptr;  // XDestroyImage frees the data pointer
-    XDestroyImage(m->scratch);
-    m->scratch = nullptr;
-  }
+  releaseViewResources(m);
   Tk_FreeOptions(gimgConfigSpecs(), reinterpret_cast<char*>(m), m->display, 0);
   ckfree(m->imageName);
   m->imageName = nullptr;
@@ -227,10 +184,6 @@ Tk_ImageType gimgImageType = {
 
 }  // namespace
 
-GimgMaster** registrySlots() {
-  return registry;
-}
-
 }  // namespace vorn
 
 using namespace vorn;
@@ -242,43 +195,8 @@ int Gimg_Init(Tcl_Interp*) {
     Tk_CreateImageType(&gimgImageType);
     typeRegistered = true;
   }
-  if (registry == nullptr) {
-    registry = reinterpret_cast<GimgMaster**>(ckalloc(sizeof(GimgMaster*) * kRegistrySlots));
-    std::memset(static_cast<void*>(registry), 0, sizeof(GimgMaster*) * kRegistrySlots);
-  }
+  openRegistry();
   return TCL_OK;
-}
-
-int gimgAdd(GimgMaster* master) {
-  if (registry != nullptr) {
-    for (int i = 0; i < kRegistrySlots; ++i) {
-      if (registry[i] == nullptr) {
-        registry[i] = master;
-        return 1;
-      }
-    }
-  }
-  printError("Fail to add the gimg.\n");
-  return 0;
-}
-
-void gimgErase(GimgMaster* master) {
-  if (registry == nullptr) return;
-  for (int i = 0; i < kRegistrySlots; ++i) {
-    if (registry[i] == master) registry[i] = nullptr;
-  }
-}
-
-GimgMaster* gimgGetByName(Tcl_Interp* interp, const char* name) {
-  if (name == nullptr || registry == nullptr) return nullptr;
-  // Resolve the name to a command, so that names in a namespace and renamed commands are found.
-  Tcl_Command command = Tcl_FindCommand(interp, name, nullptr, 0);
-  if (command == nullptr) return nullptr;
-  GimgMaster* found = nullptr;
-  forEachMaster([&](GimgMaster* m) {
-    if (found == nullptr && m->interp == interp && m->imageCmd == command && !m->deleted) found = m;
-  });
-  return found;
 }
 
 GimgMaster* gimgGetByName0(Tcl_Interp* interp, const char* name) {
@@ -300,17 +218,8 @@ GimgMaster* gimgGetByName0(Tcl_Interp* interp, const char* name) {
   return found;
 }
 
-int gimgNames(Tcl_Interp* interp) {
-  std::string names;
-  forEachMaster([&](GimgMaster* m) {
-    names += m->imageName;
-    names += ' ';
-  });
-  appendResult(interp, names);
-  return TCL_OK;
-}
-
 void gimgDeleteAll(void) {
+  GimgMaster** registry = registrySlots();
   if (registry == nullptr) return;
   for (int i = 0; i < kRegistrySlots; ++i) {
     GimgMaster* m = registry[i];
@@ -321,66 +230,7 @@ void gimgDeleteAll(void) {
     }
     if (registry[i] == m && !m->deleted) destroyMaster(m);
   }
-  ckfree(registry);
-  registry = nullptr;
-}
-
-int gimgGetGC(GimgMaster* m) {
-  Tk_MakeWindowExist(m->mainWindow);
-  Window window = Tk_WindowId(m->mainWindow);
-  if (window == 0) {
-    Tcl_AddErrorInfo(m->interp, "Fail to get GC.\n");
-    return 1;
-  }
-  XGCValues values{};
-  values.foreground = m->foregroundColor->pixel;
-  values.background = m->backgroundColor->pixel;
-  values.graphics_exposures = False;
-  const unsigned long mask = GCForeground | GCBackground | GCGraphicsExposures;
-  if (m->windowGC != nullptr) XFreeGC(m->display, m->windowGC);
-  m->windowGC = XCreateGC(m->display, window, mask, &values);
-  if (m->stipple != 0) XSetStipple(m->display, m->windowGC, m->stipple);
-  // Drawing into 1-bit pixmaps needs foreground 1 and background 0.
-  Pixmap scratch = Tk_GetPixmap(m->display, window, 8, 8, 1);
-  values.foreground = 1;
-  values.background = 0;
-  if (m->bitmapGC != nullptr) XFreeGC(m->display, m->bitmapGC);
-  m->bitmapGC = XCreateGC(m->display, scratch, mask, &values);
-  Tk_FreePixmap(m->display, scratch);
-  if (m->windowGC == nullptr || m->bitmapGC == nullptr) {
-    Tcl_AddErrorInfo(m->interp, "Fail to get GC.\n");
-    return 1;
-  }
-  return 0;
-}
-
-int gimgInitDrawGC(GimgMaster* m) {
-  Tk_MakeWindowExist(m->mainWindow);
-  Window window = Tk_WindowId(m->mainWindow);
-  if (window == 0) {
-    Tcl_AddErrorInfo(m->interp, "Fail to get drawGC.\n");
-    return 1;
-  }
-  XGCValues values{};
-  values.foreground = m->foregroundColor->pixel;
-  values.background = m->backgroundColor->pixel;
-  values.graphics_exposures = False;
-  if (m->drawGC != nullptr) XFreeGC(m->display, m->drawGC);
-  m->drawGC = XCreateGC(m->display, window, GCForeground | GCBackground | GCGraphicsExposures, &values);
-  return m->drawGC == nullptr ? 1 : 0;
-}
-
-void gimgDisplay0(ClientData instanceData, Display* display, Drawable drawable, int imageX, int imageY,
-                  int width, int height, int drawableX, int drawableY) {
-  auto* instance = static_cast<GimgInstance*>(instanceData);
-  GimgMaster* m = instance->master;
-  if (m->deleted) return;
-  Tcl_Preserve(m);
-  try {
-    displayView(instance, display, drawable, imageX, imageY, width, height, drawableX, drawableY);
-  } catch (...) {
-  }
-  Tcl_Release(m);
+  closeRegistry();
 }
 
 void gimgCmdDeletedProc(ClientData data) {

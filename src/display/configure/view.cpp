@@ -1,9 +1,12 @@
-#include "display/type/view.h"
+#include "display/configure/view.h"
 
 #include <algorithm>
 
+#include "core/console.h"
+#include "display/configure/lookup.h"
+#include "display/masks/masks.h"
+#include "display/registry.h"
 #include "display/render/render.h"
-#include "display/type/gimg.h"
 
 namespace vorn {
 namespace {
@@ -140,4 +143,76 @@ void displayView(GimgInstance* instance, Display* display, Drawable drawable, in
   XSetClipOrigin(m->display, m->windowGC, 0, 0);
 }
 
+void renderInstances(GimgMaster* m) {
+  if (m->deleted || m->image == nullptr || m->instances == nullptr) return;
+  Tcl_Preserve(m);
+  makePixmap(m, m->instances, m->image, 1, &m->columnPort, &m->rowPort);
+  Tcl_Release(m);
+}
+
 }  // namespace vorn
+
+using namespace vorn;
+
+extern "C" {
+
+Drawable makePixmap(GimgMaster* source, GimgInstance* instance, RAMImage* image, int toPixmap,
+                    DisplayPort* cp, DisplayPort* rp) {
+  if (source == nullptr || image == nullptr || source->scratch == nullptr || source->deleted) return 0;
+  GimgMaster* widget = instance != nullptr ? instance->master : source;
+  if (widget->windowGC != nullptr) XSetClipMask(widget->display, widget->windowGC, 0);
+  const int cells = source->visual->c_class != TrueColor && source->visual->c_class != DirectColor;
+  Drawable drawable;
+  if (cells) {
+    drawable = source->ditherFlag ? dither8BitPixmap(source, instance, image, toPixmap, cp, rp)
+                                  : make8BitPixmap(source, instance, image, toPixmap, cp, rp);
+  } else if (source->scratch->bits_per_pixel == 16) {
+    drawable = make16BitPixmap(source, instance, image, toPixmap, cp, rp);
+  } else {
+    drawable = make24BitPixmap(source, instance, image, toPixmap, cp, rp);
+  }
+  if (drawable == 0) {
+    printError("Error in makePixmap...\n");
+    return 0;
+  }
+  if (source->deleted || widget->deleted) return 0;
+  maskAfterRender(source, widget, cp, rp);
+  return drawable;
+}
+
+int gimgUpdateDisplay(GimgMaster* m) {
+  m->viewValid = 0;
+  gimgRedrawDisplay(m);
+  RAMImage* image = m->image;
+  if (image == nullptr) return 0;
+  if (m->funcInUse != kFuncNone && histogramsStale(m))
+    GimgCreateLookup(m, m->funcInUse, static_cast<float>(m->stdFactor));
+  if (image->imageHead.background >= 0) {
+    makeDataMask(m, m->dataTable);
+    makeMaskBitmap(m);
+  }
+  renderInstances(m);
+  return 0;
+}
+
+int gimgUpdateClient(GimgMaster* m) {
+  m->viewValid = 0;
+  gimgRedrawDisplay(m);
+  renderInstances(m);
+  return 1;
+}
+
+void gimgDisplay0(ClientData instanceData, Display* display, Drawable drawable, int imageX, int imageY,
+                  int width, int height, int drawableX, int drawableY) {
+  auto* instance = static_cast<GimgInstance*>(instanceData);
+  GimgMaster* m = instance->master;
+  if (m->deleted) return;
+  Tcl_Preserve(m);
+  try {
+    displayView(instance, display, drawable, imageX, imageY, width, height, drawableX, drawableY);
+  } catch (...) {
+  }
+  Tcl_Release(m);
+}
+
+}  // extern "C"
