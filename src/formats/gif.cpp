@@ -351,13 +351,11 @@ void registerGifFormats() {
   static const FormatOps kStill{
       .name = "GIF87a",
       .layout = Layout::wholeImage,
-      .record = Record::bandLine,
       .opened = kOpened,
       .readImage = [](RAMImage* image) { withoutThrow(0, [&] { return rewindGif(image); }); },
       .writeImage = kWrite};
   static const FormatOps kFrames{.name = "GIF89a",
                                  .layout = Layout::volumes,
-                                 .record = Record::bandLine,
                                  .opened = kOpened,
                                  .seekVolume = gifSeekVolume,
                                  .writeImage = kWrite};

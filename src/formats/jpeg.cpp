@@ -288,7 +288,6 @@ void registerJpegFormat() {
   static const FormatOps kJpeg{
       .name = "JPEG",
       .layout = Layout::wholeImage,
-      .record = Record::asGiven,
       .writeBlank =
           [](int fd, ImageHead* head) {
             const int components = head->paletteSize > 0 || head->bands == 3 ? 3 : 1;

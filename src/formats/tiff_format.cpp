@@ -130,7 +130,6 @@ void registerTiffFormat() {
   static const FormatOps kTiff{
       .name = "TIFF",
       .layout = Layout::rowBlocks,
-      .record = Record::allBands,
       .swapSamples = true,
       .writeHeader = initTiffHead,
       .linesPerBand = blockLines,

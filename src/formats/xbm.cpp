@@ -196,7 +196,6 @@ void registerXbmFormat() {
   static const FormatOps kXbm{
       .name = "XBM",
       .layout = Layout::wholeImage,
-      .record = Record::bandLine,
       .writeBlank = [](int fd, ImageHead* head) { return initXBMP(fd, head, nullptr, 0) < 0 ? -1 : 0; },
       .readImage = [](RAMImage* image) { withoutThrow(0, [&] { return readXbmInto(image); }); },
       .writeImage =

@@ -13,10 +13,10 @@ namespace vorn {
 int bandLineBytes(int pixelType, int columns);
 // The lines per band a new cache starts from: the smallest k from 4 to 127 whose cache passes 256 KiB.
 int initialLinesPerBand(int bands, int lineBytes);
-// Raises recordBytes to what one record of the layout must hold.
+// Raises recordBytes to what one record by the rule must hold (image_types.h).
 void raiseRecordBytes(ImageHead& head, Record rule);
 // Bytes of pixel data a new file of this description holds behind its data offset.
-int64_t pixelDataBytes(const ImageHead& head, const FormatOps& ops);
+int64_t pixelDataBytes(const ImageHead& head);
 
 inline uint8_t* slotAddress(RAMImage* image, int slot) {
   return image->cache + static_cast<size_t>(slot) * static_cast<size_t>(image->lineBytes);

@@ -185,7 +185,7 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
   image.volumeOffset = desc.dataOffset;
   chooseProcedures(*record);
   image.lineBytes = bandLineBytes(desc.pixelType, desc.columns);
-  raiseRecordBytes(image.imageHead, record->format->record);
+  raiseRecordBytes(image.imageHead, imageTypeRule(desc.imageType).record);
   if (setRAMImageBuf(&image, initialLinesPerBand(desc.bands, image.lineBytes)) == 0) {
     destroyRecord(&image);
     *err = RAMERR_MEMORY;
@@ -248,8 +248,7 @@ RAMImage* createResident(ImageHead* given, RAMImage* image, int* err) {
   made.imageHead = desc;
   chooseProcedures(*fresh);
   made.lineBytes = bandLineBytes(desc.pixelType, desc.columns);
-  if (desc.imageType == IMG_MBIP) raiseRecordBytes(made.imageHead, Record::allBands);
-  raisePackedRecordBytes(made.imageHead);
+  raiseRecordBytes(made.imageHead, imageTypeRule(desc.imageType).resident);
   if (setRAMImageBuf(&made, desc.rows) == 0) {
     destroyRecord(&made);
     *err = RAMERR_MEMORY;

@@ -48,8 +48,7 @@ bool zeroRange(int fd, int64_t from, int64_t n) {
 
 int createFile(ImageHead* head) {
   if (!pathFits(head->path) || !checkHead(*head)) return -1;
-  const FormatOps& ops = formatOps(head->imageType);
-  raiseRecordBytes(*head, ops.record);
+  raiseRecordBytes(*head, imageTypeRule(head->imageType).record);
   const std::string path = nativePath(head->path);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
@@ -86,7 +85,7 @@ extern "C" {
   try {
     if (ops.writeBlank != nullptr) return ops.writeBlank(fd, head);
     if (head->dataOffset < 0) return -1;
-    return zeroRange(fd, head->dataOffset, pixelDataBytes(*head, ops)) ? head->dataOffset : -1;
+    return zeroRange(fd, head->dataOffset, pixelDataBytes(*head)) ? head->dataOffset : -1;
   } catch (...) {
     return -1;
   }

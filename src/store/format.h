@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "store/image_types.h"
 #include "vorn/image.h"
 
 namespace vorn {
@@ -52,14 +53,6 @@ enum class Layout {
   volumes,          // the first access selects volume 1 through seekVolume, which fills the cache
 };
 
-// What one record of the file (recordBytes) holds; the store raises a smaller recordBytes to it.
-enum class Record {
-  bandLine,        // one band-line: (columns × bits + 7) / 8
-  allBands,        // one row of every band: (bands × columns × bits + 7) / 8
-  allBandsPadded,  // one row of every band padded to 4 bytes: ((bands × columns × bits + 31) / 32) × 4
-  asGiven,         // recordBytes means something else (JPEG: the quality) and is left alone
-};
-
 // A probe looks at the open file `fd` and answers the image type it recognised (above 0) after
 // filling `head` (and `data` when it keeps private state), 0 when the file is not its format, or
 // below 0 when the file is its format but damaged. It may also throw Failure(message): the chain
@@ -71,7 +64,6 @@ using Probe = int (*)(int fd, const char* path, ImageHead* head, FormatData* dat
 struct FormatOps {
   const char* name = "UNKNOWN";  // for messages
   Layout layout = Layout::none;
-  Record record = Record::bandLine;
   bool swapSamples = false;  // reverse multi-byte samples when `swap` is set (raw layouts)
   bool needsProbe = false;   // refuse a caller's description: the probe makes state the image needs
 

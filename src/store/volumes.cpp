@@ -74,7 +74,7 @@ extern "C" {
   }
   if (n != image->volume) {
     flushRAMImage(image);  // changed lines belong to the volume being left
-    image->volumeOffset = desc.dataOffset + (n - 1) * pixelDataBytes(desc, formatOf(image));
+    image->volumeOffset = desc.dataOffset + (n - 1) * pixelDataBytes(desc);
     volumeChanged(image);
   }
   image->volume = n;

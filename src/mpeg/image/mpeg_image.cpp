@@ -48,7 +48,6 @@ constexpr FormatOps kMpegOps = [] {
   FormatOps ops;
   ops.name = "MPEG";
   ops.layout = Layout::volumes;
-  ops.record = Record::bandLine;
   ops.opened = bindImageDecoder;
   ops.seekVolume = seekImage;
   return ops;
