@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/command.h"
+#include "core/preserve.h"
 #include "rimage/arith/kernels.h"
 #include "rimage/arith/loops.h"
 #include "rimage/config.h"
@@ -239,11 +240,7 @@ int rimgObjCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
     setResult(interp, std::string(argv[0]) + " is not a rimgObj name");
     return TCL_ERROR;
   }
-  Tcl_Preserve(object);
-  struct Release {
-    RimgObject* object;
-    ~Release() { Tcl_Release(object); }
-  } release{object};
+  const Preserved hold(object);
   Tcl_ResetResult(interp);
   return dispatchObject(*object, interp, argc, argv);
 }

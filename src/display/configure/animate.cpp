@@ -7,6 +7,7 @@
 
 #include "core/command.h"
 #include "core/console.h"
+#include "core/preserve.h"
 #include "display/configure/configure.h"
 #include "display/configure/lookup.h"
 #include "display/configure/palette.h"
@@ -19,12 +20,11 @@ namespace {
 // Processes every pending event, so that a new volume shows at once; the scripts the events run
 // leave the running command's result alone.
 void processPendingEvents(Tcl_Interp* interp) {
-  Tcl_Preserve(interp);
+  const Preserved holdInterp(interp);
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   while (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_ALL_EVENTS)) {
   }
   Tcl_RestoreInterpState(interp, saved);
-  Tcl_Release(interp);
 }
 
 bool layoutDiffers(const ImageHead& a, const ImageHead& b) {
@@ -109,7 +109,7 @@ void gimgNextImage(ClientData data) {
     if (!m->deleted) m->animDelay = -1;
     return;
   }
-  Tcl_Preserve(m);
+  const Preserved hold(m);
   try {
     showCurrentVolume(m);
     processPendingEvents(m->interp);
@@ -137,7 +137,6 @@ void gimgNextImage(ClientData data) {
   } catch (...) {
     if (!m->deleted) gimgRemoveFromAnimationQueue(m);
   }
-  Tcl_Release(m);
 }
 
 int gimgSeekVolume(GimgMaster* m, int argc, const char** argv) {

@@ -7,6 +7,7 @@
 
 #include "core/command.h"
 #include "core/console.h"
+#include "core/preserve.h"
 #include "display/configure/lookup.h"
 #include "display/configure/open.h"
 #include "display/configure/options.h"
@@ -82,35 +83,32 @@ bool hasSizeChanged(const BitMask& mask, const RAMImage* image) {
 void gimgClientConfigure(void* data) {
   auto* m = static_cast<GimgMaster*>(data);
   if (m->deleted) return;
-  Tcl_Preserve(m);
+  const Preserved hold(m);
   try {
     gimgConfigByRimg(m);
   } catch (...) {
   }
-  Tcl_Release(m);
 }
 
 void gimgClientUpdate(void* data) {
   auto* m = static_cast<GimgMaster*>(data);
   if (m->deleted) return;
-  Tcl_Preserve(m);
+  const Preserved hold(m);
   try {
     gimgUpdateDisplay(m);
   } catch (...) {
   }
-  Tcl_Release(m);
 }
 
 void gimgMaskClientConfigure(void* data) {
   auto* m = static_cast<GimgMaster*>(data);
   // Two views masking each other would notify each other without end.
   if (m->deleted || m->maskRebuilding) return;
-  Tcl_Preserve(m);
+  const Preserved hold(m);
   try {
     gimgConfigBmpMask(m);
   } catch (...) {
   }
-  Tcl_Release(m);
 }
 
 }  // namespace vorn

@@ -4,6 +4,7 @@
 
 #include "core/command.h"
 #include "core/console.h"
+#include "core/preserve.h"
 #include "display/configure/photo.h"
 #include "display/masks/maskcmd.h"
 #include "display/registry.h"
@@ -115,10 +116,9 @@ ShownImage showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile
       int err = 0;
       RAMImage* image = fromData;
       if (image == nullptr && m->autod) {
-        Tcl_Preserve(m);
+        const Preserved hold(m);
         image = recognise(m, path, &err, &redescribed, &byPhoto);
         const bool gone = m->deleted;
-        Tcl_Release(m);
         if (gone) {
           if (image != nullptr) closeRAMImage(image, nullptr);
           return ShownImage::failed;
@@ -137,10 +137,9 @@ ShownImage showFileOption(GimgMaster* m, RAMImage* fromData, const char* oldFile
       }
       // Other views and objects that hold a re-described image learn of its new description.
       if (redescribed) {
-        Tcl_Preserve(m);
+        const Preserved hold(m);
         updateClient(image, m, 1);
         const bool gone = m->deleted;
-        Tcl_Release(m);
         if (gone) {
           closeRAMImage(image, nullptr);
           return ShownImage::failed;

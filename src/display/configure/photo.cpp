@@ -1,5 +1,6 @@
 #include "display/configure/photo.h"
 
+#include "core/preserve.h"
 #include "display/ports.h"
 
 #include <tk.h>
@@ -55,7 +56,7 @@ RAMImage* rimgOpenByTkPhoto(Tcl_Interp* interp, const char* option, const char* 
   Tcl_ListObjAppendElement(nullptr, script, Tcl_NewStringObj(option, -1));
   Tcl_ListObjAppendElement(nullptr, script, Tcl_NewStringObj(value, -1));
   Tcl_IncrRefCount(script);
-  Tcl_Preserve(interp);
+  const vorn::Preserved holdInterp(interp);
   RAMImage* image = nullptr;
   if (Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL) != TCL_OK) {
     Tcl_ResetResult(interp);
@@ -71,7 +72,6 @@ RAMImage* rimgOpenByTkPhoto(Tcl_Interp* interp, const char* option, const char* 
     Tcl_DecrRefCount(remove);
     Tcl_ResetResult(interp);
   }
-  Tcl_Release(interp);
   Tcl_DecrRefCount(script);
   return image;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/console.h"
+#include "core/preserve.h"
 #include "display/configure/lookup.h"
 #include "display/masks/masks.h"
 #include "display/registry.h"
@@ -120,9 +121,8 @@ void displayView(GimgInstance* instance, Display* display, Drawable drawable, in
     GimgMaster* source = m;
     if (m->image == nullptr) source = m->copySource[0] ? gimgGetByName(m->interp, m->copySource) : nullptr;
     if (source == nullptr || source->image == nullptr) return;
-    Tcl_Preserve(source);
+    const Preserved holdSource(source);
     makePixmap(source, instance, source->image, 1, &m->columnPort, &m->rowPort);
-    Tcl_Release(source);
     if (m->deleted || !m->viewValid) return;
   }
   Pixmap view = m->viewPort.pixmap;
@@ -145,9 +145,8 @@ void displayView(GimgInstance* instance, Display* display, Drawable drawable, in
 
 void renderInstances(GimgMaster* m) {
   if (m->deleted || m->image == nullptr || m->instances == nullptr) return;
-  Tcl_Preserve(m);
+  const Preserved hold(m);
   makePixmap(m, m->instances, m->image, 1, &m->columnPort, &m->rowPort);
-  Tcl_Release(m);
 }
 
 }  // namespace vorn
@@ -207,12 +206,11 @@ void gimgDisplay0(ClientData instanceData, Display* display, Drawable drawable, 
   auto* instance = static_cast<GimgInstance*>(instanceData);
   GimgMaster* m = instance->master;
   if (m->deleted) return;
-  Tcl_Preserve(m);
+  const Preserved hold(m);
   try {
     displayView(instance, display, drawable, imageX, imageY, width, height, drawableX, drawableY);
   } catch (...) {
   }
-  Tcl_Release(m);
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 
 #include "core/command.h"
 #include "core/failure.h"
+#include "core/preserve.h"
 #include "display/configure/configure.h"
 #include "display/configure/view.h"
 #include "display/dump/capture.h"
@@ -75,11 +76,10 @@ void renderCopy(GimgMaster* t, GimgMaster* s, const char* name, int flag, int x0
   const bool newMask = vpOpen(&t->maskPort, window, t->width, t->height, 1, x0, y0) == 1;
   if (newMask) gimgGetRegion(t);
   if (s->image != nullptr) {
-    Tcl_Preserve(s);
+    const Preserved holdSource(s);
     for (GimgInstance* i = t->instances; i != nullptr; i = i->next) {
       makePixmap(s, i, s->image, flag, &t->columnPort, &t->rowPort);
     }
-    Tcl_Release(s);
     t->viewValid = flag;
     if (flag || newMask) gimgRedrawDisplay(t);
   }

@@ -9,6 +9,7 @@
 
 #include "core/command.h"
 #include "core/failure.h"
+#include "core/preserve.h"
 #include "display/configure/lookup.h"
 #include "display/configure/palette.h"
 #include "display/dump/capture.h"
@@ -233,7 +234,7 @@ extern "C" int gimgDump(GimgMaster* m, int argc, const char** argv) {
       fail(gone ? "No image is defined.\n" : "Error in rimg creation.\n");
     }
   }
-  Tcl_Preserve(m);
+  const Preserved hold(m);
   int code = TCL_OK;
   {
     SavedTables saved(m);
@@ -258,7 +259,6 @@ extern "C" int gimgDump(GimgMaster* m, int argc, const char** argv) {
   const bool shared = image->clients != nullptr;
   closeRAMImage(image, nullptr);
   if (shared) updateClient(image, nullptr, 2);
-  Tcl_Release(m);
   if (code != TCL_OK) {
     appendResult(m->interp, "Error in writing TKPHOTO.\n");
     return code;

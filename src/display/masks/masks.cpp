@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/preserve.h"
 #include "display/render/line.h"
 
 namespace vorn {
@@ -167,10 +168,9 @@ int makeMaskBitmap(GimgMaster* m) {
   if (hasBits(m->clipMask)) clipMask(&m->resultMask, &m->clipMask, first ? 1 : clipAnd);
   m->resultMaskFlag = 1;
   m->maskRebuilding = 1;
-  Tcl_Preserve(m);
+  const Preserved hold(m);
   updateClient(m->maskImage, m, 3);
   m->maskRebuilding = 0;
-  Tcl_Release(m);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/command.h"
+#include "core/preserve.h"
 #include "display/configure/animate.h"
 #include "display/configure/configure.h"
 #include "display/configure/options.h"
@@ -136,15 +137,13 @@ int gimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
   if (m->deleted) return TCL_ERROR;
   Tcl_ResetResult(interp);
   // A handler may run scripts that delete the image: the record stays until it returns.
-  Tcl_Preserve(m);
+  const Preserved hold(m);
   int code = TCL_ERROR;
   try {
     code = row->handler(m, argc, argv);
   } catch (...) {
-    Tcl_Release(m);
     throw;
   }
-  Tcl_Release(m);
   return code;
 }
 

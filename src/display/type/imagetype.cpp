@@ -7,6 +7,7 @@
 
 #include "core/command.h"
 #include "core/console.h"
+#include "core/preserve.h"
 #include "display/configure/animate.h"
 #include "display/configure/configure.h"
 #include "display/configure/options.h"
@@ -123,7 +124,7 @@ int gimgCreate(Tcl_Interp* interp, const char* name, int objc, Tcl_Obj* const ob
     ok = false;
   }
   ok = ok && gimgGetGC(m) == 0 && gimgAdd(m);
-  Tcl_Preserve(m);
+  const Preserved hold(m);
   if (ok) ok = gimgConfigureMaster(m, objc, argv.data(), 0) == TCL_OK && !m->deleted;
   if (!ok) {
     // Tk forgets a master whose creation fails without calling the delete procedure.
@@ -132,10 +133,8 @@ int gimgCreate(Tcl_Interp* interp, const char* name, int objc, Tcl_Obj* const ob
     if (!m->deleted) destroyMaster(m);
     Tcl_SetObjResult(interp, result);
     Tcl_DecrRefCount(result);
-    Tcl_Release(m);
     return TCL_ERROR;
   }
-  Tcl_Release(m);
   *clientData = m;
   return TCL_OK;
 }
@@ -204,7 +203,7 @@ GimgMaster* gimgGetByName0(Tcl_Interp* interp, const char* name) {
                        Tcl_NewStringObj(name, -1)};
   Tcl_Obj* script = Tcl_NewListObj(3, words);
   Tcl_IncrRefCount(script);
-  Tcl_Preserve(interp);
+  const Preserved holdInterp(interp);
   GimgMaster* found = nullptr;
   if (Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL) == TCL_OK &&
       std::strcmp(Tcl_GetStringResult(interp), "gimg") == 0) {
@@ -213,7 +212,6 @@ GimgMaster* gimgGetByName0(Tcl_Interp* interp, const char* name) {
       found = static_cast<GimgMaster*>(info.clientData);
     }
   }
-  Tcl_Release(interp);
   Tcl_DecrRefCount(script);
   return found;
 }
@@ -240,15 +238,13 @@ void gimgCmdDeletedProc(ClientData data) {
   if (m->tkMaster != nullptr && !m->deleted) {
     const char* name = Tk_NameOfImage(m->tkMaster);
     Tcl_Interp* interp = m->interp;
-    Tcl_Preserve(interp);
-    Tcl_Preserve(m);
+    const Preserved holdInterp(interp);
+    const Preserved hold(m);
     // While the main window is being destroyed Tk has no name for the image and deletes it itself.
     if (name != nullptr) {
       const std::string copy(name);
       Tk_DeleteImage(interp, copy.c_str());
     }
-    Tcl_Release(m);
-    Tcl_Release(interp);
   }
 }
 
