@@ -6,6 +6,7 @@ Run from this folder; the tests need none of the tools."""
 import os
 import struct
 import subprocess
+import sys
 
 import numpy as np
 from osgeo import gdal
@@ -159,6 +160,22 @@ def jpegs():
             os.remove(f)
 
 
+def cut_jpegs():
+    # A JPEG whole, and as Pillow decodes it cut at half (the rows that arrived, the rest as
+    # libjpeg fills what is missing); without its end marker it decodes whole.
+    from PIL import Image, ImageFile
+    rng = np.random.default_rng(3)
+    y, x = np.mgrid[0:64, 0:96]
+    rgb = np.stack([(x * 4) % 256, (y * 5) % 256, ((x + y) * 3) % 256], -1) + rng.integers(0, 40, (64, 96, 3))
+    Image.fromarray(np.clip(rgb, 0, 255).astype(np.uint8)).save('cut.jpg', quality=90)
+    data = open('cut.jpg', 'rb').read()
+    ImageFile.LOAD_TRUNCATED_IMAGES = True
+    np.asarray(Image.open('cut.jpg').convert('RGB')).tofile('cut.expect')
+    open('half.jpg', 'wb').write(data[:len(data) // 2])
+    np.asarray(Image.open('half.jpg').convert('RGB')).tofile('cut-half.expect')
+    os.remove('half.jpg')
+
+
 def bmps():
     rgb = pattern(5, 7, 3, seed=50)
     rgb.tofile('b.rgb')
@@ -264,9 +281,13 @@ def fft():
     expect('spectrum', data)
 
 
-for make in (tiffs, gifs, jpegs, bmps, netpbm, erdas_elas, dicoms, fft):
+# With names (make_fixtures.py cut_jpegs) only those are made again, and the facts stay as they are.
+makers = (tiffs, gifs, jpegs, cut_jpegs, bmps, netpbm, erdas_elas, dicoms, fft)
+chosen = [m for m in makers if m.__name__ in sys.argv[1:]] if len(sys.argv) > 1 else makers
+for make in chosen:
     make()
 for f in os.listdir('.'):
     if f.endswith('.aux.xml'):
         os.remove(f)
-open('fixtures.tcl', 'w').write('# Facts the tools report about the fixtures.\n' + '\n'.join(facts) + '\n')
+if chosen is makers:
+    open('fixtures.tcl', 'w').write('# Facts the tools report about the fixtures.\n' + '\n'.join(facts) + '\n')
