@@ -1,6 +1,7 @@
 // GIF87a and GIF89a files: read-only one-band palette images whose logical screen is the line
 // cache; the image blocks of a GIF89a file are its volumes, drawn in turn onto the same canvas.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -344,9 +345,11 @@ void registerGifFormats() {
     }
     return true;
   };
+  // GIF files are never written: a changed line is a failed write that reaches the caller.
   static constexpr auto kWrite = [](RAMImage*) {
     print("writeGIF has not been implemented!!!\n");
-    return true;
+    errno = ENOTSUP;
+    return false;
   };
   static const FormatOps kStill{
       .name = "GIF87a",

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "formats/textimage.h"
 #include "formats/tiff_image.h"
+#include "store/store.h"
 #include "support/app_fixture.h"
 
 namespace vorn {
@@ -405,9 +406,9 @@ TEST(StoreFormats, AFrameThatFailsIsNotDecodedAgainForEachLine) {
   EXPECT_EQ(text.find("Error in seek image"), text.rfind("Error in seek image")) << text.substr(0, 200);
 }
 
-// Changed lines of a GIF, still or animated, reach its writer, which only says it has none; the
-// file stays as it was.
-TEST(StoreFormats, ChangedGifLinesReachTheWriterThatWritesNothing) {
+// Changed lines of a GIF, still or animated, reach its writer, which has none: the write fails
+// (and reaches the caller) and the file stays as it was.
+TEST(StoreFormats, ChangedGifLinesFailToBeWritten) {
   for (const char* name : {"still87.gif", "still.gif"}) {
     const std::vector<uint8_t> before = test::fileBytes(test::fixturePath(name));
     test::ScratchFile file(before);
@@ -417,7 +418,9 @@ TEST(StoreFormats, ChangedGifLinesReachTheWriterThatWritesNothing) {
     ASSERT_EQ(putByteBILData(opened.image, 2, 3, 1, 0, &one), 1);
     testing::ConsoleCapture console;
     flushRAMImage(opened.image);
-    EXPECT_EQ(console.text(), "writeGIF has not been implemented!!!\n") << name;
+    EXPECT_EQ(console.out(), "writeGIF has not been implemented!!!\n") << name;
+    EXPECT_EQ(console.err(), "Error in writing " + file.path() + ": Operation not supported\n") << name;
+    EXPECT_EQ(takeWriteFailure(opened.image), file.path() + ": Operation not supported") << name;
     EXPECT_EQ(test::fileBytes(file.path()), before) << name;
   }
 }
