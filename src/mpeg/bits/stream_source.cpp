@@ -21,6 +21,9 @@ constexpr uint8_t kTransportSync = 0x47;
 constexpr int kTransportPacket = 188;
 // A system stream has a pack header every few KiB; an elementary one has none at all.
 constexpr int64_t kSystemLayerWindow = int64_t{1} << 18;
+// Recordings repeat their sequence header at least every second or so: a file that shows none
+// this far after its first start code is no video cut at its start.
+constexpr int64_t kCutSearch = int64_t{1} << 24;
 constexpr size_t kScanBlock = size_t{1} << 16;
 
 StreamKind kindOf(uint32_t code) {
@@ -115,10 +118,10 @@ bool isTransportStream(int fd) {
 // packets follow soon after, which make it a system stream read from the first of them.
 StreamStart recogniseCutStream(StartCodeScanner& scan, int64_t at, uint32_t code) {
   int64_t sequence = -1;
-  for (; at >= 0; at = scan.next(at + 3, code)) {
+  for (const int64_t first = at; at >= 0; at = scan.next(at + 3, code)) {
     if (code == kPackStart || code == kVideoStream0) return {StreamKind::system, at, true};
     if (code == kSequenceHeader && sequence < 0) sequence = at;
-    if (sequence >= 0 && at - sequence > kSystemLayerWindow) break;
+    if (sequence >= 0 ? at - sequence > kSystemLayerWindow : at - first > kCutSearch) break;
   }
   if (sequence < 0) return {};
   return {StreamKind::elementary, sequence, false};
