@@ -255,10 +255,6 @@ bool writeEncoded(int fd, const ImageHead& head, int components, int quality, co
   return written;
 }
 
-}  // namespace
-
-namespace {
-
 // Decodes the file into band-lines; 1 on success (also for a file cut short: libjpeg's warning
 // is then the message), 0 with the error. Nothing is printed.
 int decodeJpeg(int fd, const ImageHead& head, uint8_t* data, int64_t lineBytes, std::string& message) {
