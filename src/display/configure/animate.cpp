@@ -34,7 +34,7 @@ bool layoutDiffers(const ImageHead& a, const ImageHead& b) {
 
 // Shows the image's current volume: reconfigured when its layout changed, new colours when its
 // palette changed, else only the pixels rendered again.
-void showCurrentVolume(GimgMaster* m) {
+void showOwnVolume(GimgMaster* m) {
   RAMImage* image = m->image;
   if (layoutDiffers(m->head, image->imageHead)) {
     gimgConfigByRimg(m);
@@ -58,6 +58,13 @@ void showCurrentVolume(GimgMaster* m) {
     std::memcpy(m->head.palette, shown.palette, 3 * size_t(n));
   }
   gimgSetIndicesConfig(m);
+}
+
+// Shows the current volume in this view and tells every other client of the image, whose views
+// show the same volume with its palette.
+void showCurrentVolume(GimgMaster* m) {
+  showOwnVolume(m);
+  if (!m->deleted && m->image != nullptr) updateClient(m->image, m, 1);
 }
 
 bool stepPending(const GimgMaster* m) {
