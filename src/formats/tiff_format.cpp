@@ -1,8 +1,10 @@
 // The TIFF format in the store: the probe, page seeking, block reading and row positions.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "core/console.h"
+#include "core/file.h"
 #include "formats/head.h"
 #include "formats/registry.h"
 #include "formats/tiff_image.h"
@@ -62,6 +64,32 @@ int64_t rowOffset(const RAMImage* image, int line) {
 // written (the file keeps its bytes and the write fails).
 bool writeRows(RAMImage* image, int line, int count, const uint8_t* rows) {
   return withoutThrow(false, [&] { return writeTiffRows(image->fd, tiffOf(image), line, count, rows); });
+}
+
+// The strips or tiles of the described page: each uncompressed one holds its rows (a tile its
+// full tile rows), a PackBits one its byte count; one row packs into no fewer than two bytes per
+// 128 of its bytes.
+DataClaim claimOf(int fd, const ImageHead&, const void* data) {
+  const TiffPage& p = static_cast<const TiffImage*>(data)->page;
+  constexpr int64_t kPackBitsRun = 128;
+  const int64_t size = fileSize(fd);
+  DataClaim claim;
+  const bool packed = p.compression == kTiffPackBits;
+  claim.least = packed ? (p.recordBytes + kPackBitsRun - 1) / kPackBitsRun * 2 : p.recordBytes;
+  for (size_t i = 0; i < p.offsets.size(); ++i) {
+    const auto block = static_cast<int64_t>(i);
+    int64_t bytes = 0;
+    if (packed) {
+      bytes = i < p.byteCounts.size() ? std::max<int64_t>(p.byteCounts[i], 0) : 0;
+    } else if (p.tiled) {
+      bytes = p.tileLength * ((p.tileWidth * p.bitsPerPixel + 7) / 8);
+    } else {
+      bytes = std::min(p.rowsPerStrip, p.rows - block * p.rowsPerStrip) * p.recordBytes;
+    }
+    claim.claimed += bytes;
+    claim.held += std::clamp<int64_t>(size - p.offsets[i], 0, bytes);
+  }
+  return claim;
 }
 
 // Describes another page in place: changed lines of the current page are written first, and the
@@ -139,6 +167,7 @@ void registerTiffFormat() {
       .rowOffset = rowOffset,
       .writeRows = writeRows,
       .updateIndices = updateTiffIndices,
+      .claim = claimOf,
   };
   setFormatOps(IMG_TIFF, &kTiff);
 }

@@ -2,6 +2,7 @@
 // back, created new, and stepped through their volumes.
 #include <cstring>
 
+#include "core/bytes.h"
 #include "fixture.h"
 #include "formats/textimage.h"
 #include "formats/tiff_image.h"
@@ -93,6 +94,64 @@ TEST(StoreFormats, RefusedFilesFailTheOpen) {
     Opened o(test::fixturePath(c.file));
     EXPECT_EQ(o.image, nullptr) << c.file;
     EXPECT_EQ(o.err, c.err) << c.file;
+  }
+}
+
+// Headers claiming 50000 to 100000 pixels square over a few hundred bytes: refused at open, with
+// what the file holds against one line of each band.
+TEST(StoreFormats, SmallFilesClaimingHugePicturesAreRefused) {
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  for (const Case c :
+       {Case{"liar.pgm", "holds 1000 bytes of pixel data, less than one line of each band (60000)"},
+        Case{"liar.bmp", "holds 120 bytes of pixel data, less than one line of each band (150000)"},
+        Case{"liar.tif", "holds 273 bytes of pixel data, less than one line of each band (300000)"},
+        Case{"liar.dcm", "holds 64 bytes of pixel data, less than one line of each band (60000)"},
+        Case{"liar.lan", "holds 192 bytes of pixel data, less than one line of each band (400000)"}}) {
+    testing::ConsoleCapture console;
+    Opened o(test::fixturePath(c.file));
+    EXPECT_EQ(o.image, nullptr) << c.file;
+    EXPECT_EQ(o.err, RAMERR_HANDLE) << c.file;
+    EXPECT_NE(console.text().find(c.says), std::string::npos) << c.file << ": " << console.text();
+  }
+}
+
+// A file cut short opens with a warning that gives the bytes missing; the rows it holds read as
+// the tools decode them, the rest as zeros.
+TEST(StoreFormats, FilesCutShortOpenWithTheShortfall) {
+  struct Case {
+    const char* file;
+    const char* expect;
+    int64_t cut;      // bytes taken off the end
+    int64_t missing;  // pixel data bytes the warning gives
+    bool reversed = false;
+  };
+  for (const Case c : {Case{"strips.tif", "strips", 39 + 20, 59}, Case{"tiled16.tif", "tiled16", 600, 600},
+                       Case{"grey.pgm", "grey", 7, 7}, Case{"comment.ppm", "comment", 16, 16},
+                       Case{"e74.lan", "e74", 33, 33}, Case{"elas.img", "elas", 13, 13},
+                       Case{"frames.dcm", "frames", 41, 41}, Case{"spectrum.fft", "spectrum", 9, 9},
+                       Case{"rgb24.bmp", "rgb24", 30, 30, true}}) {
+    auto bytes = test::fileBytes(test::fixturePath(c.file));
+    bytes.resize(bytes.size() - static_cast<size_t>(c.cut));
+    test::ScratchFile file(bytes, "cut");
+    testing::ConsoleCapture console;
+    Opened o(file.path());
+    ASSERT_NE(o.image, nullptr) << c.file << " " << console.text();
+    EXPECT_NE(console.text().find(", " + std::to_string(c.missing) + " fewer than its header claims\n"),
+              std::string::npos)
+        << c.file << ": " << console.text();
+    const auto got = interleaved(o.image, c.reversed);
+    auto want = expected(c.expect);
+    want.resize(got.size());
+    // The first row of the file is held: a DIB's bottom row, every other file's top row.
+    const auto row = static_cast<std::ptrdiff_t>(got.size()) / o.image->imageHead.rows;
+    if (c.reversed) {
+      EXPECT_TRUE(std::equal(got.end() - row, got.end(), want.end() - row)) << c.file;
+    } else {
+      EXPECT_TRUE(std::equal(got.begin(), got.begin() + row, want.begin())) << c.file;
+    }
   }
 }
 
@@ -420,11 +479,11 @@ TEST(StoreFormats, ACacheTheFileCannotBackIsRefused) {
   Opened opened(file.path());
   EXPECT_EQ(opened.image, nullptr);
   EXPECT_EQ(opened.err, RAMERR_HANDLE);
-  bmp[18] = 200, bmp[19] = bmp[20] = bmp[21] = 0;  // 200 columns: lines past the end read as zeros
+  bmp[18] = 100, bmp[19] = bmp[20] = bmp[21] = 0;  // 100 columns: lines past the end read as zeros
   test::ScratchFile narrow(bmp);
   Opened shown(narrow.path());
   ASSERT_NE(shown.image, nullptr);
-  EXPECT_EQ(getRAMImageLine(shown.image, 0, 0, 1)[199], 0);
+  EXPECT_EQ(getRAMImageLine(shown.image, 0, 0, 1)[99], 0);
 
   std::vector<uint8_t> lan(300, 0);  // Erdas 7.4, 16-bit, 554 bands of 524381 columns, 3 rows
   std::memcpy(lan.data(), "HEAD74", 6);
