@@ -140,6 +140,10 @@ int describePage(RAMImage* image, int v) {
 
 int probeTiff(int fd, const char*, ImageHead* head, FormatData* data) {
   auto dir = readTiffDir(fd);
+  if (!dir && isBigTiff(fd)) {
+    printError("Can't read Tiff with 64-bit offsets (BigTIFF)\n");
+    return -1;
+  }
   if (!dir) return 0;
   auto image = std::make_unique<TiffImage>();
   image->dir = std::move(*dir);

@@ -81,20 +81,43 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"comment.ppm", "comment", IMG_PPM}, ReadCase{"grey.pgm", "grey", IMG_PPM},
         ReadCase{"spectrum.fft", "spectrum", IMG_FFT}, ReadCase{"frames.dcm", "frames", IMG_BIP},
         ReadCase{"plain.dcm", "frames", IMG_BIP}, ReadCase{"rgb.jpg", "rgb", IMG_JPEG},
-        ReadCase{"gray.jpg", "gray", IMG_JPEG}));
+        ReadCase{"gray.jpg", "gray", IMG_JPEG}, ReadCase{"crlf.pgm", "crlf", IMG_PPM},
+        ReadCase{"tabs.ppm", "tabs", IMG_PPM}, ReadCase{"sbyte.tif", "sbyte", IMG_TIFF}));
 
-TEST(StoreFormats, RefusedFilesFailTheOpen) {
+// A file of a known format in a variant that is not read says which variant, and stops the chain
+// (no later probe reports a damaged file of its own kind).
+TEST(StoreFormats, RefusedFilesFailTheOpenSayingWhy) {
   struct Case {
     const char* file;
     int err;
+    const char* says;
   };
-  for (const Case c :
-       {Case{"planar.tif", RAMERR_HANDLE}, Case{"lzw.tif", RAMERR_HANDLE}, Case{"rle8.bmp", RAMERR_TYPE},
-        Case{"deep.pgm", RAMERR_TYPE}, Case{"meta.dcm", RAMERR_TYPE}, Case{"compressed.dcm", RAMERR_TYPE}}) {
+  for (const Case c : {
+           Case{"planar.tif", RAMERR_HANDLE, "Can't read Tiff with separate planes\n"},
+           Case{"lzw.tif", RAMERR_HANDLE, "Can't read Tiff with compression code:5\n"},
+           Case{"big.tif", RAMERR_HANDLE, "Can't read Tiff with 64-bit offsets (BigTIFF)\n"},
+           Case{"rle8.bmp", RAMERR_HANDLE, "Can't read BMP with RLE compression\n"},
+           Case{"os2.bmp", RAMERR_HANDLE, "Can't read BMP with an OS/2 header\n"},
+           Case{"deep.pgm", RAMERR_HANDLE, "Can't read PPM with a maximum sample value of 65535\n"},
+           Case{"text.pgm", RAMERR_HANDLE, "Can't read PPM with text samples (P2)\n"},
+           Case{"meta.dcm", RAMERR_HANDLE, "Can't read DICOM with file meta information\n"},
+           Case{"explicit.dcm", RAMERR_HANDLE, "Can't read DICOM with file meta information\n"},
+           Case{"bare.dcm", RAMERR_HANDLE, "Can't read DICOM with explicit VR\n"},
+           Case{"compressed.dcm", RAMERR_TYPE, "Unable to read compressed DICOM image.\n"},
+       }) {
+    testing::ConsoleCapture console;
     Opened o(test::fixturePath(c.file));
     EXPECT_EQ(o.image, nullptr) << c.file;
     EXPECT_EQ(o.err, c.err) << c.file;
+    EXPECT_EQ(console.text().substr(0, std::strlen(c.says)), c.says) << c.file;
   }
+  auto topDown = test::fileBytes(test::fixturePath("rgb24.bmp"));
+  putField<int32_t>(topDown.data() + 22, -5, Endian::little);
+  test::ScratchFile file(topDown);
+  testing::ConsoleCapture console;
+  Opened o(file.path());
+  EXPECT_EQ(o.err, RAMERR_HANDLE);
+  EXPECT_EQ(console.text(), "Can't read BMP with top-down rows\n");
 }
 
 // Headers claiming 50000 to 100000 pixels square over a few hundred bytes: refused at open, with

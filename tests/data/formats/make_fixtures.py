@@ -264,9 +264,10 @@ def fft():
     expect('spectrum', data)
 
 
-for make in (tiffs, gifs, jpegs, bmps, netpbm, erdas_elas, dicoms, fft):
-    make()
-for f in os.listdir('.'):
-    if f.endswith('.aux.xml'):
-        os.remove(f)
-open('fixtures.tcl', 'w').write('# Facts the tools report about the fixtures.\n' + '\n'.join(facts) + '\n')
+if __name__ == '__main__':
+    for make in (tiffs, gifs, jpegs, bmps, netpbm, erdas_elas, dicoms, fft):
+        make()
+    for f in os.listdir('.'):
+        if f.endswith('.aux.xml'):
+            os.remove(f)
+    open('fixtures.tcl', 'w').write('# Facts the tools report about the fixtures.\n' + '\n'.join(facts) + '\n')
