@@ -69,8 +69,7 @@ bool writeRows(RAMImage* image, int line, int count, const uint8_t* rows) {
 // The strips or tiles of the described page: each uncompressed one holds its rows (a tile its
 // full tile rows), a PackBits one its byte count; one row packs into no fewer than two bytes per
 // 128 of its bytes.
-DataClaim claimOf(int fd, const ImageHead&, const void* data) {
-  const TiffPage& p = static_cast<const TiffImage*>(data)->page;
+DataClaim claimOfPage(int fd, const TiffPage& p) {
   constexpr int64_t kPackBitsRun = 128;
   const int64_t size = fileSize(fd);
   DataClaim claim;
@@ -90,6 +89,10 @@ DataClaim claimOf(int fd, const ImageHead&, const void* data) {
     claim.held += std::clamp<int64_t>(size - p.offsets[i], 0, bytes);
   }
   return claim;
+}
+
+DataClaim claimOf(int fd, const ImageHead&, const void* data) {
+  return claimOfPage(fd, static_cast<const TiffImage*>(data)->page);
 }
 
 // Describes another page in place: changed lines of the current page are written first, and the
@@ -116,6 +119,7 @@ int describePage(RAMImage* image, int v) {
   ImageHead head = image->imageHead;
   TiffPage page;
   if (describeTiffPage(image->fd, tiff.dir, v, head, page) != 1) return -1;
+  if (!claimHeld(image->imageHead.path, claimOfPage(image->fd, page))) return -1;
   const int oldBands = image->imageHead.bands;
   const bool sameShape = head.bands == oldBands && head.pixelType == image->imageHead.pixelType &&
                          head.columns == image->imageHead.columns && head.rows == image->imageHead.rows;

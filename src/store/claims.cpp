@@ -42,6 +42,10 @@ bool checkClaimedData(int fd, const char* path, const ImageHead& head, const voi
         return true;
     }
   }
+  return claimHeld(path, claim);
+}
+
+bool claimHeld(const char* path, const DataClaim& claim) {
   if (claim.held < claim.least) {
     printError("%s holds %lld bytes of pixel data, less than one line of each band (%lld)\n", path,
                static_cast<long long>(claim.held), static_cast<long long>(claim.least));

@@ -149,6 +149,8 @@ bool checkHead(ImageHead& head);
 // a message) when the file cannot hold one line of each band; true, with a warning that gives the
 // shortfall, when it holds less than the description claims (a file cut short still opens).
 bool checkClaimedData(int fd, const char* path, const ImageHead& head, const void* formatData);
+// The same judgement of a claim a format computed itself (a page described after the open).
+bool claimHeld(const char* path, const DataClaim& claim);
 
 // Reports a failed write of an image (errno tells why): printed once with the path on the
 // console's standard error and recorded in the image, so the running command gives TCL_ERROR.

@@ -141,6 +141,32 @@ TEST(StoreFormats, SmallFilesClaimingHugePicturesAreRefused) {
   }
 }
 
+// A later page that claims what its file cannot hold is refused when it is sought, like a
+// first page at the open; the page shown stays.
+TEST(StoreFormats, APageClaimingAHugePictureIsNotSought) {
+  auto bytes = test::fileBytes(test::fixturePath("pages.tif"));
+  constexpr uint32_t kThirdPage = 364;  // as tiffdump lists the directories
+  const int entries = bytes[kThirdPage] | bytes[kThirdPage + 1] << 8;
+  for (int e = 0; e < entries; ++e) {
+    uint8_t* entry = &bytes[kThirdPage + 2 + 12 * e];
+    const int tag = entry[0] | entry[1] << 8;
+    if (tag == 256 || tag == 257 || tag == 278) {
+      putField<uint16_t>(entry + 2, 4, Endian::little);  // LONG
+      putField<uint32_t>(entry + 4, 1, Endian::little);
+      putField<uint32_t>(entry + 8, 100000, Endian::little);
+    }
+  }
+  test::ScratchFile file(bytes);
+  Opened o(file.path());
+  ASSERT_NE(o.image, nullptr);
+  testing::ConsoleCapture console;
+  EXPECT_EQ(getRAMImageVolume(o.image, 3), -1);
+  EXPECT_NE(console.text().find("less than one line of each band (100000)"), std::string::npos)
+      << console.text();
+  EXPECT_EQ(o.image->imageHead.columns, 5);
+  EXPECT_EQ(interleaved(o.image), expected("page1"));
+}
+
 // A file cut short opens with a warning that gives the bytes missing; the rows it holds read as
 // the tools decode them, the rest as zeros.
 TEST(StoreFormats, FilesCutShortOpenWithTheShortfall) {
