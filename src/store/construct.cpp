@@ -141,19 +141,6 @@ int describeFile(const char* path, const ImageHead* given, int& fd, ImageHead& d
   return 0;
 }
 
-// The cache holds a few band-lines of every band from the start. When that alone passes a
-// floor, a probed file must hold at least one band-line of each band past its data offset:
-// otherwise its header claims what no data backs, and the cache could exhaust memory.
-bool cacheBackedByFile(int fd, const ImageHead& desc) {
-  constexpr int64_t kBelievedCacheBytes = int64_t{64} << 20;
-  ImageHead checked = desc;
-  if (!checkHead(checked)) return true;  // refused next, before any size is computed from it
-  const int line = bandLineBytes(desc.pixelType, desc.columns);
-  const int64_t row = int64_t{line} * desc.bands;
-  if (row * initialLinesPerBand(desc.bands, line) <= kBelievedCacheBytes) return true;
-  return vorn::fileSize(fd) - desc.dataOffset >= row;
-}
-
 // Builds a file-backed record from an open file; owns fd from the start.
 ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, int* err) {
   ImageHead desc{};
@@ -163,7 +150,8 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
     *err = error;
     return nullptr;
   }
-  if (given == nullptr && !cacheBackedByFile(fd, desc)) {
+  ImageHead checked = desc;
+  if (given == nullptr && checkHead(checked) && !checkClaimedData(fd, path, checked, data.data)) {
     if (data.destroy != nullptr) data.destroy(data.data);
     ::close(fd);
     *err = RAMERR_HANDLE;

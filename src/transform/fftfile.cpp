@@ -48,7 +48,8 @@ UniqueFd createFftFile(const std::string& path, const FFTHead& head) {
   }
   uint8_t bytes[kFFTHeadBytes];
   encodeFFTHead(head, std::span<uint8_t, kFFTHeadBytes>(bytes));
-  if (!writeAll(fd.get(), bytes, sizeof bytes, 0)) {
+  // The file has its full size from the start, as every new image file: zeros until written.
+  if (!writeAll(fd.get(), bytes, sizeof bytes, 0) || ::ftruncate(fd.get(), static_cast<off_t>(needed)) != 0) {
     const int error = errno;
     fd.reset();
     ::unlink(native.c_str());

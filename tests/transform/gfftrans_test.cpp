@@ -262,7 +262,8 @@ TEST_F(Gfftrans, AFailedWriteFailsTheRunAndRemovesTheFile) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
   EXPECT_EQ(answer, 0);
-  EXPECT_NE(console.text().find("write error in PutFFTFile"), std::string::npos) << console.text();
+  // The new file takes its full size at once, so the limit stops the run before any row is written.
+  EXPECT_NE(console.text().find("File too large"), std::string::npos) << console.text();
   struct stat info {};
   EXPECT_NE(::stat(out.c_str(), &info), 0);
   EXPECT_EQ(getRAMImageByTag(out.c_str()), nullptr);

@@ -312,13 +312,14 @@ def fft():
     expect('spectrum', data)
 
 
-# With names (make_fixtures.py cut_jpegs) only those are made again, and the facts stay as they are.
-makers = (tiffs, gifs, optimised_gifs, jpegs, cut_jpegs, bmps, netpbm, erdas_elas, dicoms, fft)
-chosen = [m for m in makers if m.__name__ in sys.argv[1:]] if len(sys.argv) > 1 else makers
-for make in chosen:
-    make()
-for f in os.listdir('.'):
-    if f.endswith('.aux.xml'):
-        os.remove(f)
-if chosen is makers:
-    open('fixtures.tcl', 'w').write('# Facts the tools report about the fixtures.\n' + '\n'.join(facts) + '\n')
+if __name__ == '__main__':
+    # With names (make_fixtures.py cut_jpegs) only those are made again, and the facts stay as they are.
+    makers = (tiffs, gifs, optimised_gifs, jpegs, cut_jpegs, bmps, netpbm, erdas_elas, dicoms, fft)
+    chosen = [m for m in makers if m.__name__ in sys.argv[1:]] if len(sys.argv) > 1 else makers
+    for make in chosen:
+        make()
+    for f in os.listdir('.'):
+        if f.endswith('.aux.xml'):
+            os.remove(f)
+    if chosen is makers:
+        open('fixtures.tcl', 'w').write('# Facts the tools report about the fixtures.\n' + '\n'.join(facts) + '\n')
