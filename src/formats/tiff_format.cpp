@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "core/console.h"
+#include "core/file.h"
 #include "formats/head.h"
 #include "formats/registry.h"
 #include "formats/tiff_image.h"
+#include "store/cache.h"
 #include "vorn/core.h"
 
 namespace vorn {
@@ -88,6 +90,14 @@ int describePage(RAMImage* image, int v) {
   ImageHead head = image->imageHead;
   TiffPage page;
   if (describeTiffPage(image->fd, tiff.dir, v, head, page) != 1) return -1;
+  // A later page is held to the rule the store applies to the first when it opens: a first cache
+  // past 64 MiB needs one line of each band in the file.
+  const int line = bandLineBytes(head.pixelType, head.columns);
+  const int lines = initialLinesPerBand(head.bands, line);
+  if (!claimBackedByFile(image->fd, int64_t{line} * head.bands * lines, int64_t{64} << 20, head.dataOffset,
+                         lines)) {
+    return -1;
+  }
   const int oldBands = image->imageHead.bands;
   const bool sameShape = head.bands == oldBands && head.pixelType == image->imageHead.pixelType &&
                          head.columns == image->imageHead.columns && head.rows == image->imageHead.rows;
