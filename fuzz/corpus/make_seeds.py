@@ -35,6 +35,10 @@ def parameter_files():
     put("parameter_files", "stat.ftr", feature(b"STATFTUR", [0, 1], private, items, 72 + 2 * 2 * 5))
     eigen_items = [struct.pack("<3i2f", 0, 0, 0, 0.6, 0.8), struct.pack("<3i2f", 0, 0, 0, -0.8, 0.6)]
     put("parameter_files", "eigen.ftr", feature(b"EIGENID", [0, 1], b"", eigen_items, 4 * 2 + 12))
+    eigen_private = b"scene.img".ljust(512, b"\0") + struct.pack("<i4f", 1, 4.0, 10.0, 9.0, 20.0)
+    put("parameter_files", "eigen_full.ftr", feature(b"EIGENID", [0, 1], eigen_private, eigen_items, 4 * 2 + 12))
+    # A block of another layout than its kind's, as a caller of putFeatures may write one.
+    put("parameter_files", "other_layout.ftr", feature(b"STATFTUR", [3], b"private!", [b"\1" * 16], 16))
     iso_items = [struct.pack("<3i4f", 0, 0, 0, 1, 2, 3, 4)]
     put("parameter_files", "iso.ftr", feature(b"ISOFEATU", [2], b"\0" * 152, iso_items, 16 + 12))
     # A pixel table of two bands with three tuples.
