@@ -66,7 +66,8 @@ void showAsView(RAMImage* image, bool withStats) {
     GimgStats st{};
     low[c] = 0;
     high[c] = 255;
-    if (withStats && !palette && GimgCalcStats0(image, c, &st) && st.count > 0) {
+    // A palette image's statistics are those of a colour component of its entries.
+    if (withStats && GimgCalcStats0(image, c, &st) && st.count > 0 && !palette) {
       low[c] = static_cast<float>(st.min);
       high[c] = static_cast<float>(st.max);
     }
@@ -113,6 +114,17 @@ void showAsView(RAMImage* image, bool withStats) {
       for (int c = channels; c < 3; ++c) lines[c] = lines[0];
     }
     vorn::packRow(packing24, lines[0].data(), lines[1].data(), lines[2].data(), width, out.data());
+    if (h.pixelType == PIXEL_BYTE && !palette) {
+      // Byte samples on direct colour go straight from the band-lines to pixels.
+      uint32_t parts[3][256];
+      const unsigned char* bandLines[3] = {};
+      for (int c = 0; c < 3; ++c) {
+        for (int v = 0; v < 256; ++v) parts[c][v] = packing24.parts[c][lookup[std::min(c, channels - 1)][v]];
+        bandLines[c] = image->getLine(image, row, std::min(c, h.bands - 1), 1);
+      }
+      if (bandLines[0] != nullptr && bandLines[1] != nullptr && bandLines[2] != nullptr)
+        vorn::packFused(parts, bandLines, cp.map, first, end, width, 4, out.data());
+    }
     vorn::packRow(packing16, lines[0].data(), lines[1].data(), lines[2].data(), width, out.data());
     std::fill(sum.begin(), sum.end(), 0);
     dithering3(width, sum.data(), lines[0].data(), levels, indices, errorTable, errorLine.data(), 4, r % 2);
