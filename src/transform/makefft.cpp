@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ struct ErdasInput {
 
 struct MakefftRun {
   ErdasInput input;
-  UniqueFd output;
+  std::unique_ptr<ReplacingFile> output;  // the new file, in place of the earlier once committed
   std::string inName, outName;
   int op = kOpXY;
   int band = 1;
@@ -58,7 +59,6 @@ struct MakefftRun {
   std::vector<float> work;
   std::vector<uint8_t> line;
   std::vector<float> values;  // one input line as floats
-  bool created = false;
 };
 
 int matchKey(const char* word, const char** values) {
@@ -147,7 +147,7 @@ void rowPass(MakefftRun& run) {
     std::span<float> data(run.work.data(), static_cast<size_t>(n) * columns * 2);
     readBlock(run, data.data(), r0, n);
     if (run.op != kOpY) fftRows(data, n, columns, 1, tables);
-    writeFftBlock(run.output.get(), run.head, data.data(), r0, n, run.op == kOpX);
+    writeFftBlock(run.output->fd(), run.head, data.data(), r0, n, run.op == kOpX);
   }
   run.input.fd.reset();
 }
@@ -161,9 +161,9 @@ void columnPass(MakefftRun& run) {
   for (int c0 = 0; c0 < columns; c0 += w) {
     print("Column # %-ld - %ld\n", static_cast<long>(c0), static_cast<long>(c0 + w - 1));
     std::span<float> data(run.work.data(), static_cast<size_t>(rows) * w * 2);
-    readFftSegment(run.output.get(), run.head, data.data(), c0, w);
+    readFftSegment(run.output->fd(), run.head, data.data(), c0, w);
     fftColumns(data, rows, w, 1, tables);
-    writeFftSegment(run.output.get(), run.head, data.data(), c0, w, true);
+    writeFftSegment(run.output->fd(), run.head, data.data(), c0, w, true);
   }
 }
 
@@ -212,7 +212,6 @@ void parseMakefft(MakefftRun& run, int argc, const char** argv) {
 void makeFft(MakefftRun& run, int argc, const char** argv) {
   parseMakefft(run, argc, argv);
   run.output = createFftFile(run.outName, run.head);
-  run.created = true;
   try {
     run.line.resize(static_cast<size_t>(run.input.lineBytes));
     run.values.resize(static_cast<size_t>(run.input.columns));
@@ -224,8 +223,8 @@ void makeFft(MakefftRun& run, int argc, const char** argv) {
   if (run.op != kOpX) columnPass(run);
   run.work = {};
   finishFftStats(run.head);
-  writeFftHead(run.output.get(), run.head);
-  run.output.reset();
+  writeFftHead(run.output->fd(), run.head);
+  commitFftFile(*run.output, run.outName);
 }
 
 }  // namespace
@@ -249,8 +248,6 @@ extern "C" [[gnu::visibility("default")]] int gmakefft(int argc, const char** ar
   } catch (const std::bad_alloc&) {
     consoleWrite(TCL_STDERR, "Error in AllocateMemmory!\n");
   }
-  // A failed run leaves no output file behind.
-  run.output.reset();
-  if (run.created) ::unlink(nativePath(run.outName.c_str()).c_str());
+  // A failed run leaves the earlier output file as it was, and no new file behind.
   return 0;
 }

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
 #include "support/app_fixture.h"
+#include "support/files.h"
 #include "transform/fftfile.h"
 
 extern "C" int gmakefft(int argc, const char** argv);
@@ -142,6 +144,28 @@ TEST_F(Makefft, BothDirectionsAndColumnsOnly) {
     EXPECT_NEAR(std::abs(sy.at(t, u) - direct(40, 70, 0, 64, 128, t, u, false, true, 200)), 0,
                 2e-6 * 64 * 51000);
   }
+}
+
+// A run that fails (here past a file size limit) keeps the earlier spectrum byte for byte and
+// leaves no new file beside it.
+TEST_F(Makefft, AFailedRunKeepsTheEarlierSpectrum) {
+  const std::string in = dir + "/k.lan", out = dir + "/k.fft";
+  writeErdas(in, 300, 300, 2, 8, false);  // a 2 MiB spectrum
+  ASSERT_EQ(make({"in=" + in, "out=" + out}), 1) << console.text();
+  const std::vector<uint8_t> earlier = testing::fileBytes(out);
+  int answer;
+  {
+    testing::FileSizeLimit limit(1 << 20);
+    answer = make({"in=" + in, "out=" + out, "b=2"});
+  }
+  EXPECT_EQ(answer, 0);
+  EXPECT_NE(console.text().find("write error in PutFFTFile"), std::string::npos) << console.text();
+  EXPECT_EQ(testing::fileBytes(out), earlier);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 2);
+  ASSERT_EQ(make({"in=" + in, "out=" + out, "b=2"}), 1) << console.text();
+  EXPECT_NE(testing::fileBytes(out), earlier);
 }
 
 TEST_F(Makefft, RefusalsPrintTheirMessageAndLeaveNoFile) {

@@ -23,8 +23,8 @@ struct ScaleToIndex {
     if (v > high) return 255;
     if (flat) return 0;
     const float f = static_cast<float>(v * scale) + offset;
-    // A narrow range far from zero can round up to 256.
-    return f >= 255.0f ? 255 : (f <= 0.0f ? 0 : static_cast<Index>(f));
+    // A narrow range far from zero can round up to 256; a range past the float range gives NaN.
+    return f >= 255.0f ? 255 : (f > 0.0f ? static_cast<Index>(f) : 0);
   }
 };
 
@@ -41,7 +41,7 @@ struct StepToIndex {
     if (v > high) return 255;
     if (step == 0) return 0;
     const double f = static_cast<double>(static_cast<float>(static_cast<float>(v - low) / step)) + 0.5;
-    return f >= 255.0 ? 255 : (f <= 0.0 ? 0 : static_cast<Index>(f));
+    return f >= 255.0 ? 255 : (f > 0.0 ? static_cast<Index>(f) : 0);
   }
 };
 
