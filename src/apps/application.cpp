@@ -28,6 +28,16 @@ void printUsage(const char* prog, const char* usage) {
   consoleWrite(TCL_STDOUT, text.substr(at + 2));
 }
 
+// The store's text of the failure's code, as ramimgErrorReport prints it, with its reason.
+void reportStoreError(const AppFailure& failure) {
+  if (failure.storeReason().empty()) {
+    ramimgErrorReport(failure.storeError());
+    return;
+  }
+  consoleWrite(TCL_STDERR,
+               std::string(ramimgError(failure.storeError())) + ": " + failure.storeReason() + "\n");
+}
+
 int run(const char* prog, int argc, const char** argv, const char* usage,
         std::initializer_list<const char*> optionNames, int unknownChannel,
         const std::function<void(Options&)>& body) {
@@ -45,7 +55,7 @@ int run(const char* prog, int argc, const char** argv, const char* usage,
     return 1;
   } catch (const AppFailure& failure) {
     consoleWrite(TCL_STDERR, failure.what());
-    ramimgErrorReport(failure.storeError());
+    reportStoreError(failure);
   } catch (const Failure& failure) {
     consoleWrite(TCL_STDERR, failure.what());
   } catch (const std::bad_alloc&) {

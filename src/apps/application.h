@@ -11,18 +11,23 @@
 #include "apps/options.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "store/store.h"
 
 namespace vorn {
 
 // A failed step of an application: the text it prints on the console's standard error, then
-// the store's error text of the open or create that failed (none for 0).
+// the store's error text of the open or create that failed (none for 0), with the reason of the
+// failing system call when the store knows one.
 class AppFailure : public Failure {
  public:
-  AppFailure(const std::string& message, int storeError = 0) : Failure(message), storeError_(storeError) {}
+  AppFailure(const std::string& message, int storeError = 0)
+      : Failure(message), storeError_(storeError), storeReason_(storeFailureReason(storeError)) {}
   int storeError() const { return storeError_; }
+  const std::string& storeReason() const { return storeReason_; }
 
  private:
   int storeError_;
+  std::string storeReason_;
 };
 
 // Throws AppFailure(message, storeError); messages end in their own newline where they have one.

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "formats/head.h"
@@ -310,7 +311,7 @@ void registerJpegFormat() {
             const int64_t n = static_cast<int64_t>(head.rows) * head.bands;
             // Decoding writes every band-line; a failure clears them below.
             for (int64_t t = 0; t < n && t < image->slots; ++t) image->slotTags[t] = static_cast<int>(t);
-            const bool ok = withoutThrow(0, [&] {
+            const bool ok = cBoundary(0, [&] {
                               return loadJpegInto(image->fd, head, image->cache, image->lineBytes);
                             }) != 0;
             // A failed decoding leaves no partial pixels behind.
@@ -377,7 +378,7 @@ extern "C" {
   head.columns = width;
   head.rows = height;
   head.bands = bands;
-  return withoutThrow(false, [&] { return writeEncoded(fd, head, bands, quality, data, lineBytes); }) ? 1 : 0;
+  return cBoundary(false, [&] { return writeEncoded(fd, head, bands, quality, data, lineBytes); }) ? 1 : 0;
 }
 
 [[gnu::visibility("default")]] int initJPEG(int fd, ImageHead* head) {

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "formats/head.h"
 #include "formats/registry.h"
@@ -43,7 +44,7 @@ void readRows(RAMImage* image, int line, int* firstLine, int* lineCount, std::ve
 }
 
 void readBlock(RAMImage* image, int line, int* firstLine, int* lineCount, std::vector<uint8_t>& rows) {
-  const bool read = withoutThrow(false, [&] {
+  const bool read = cBoundary(false, [&] {
     readRows(image, line, firstLine, lineCount, rows);
     return true;
   });
@@ -61,7 +62,7 @@ int64_t rowOffset(const RAMImage* image, int line) {
 // Rows of tiles are written piece by piece into the tiles of their tile row; PackBits is not
 // written (the file keeps its bytes and the write fails).
 bool writeRows(RAMImage* image, int line, int count, const uint8_t* rows) {
-  return withoutThrow(false, [&] { return writeTiffRows(image->fd, tiffOf(image), line, count, rows); });
+  return cBoundary(false, [&] { return writeTiffRows(image->fd, tiffOf(image), line, count, rows); });
 }
 
 // Describes another page in place: changed lines of the current page are written first, and the
@@ -69,7 +70,7 @@ bool writeRows(RAMImage* image, int line, int count, const uint8_t* rows) {
 int describePage(RAMImage* image, int v);
 
 int seekPage(RAMImage* image, int v) {
-  return withoutThrow(-1, [&] { return describePage(image, v); });
+  return cBoundary(-1, [&] { return describePage(image, v); });
 }
 
 int describePage(RAMImage* image, int v) {
@@ -157,7 +158,7 @@ extern "C" {
 // stored there; with one, page is described (0: the next, negative or past the last: the last).
 [[gnu::visibility("default")]] int imgTiff(int fd, ImageHead* head, int page, void** formatData) {
   if (head == nullptr) return 0;
-  return withoutThrow(-1, [&] {
+  return cBoundary(-1, [&] {
     if (formatData == nullptr || *formatData == nullptr) {
       FormatData data;
       const int result = probeTiff(fd, nullptr, head, formatData != nullptr ? &data : nullptr);
@@ -221,7 +222,7 @@ extern "C" {
   } else {
     described.paletteSize = 0;
   }
-  return withoutThrow(-1, [&] { return writeNewTiff(fd, checkDisk != 0, described); });
+  return cBoundary(-1, [&] { return writeNewTiff(fd, checkDisk != 0, described); });
 }
 
 }  // extern "C"

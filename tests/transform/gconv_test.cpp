@@ -180,7 +180,8 @@ TEST_F(Gconv, KernelErrorsPrintTheirMessages) {
   EXPECT_EQ(console.text(), "-norm flag must be yes or no.\n");
   console.clear();
   EXPECT_EQ(run(gconvAp, "rimage gconv", {"-in", "nowhere", "-out", "gout", "-kn", "@2D 1 1 1"}), 0);
-  EXPECT_EQ(console.text(), "Error in open input image: nowhere\nOpen image file error\n");
+  EXPECT_EQ(console.text(),
+            "Error in open input image: nowhere\nOpen image file error: No such file or directory\n");
   console.clear();
   EXPECT_EQ(run(gconvAp, "rimage gconv", {"-in", "gin", "-out", "gout", "-kn", "@2D 1 1 1", "-ir", "4"}), 0);
   EXPECT_EQ(console.text(), "Start input row out of range.\n");
