@@ -13,6 +13,10 @@ void appFail(const std::string& message, int storeError) {
   throw AppFailure(message, storeError);
 }
 
+void appFailReported() {
+  throw AppFailure("");
+}
+
 namespace {
 
 void printUsage(const char* prog, const char* usage) {

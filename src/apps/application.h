@@ -32,6 +32,8 @@ class AppFailure : public Failure {
 
 // Throws AppFailure(message, storeError); messages end in their own newline where they have one.
 [[noreturn]] void appFail(const std::string& message, int storeError = 0);
+// Ends the run after a failure whose message the failing step has already printed.
+[[noreturn]] void appFailReported();
 
 // Runs one application: with no words prints usage (its "%s" replaced by prog) on the console's
 // standard output and answers 2; otherwise parses the words into options (reporting unknown

@@ -90,15 +90,9 @@ std::optional<std::vector<BandPair>> parseBandItem(std::string_view item, int ma
 
 }  // namespace
 
-std::optional<std::vector<BandPair>> parseBandPairs(int nIn, int nOut, const char* text) {
+std::optional<std::vector<BandPair>> readBandPairs(const char* text) {
   std::vector<BandPair> pairs;
-  if (text == nullptr) {
-    const int k = std::max(0, std::min({nIn, nOut, kMaxBandPairs}));
-    for (int i = 0; i < k; ++i) pairs.push_back({i, i});
-    return pairs;
-  }
   const std::string_view all(text);
-  bool inRange = true;
   size_t at = 0;
   while (static_cast<int>(pairs.size()) < kMaxBandPairs) {
     at = all.find_first_not_of(";, \t\n", at);
@@ -109,13 +103,25 @@ std::optional<std::vector<BandPair>> parseBandPairs(int nIn, int nOut, const cha
       printError("Error in band params.\n");
       return std::nullopt;
     }
-    for (const BandPair& pair : *item) {
-      if (pair.in < 1 || pair.out < 1 || pair.in > nIn || pair.out > nOut) inRange = false;
-      pairs.push_back({pair.in - 1, pair.out - 1});
-    }
+    pairs.insert(pairs.end(), item->begin(), item->end());
     at = end;
   }
-  if (!inRange) return std::nullopt;
+  return pairs;
+}
+
+std::optional<std::vector<BandPair>> parseBandPairs(int nIn, int nOut, const char* text) {
+  std::vector<BandPair> pairs;
+  if (text == nullptr) {
+    const int k = std::max(0, std::min({nIn, nOut, kMaxBandPairs}));
+    for (int i = 0; i < k; ++i) pairs.push_back({i, i});
+    return pairs;
+  }
+  auto written = readBandPairs(text);
+  if (!written) return std::nullopt;
+  for (const BandPair& pair : *written) {
+    if (pair.in < 1 || pair.out < 1 || pair.in > nIn || pair.out > nOut) return std::nullopt;
+    pairs.push_back({pair.in - 1, pair.out - 1});
+  }
   return pairs;
 }
 

@@ -203,7 +203,8 @@ TEST_F(Georef, BadOptionsAndParameterFiles) {
        "Error in open nowhere.\nOpen image file error: No such file or directory\n"},
       {{"-in", "gin", "-out", "gout", "-p", "/nonexistent/p"}, "/nonexistent/p open error."},
       {{"-in", "gin", "-out", "gout", "-p", bad.c_str()}, bad + " is not a georectification parameter file."},
-      {{"-in", "gin", "-out", "gout", "-p", "@0", "-b", "3"}, ""},
+      {{"-in", "gin", "-out", "gout", "-p", "@0", "-b", "3"},
+       "Band pair 3:3 lies outside the 1 input and 1 output bands.\n"},
   };
   for (const auto& c : cases) {
     console.clear();
