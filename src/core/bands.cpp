@@ -197,31 +197,34 @@ extern "C" {
 }
 
 [[gnu::visibility("default")]] int passFloats(const char* text, float* values, int max) {
-  try {
-    if (text == nullptr) return 0;
-    const std::vector<double> numbers = parseNumberList(text);
-    for (size_t i = 0; i < numbers.size() && static_cast<int>(i) < max; ++i)
-      values[i] = static_cast<float>(numbers[i]);
-    return static_cast<int>(numbers.size());
-  } catch (...) {
-    printError("Error in passFloats: malloc\n");
-    return -1;
-  }
+  // A list too long to hold in memory: the function's own words for it.
+  const auto refused = [](const Caught&) { printError("Error in passFloats: malloc\n"); };
+  return cBoundary(
+      -1,
+      [&] {
+        if (text == nullptr) return 0;
+        const std::vector<double> numbers = parseNumberList(text);
+        for (size_t i = 0; i < numbers.size() && static_cast<int>(i) < max; ++i)
+          values[i] = static_cast<float>(numbers[i]);
+        return static_cast<int>(numbers.size());
+      },
+      refused);
 }
 
 [[gnu::visibility("default")]] int passLongs(const char* text, int* values, int max) {
-  try {
-    if (text == nullptr) return 0;
-    int count = 0;
-    forEachCommaItem(text, [&](const std::string& item) {
-      if (count < max) values[count] = static_cast<int>(std::atol(item.c_str()));
-      ++count;
-    });
-    return count;
-  } catch (...) {
-    printError("Error in passLongs: malloc.\n");
-    return -1;
-  }
+  const auto refused = [](const Caught&) { printError("Error in passLongs: malloc.\n"); };  // as passFloats
+  return cBoundary(
+      -1,
+      [&] {
+        if (text == nullptr) return 0;
+        int count = 0;
+        forEachCommaItem(text, [&](const std::string& item) {
+          if (count < max) values[count] = static_cast<int>(std::atol(item.c_str()));
+          ++count;
+        });
+        return count;
+      },
+      refused);
 }
 
 }  // extern "C"

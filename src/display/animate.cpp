@@ -133,7 +133,7 @@ void gimgNextImage(ClientData data) {
         arm(m, delay);
       }
     }
-  } catch (...) {
+  } catch (...) {  // a step that cannot be taken ends the animation
     if (!m->deleted) gimgRemoveFromAnimationQueue(m);
   }
   Tcl_Release(m);

@@ -139,7 +139,7 @@ int gimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
   int code = TCL_ERROR;
   try {
     code = row->handler(m, argc, argv);
-  } catch (...) {
+  } catch (...) {  // released on every path; the failure goes on to the guard
     Tcl_Release(m);
     throw;
   }

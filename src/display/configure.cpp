@@ -91,7 +91,7 @@ void gimgClientConfigure(void* data) {
   Tcl_Preserve(m);
   try {
     gimgConfigByRimg(m);
-  } catch (...) {
+  } catch (...) {  // a notification cannot fail the store: the view keeps its last rendering
   }
   Tcl_Release(m);
 }
@@ -102,7 +102,7 @@ void gimgClientUpdate(void* data) {
   Tcl_Preserve(m);
   try {
     gimgUpdateDisplay(m);
-  } catch (...) {
+  } catch (...) {  // a notification cannot fail the store: the view keeps its last rendering
   }
   Tcl_Release(m);
 }
@@ -114,7 +114,7 @@ void gimgMaskClientConfigure(void* data) {
   Tcl_Preserve(m);
   try {
     gimgConfigBmpMask(m);
-  } catch (...) {
+  } catch (...) {  // a notification cannot fail the store: the mask stays as it was
   }
   Tcl_Release(m);
 }

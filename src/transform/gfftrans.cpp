@@ -246,7 +246,7 @@ extern "C" [[gnu::visibility("default")]] int gFFTransAp(const char* prog, int a
                             parseGfft(run, options);
                             runGfftPasses(run);
                             closeGfft(run);
-                          } catch (...) {
+                          } catch (...) {  // not kept: the failure goes on to the run's report
                             removeCreated(run);
                             throw;
                           }
