@@ -32,16 +32,6 @@ void printUsage(const char* prog, const char* usage) {
   consoleWrite(TCL_STDOUT, text.substr(at + 2));
 }
 
-// The store's text of the failure's code, as ramimgErrorReport prints it, with its reason.
-void reportStoreError(const AppFailure& failure) {
-  if (failure.storeReason().empty()) {
-    ramimgErrorReport(failure.storeError());
-    return;
-  }
-  consoleWrite(TCL_STDERR,
-               std::string(ramimgError(failure.storeError())) + ": " + failure.storeReason() + "\n");
-}
-
 int run(const char* prog, int argc, const char** argv, const char* usage,
         std::initializer_list<const char*> optionNames, int unknownChannel,
         const std::function<void(Options&)>& body) {
@@ -59,7 +49,8 @@ int run(const char* prog, int argc, const char** argv, const char* usage,
     return 1;
   } catch (const AppFailure& failure) {
     consoleWrite(TCL_STDERR, failure.what());
-    reportStoreError(failure);
+    // As ramimgErrorReport prints the store's text, with the reason of the failing call.
+    if (!failure.storeText().empty()) consoleWrite(TCL_STDERR, failure.storeText() + "\n");
   } catch (const Failure& failure) {
     consoleWrite(TCL_STDERR, failure.what());
   } catch (const std::bad_alloc&) {

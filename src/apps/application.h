@@ -21,13 +21,12 @@ namespace vorn {
 class AppFailure : public Failure {
  public:
   AppFailure(const std::string& message, int storeError = 0)
-      : Failure(message), storeError_(storeError), storeReason_(storeFailureReason(storeError)) {}
-  int storeError() const { return storeError_; }
-  const std::string& storeReason() const { return storeReason_; }
+      : Failure(message), storeText_(storeError != 0 ? storeErrorText(storeError) : std::string()) {}
+  // The store's text (and reason) as printed after the message; empty for none.
+  const std::string& storeText() const { return storeText_; }
 
  private:
-  int storeError_;
-  std::string storeReason_;
+  std::string storeText_;
 };
 
 // Throws AppFailure(message, storeError); messages end in their own newline where they have one.

@@ -9,6 +9,7 @@
 #include "rimage/arith/loops.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
+#include "store/store.h"
 
 namespace vorn {
 
@@ -37,7 +38,7 @@ int objectConfigure(RAMImage* image, Tcl_Interp* interp, int argc, const char** 
     int error = 0;
     if (updateRAMImage(copy.path, nullptr, image, &error) == nullptr) {
       setResult(interp, std::string("Update ramimg error in open file: ") + copy.path);
-      Tcl_AddErrorInfo(interp, ramimgError(error));
+      Tcl_AddErrorInfo(interp, storeErrorText(error).c_str());
       return TCL_ERROR;
     }
   }

@@ -39,4 +39,11 @@ const char* storeFailureReason(int code) {
   return code != 0 && code == last.code && last.errnum >= 0 ? ioReason(last.errnum) : "";
 }
 
+std::string storeErrorText(int code) {
+  std::string text = ramimgError(code);
+  const char* reason = storeFailureReason(code);
+  if (*reason != '\0') text.append(": ").append(reason);
+  return text;
+}
+
 }  // namespace vorn

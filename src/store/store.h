@@ -23,6 +23,8 @@ bool hasWriteFailure(const RAMImage* image);
 // says all. A message appends it to the code's text ("Error in creating a file: Read-only file
 // system").
 const char* storeFailureReason(int code);
+// The text of a store error code with that reason appended when there is one.
+std::string storeErrorText(int code);
 
 // Field by field: padding and the bytes after a path's terminator may differ.
 bool sameHead(const ImageHead& a, const ImageHead& b);
