@@ -124,7 +124,7 @@ void checkWrites(RAMImage* image) {
   // The store has printed the failure already, once, with the path and the system's error.
   if (hasWriteFailure(image)) {
     takeWriteFailure(image);
-    appFail("");
+    appFailReported();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "formats/gif.h"
@@ -334,7 +335,7 @@ int rewindGif(RAMImage* image) {
 int seekFrame(RAMImage* image, int n);
 
 int gifSeekVolume(RAMImage* image, int n) {
-  return withoutThrow(-1, [&] { return seekFrame(image, n); });
+  return cBoundary(-1, [&] { return seekFrame(image, n); });
 }
 
 int seekFrame(RAMImage* image, int n) {
@@ -383,7 +384,7 @@ void registerGifFormats() {
     // The first image's own colour table is the palette from the start.
     Screen screen;
     if (readScreen(image->fd, screen) && (screen.paletteSize == 0 || screen.firstHasLocal)) {
-      return withoutThrow(0, [&] { return rewindGif(image); }) != 0;
+      return cBoundary(0, [&] { return rewindGif(image); }) != 0;
     }
     return true;
   };
@@ -397,7 +398,7 @@ void registerGifFormats() {
       .name = "GIF87a",
       .layout = Layout::wholeImage,
       .opened = kOpened,
-      .readImage = [](RAMImage* image) { withoutThrow(0, [&] { return rewindGif(image); }); },
+      .readImage = [](RAMImage* image) { cBoundary(0, [&] { return rewindGif(image); }); },
       .writeImage = kWrite};
   static const FormatOps kFrames{.name = "GIF89a",
                                  .layout = Layout::volumes,

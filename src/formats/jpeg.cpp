@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "formats/head.h"
@@ -341,7 +342,7 @@ void registerJpegFormat() {
             // Decoding writes every band-line; a failure clears them below.
             for (int64_t t = 0; t < n && t < image->slots; ++t) image->slotTags[t] = static_cast<int>(t);
             std::string message;
-            const bool ok = withoutThrow(0, [&] {
+            const bool ok = cBoundary(0, [&] {
                               return decodeJpeg(image->fd, head, image->cache, image->lineBytes, message);
                             }) != 0;
             // A failed decoding leaves no partial pixels behind.
@@ -409,7 +410,7 @@ extern "C" {
   head.columns = width;
   head.rows = height;
   head.bands = bands;
-  return withoutThrow(false, [&] { return writeEncoded(fd, head, bands, quality, data, lineBytes); }) ? 1 : 0;
+  return cBoundary(false, [&] { return writeEncoded(fd, head, bands, quality, data, lineBytes); }) ? 1 : 0;
 }
 
 [[gnu::visibility("default")]] int initJPEG(int fd, ImageHead* head) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/boundary.h"
 #include "core/file.h"
 #include "formats/head.h"
 #include "formats/registry.h"
@@ -197,10 +198,10 @@ void registerXbmFormat() {
       .name = "XBM",
       .layout = Layout::wholeImage,
       .writeBlank = [](int fd, ImageHead* head) { return initXBMP(fd, head, nullptr, 0) < 0 ? -1 : 0; },
-      .readImage = [](RAMImage* image) { withoutThrow(0, [&] { return readXbmInto(image); }); },
+      .readImage = [](RAMImage* image) { cBoundary(0, [&] { return readXbmInto(image); }); },
       .writeImage =
           [](RAMImage* image) {
-            return withoutThrow(-1, [&] {
+            return cBoundary(-1, [&] {
                      return initXBMP(image->fd, &image->imageHead, image->cache, image->lineBytes);
                    }) >= 0;
           },

@@ -179,11 +179,9 @@ std::string vformat(const char* format, va_list args) {
 // object is alive when longjmp runs.
 int evalCode(Tcl_Interp* interp, Tcl_CmdProc* procedure, ClientData record, std::vector<const char*>&& argv,
              const Wording& wording, bool trace) noexcept {
-  try {
-    return run(interp, procedure, record, std::move(argv), wording, trace);
-  } catch (...) {
-    return TCL_ERROR;
-  }
+  // What the run could not turn into a code itself (a refused allocation) is TCL_ERROR.
+  return vorn::cBoundary(TCL_ERROR,
+                         [&] { return run(interp, procedure, record, std::move(argv), wording, trace); });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "rimage/arith/loops.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
+#include "store/store.h"
 
 namespace vorn {
 
@@ -38,7 +39,7 @@ int objectConfigure(RAMImage* image, Tcl_Interp* interp, int argc, const char** 
     int error = 0;
     if (updateRAMImage(copy.path, nullptr, image, &error) == nullptr) {
       setResult(interp, std::string("Update ramimg error in open file: ") + copy.path);
-      Tcl_AddErrorInfo(interp, ramimgError(error));
+      Tcl_AddErrorInfo(interp, storeErrorText(error).c_str());
       return TCL_ERROR;
     }
   }

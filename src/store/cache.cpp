@@ -168,15 +168,20 @@ extern "C" {
   const int t = tagOf(image, line, band);
   const int s = slotOf(image, line, band);
   if (image->slotTags[s] == t) return slotAddress(image, s);
-  try {
-    evictSlot(image, s);
-    image->slotTags[s] = t;
-    fillSlots(image, line, band, s, read != 0);
-  } catch (...) {
-    // A fill that could not finish leaves the band-line blank rather than another line's pixels.
+  // A fill that could not finish leaves the band-line blank rather than another line's pixels.
+  const auto blank = [&](const Caught&) {
     image->slotTags[s] = t;
     std::memset(slotAddress(image, s), 0, static_cast<size_t>(image->lineBytes));
-  }
+  };
+  cBoundary(
+      0,
+      [&] {
+        evictSlot(image, s);
+        image->slotTags[s] = t;
+        fillSlots(image, line, band, s, read != 0);
+        return 0;
+      },
+      blank);
   return slotAddress(image, s);
 }
 
@@ -184,11 +189,17 @@ extern "C" {
   if (slot < 0 || slot >= image->slots) return;
   clearDirty(image, slot);
   if (memoryResident(image) || image->slotTags[slot] < 0) return;
-  try {
-    writeSlots(image, slot);
-  } catch (...) {
-    reportWriteFailure(image, ENOMEM);
-  }
+  // A writer that throws failed to write: reported with its system error, else as memory.
+  const auto failed = [&](const Caught& caught) {
+    reportWriteFailure(image, caught.kind == FailureKind::io && caught.errnum != 0 ? caught.errnum : ENOMEM);
+  };
+  cBoundary(
+      0,
+      [&] {
+        writeSlots(image, slot);
+        return 0;
+      },
+      failed);
 }
 
 [[gnu::visibility("default")]] void flushRAMImage(RAMImage* image) {

@@ -18,7 +18,7 @@ DataClaim recordRun(int fd, const ImageHead& head, const FormatOps& ops) {
   claim.least =
       static_cast<int64_t>(raised.recordBytes) * (ops.record == Record::bandLine ? raised.bands : 1);
   const int64_t volumes = ops.seekVolume == nullptr && head.volumes > 1 ? head.volumes : 1;
-  claim.claimed = pixelDataBytes(raised, ops) * volumes;
+  claim.claimed = pixelDataBytes(raised) * volumes;
   claim.held = std::clamp<int64_t>(fileSize(fd) - head.dataOffset, 0, claim.claimed);
   return claim;
 }

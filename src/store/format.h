@@ -147,7 +147,8 @@ bool claimHeld(const char* path, const DataClaim& claim);
 // Reports a failed write of an image (errno tells why): printed once with the path on the
 // console's standard error and recorded in the image, so the running command gives TCL_ERROR.
 void reportWriteFailure(RAMImage* image, int errnum);
-// Reports a real read error (not a short file) once, the same way; the image still opens.
+// Reports a failed read once, the same way (errnum 0: the file ends early, as readExactly
+// leaves it); the image still opens.
 void reportReadFailure(RAMImage* image, int errnum);
 
 }  // namespace vorn

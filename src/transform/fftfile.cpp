@@ -24,8 +24,7 @@ int64_t rowOffset(const FFTHead& head, int row, int column) {
 }
 
 [[noreturn]] void failWith(const char* prefix) {
-  const int error = errno;
-  appFail(format("%s: %s\n", prefix, error != 0 ? std::strerror(error) : "unexpected end of file"));
+  appFail(format("%s: %s\n", prefix, ioReason(errno)));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "apps/application.h"
 #include "core/bytes.h"
 #include "core/console.h"
+#include "core/failure.h"
 #include "core/file.h"
 #include "numeric/fft.h"
 #include "store/convert.h"
@@ -77,7 +78,7 @@ ErdasInput openErdas(const std::string& path) {
   in.fd = UniqueFd(::open(nativePath(path.c_str()).c_str(), O_RDONLY | O_CLOEXEC));
   uint8_t bytes[kErdasBytes];
   if (!in.fd || !readExactly(in.fd.get(), bytes, sizeof bytes, 0))
-    appFail(format("%s: %s\n", path.c_str(), std::strerror(errno != 0 ? errno : EIO)));
+    appFail(format("%s: %s\n", path.c_str(), ioReason(errno)));
   const ByteReader header(bytes, Endian::little);
   const std::string_view magic(reinterpret_cast<const char*>(bytes), 6);
   if (magic == "HEADER") {
@@ -110,15 +111,13 @@ void readErdasLine(MakefftRun& run, int row) {
   ErdasInput& in = run.input;
   const long long offset =
       kErdasBytes + (static_cast<long long>(row) * in.bands + (run.band - 1)) * in.lineBytes;
-  errno = 0;
   if (!readExactly(in.fd.get(), run.line.data(), static_cast<size_t>(in.lineBytes), offset)) {
+    const int error = errno;  // before the console, which may run scripts
     print("headsize %d ", kErdasBytes);
     print("blocksize %ld headUnionSize %d ",
           static_cast<long>(static_cast<long long>(row) * in.bands * in.lineBytes), kErdasBytes);
     print("position %ld request bytes %d\n", static_cast<long>(offset), static_cast<int>(in.lineBytes));
-    const int error = errno;
-    appFail(
-        format("read in GetErdasLine: %s\n", error != 0 ? std::strerror(error) : "unexpected end of file"));
+    appFail(format("read in GetErdasLine: %s\n", ioReason(error)));
   }
   samplesToFloat(in.pixelType, in.swap, run.line.data(), 0, in.columns, run.values.data(), 1);
 }

@@ -572,5 +572,23 @@ TEST(StoreFormats, ACacheTheFileCannotBackIsRefused) {
   EXPECT_EQ(refused.err, RAMERR_HANDLE);
 }
 
+TEST(StoreFormats, AFileCutShortSaysItEndsEarly) {
+  // strips.tif keeps its directory first and its three strips at 176, 293 and 410: cut inside
+  // the second, the first strip reads whole and the rest is zero, reported once.
+  std::vector<uint8_t> bytes = test::fileBytes(test::fixturePath("strips.tif"));
+  bytes.resize(300);
+  const test::ScratchFile file(bytes, "cut");
+  testing::ConsoleCapture console;
+  Opened cut(file.path());
+  ASSERT_NE(cut.image, nullptr) << ramimgError(cut.err);
+  const std::vector<uint8_t> pixels = interleaved(cut.image);
+  const std::vector<uint8_t> whole = expected("strips");
+  const size_t arrived = 117 + (300 - 293);
+  ASSERT_EQ(pixels.size(), whole.size());
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + arrived, whole.begin()));
+  EXPECT_TRUE(std::all_of(pixels.begin() + arrived, pixels.end(), [](uint8_t v) { return v == 0; }));
+  EXPECT_EQ(console.err(), "Error in reading " + file.path() + ": file ends early\n");
+}
+
 }  // namespace
 }  // namespace vorn

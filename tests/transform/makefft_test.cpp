@@ -200,7 +200,8 @@ TEST_F(Makefft, RefusalsPrintTheirMessageAndLeaveNoFile) {
   ASSERT_EQ(::truncate(in.c_str(), 140), 0);
   console.clear();
   EXPECT_EQ(make({"in=" + in, "out=" + out}), 0);
-  EXPECT_NE(console.text().find("read in GetErdasLine"), std::string::npos) << console.text();
+  EXPECT_NE(console.text().find("read in GetErdasLine: file ends early\n"), std::string::npos)
+      << console.text();
   EXPECT_NE(::access(out.c_str(), F_OK), 0);
 }
 

@@ -141,7 +141,7 @@ void gimgNextImage(ClientData data) {
         arm(m, delay);
       }
     }
-  } catch (...) {
+  } catch (...) {  // a step that cannot be taken ends the animation
     if (!m->deleted) gimgRemoveFromAnimationQueue(m);
   }
 }

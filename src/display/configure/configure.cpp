@@ -86,7 +86,7 @@ void gimgClientConfigure(void* data) {
   const Preserved hold(m);
   try {
     gimgConfigByRimg(m);
-  } catch (...) {
+  } catch (...) {  // a notification cannot fail the store: the view keeps its last rendering
   }
 }
 
@@ -96,7 +96,7 @@ void gimgClientUpdate(void* data) {
   const Preserved hold(m);
   try {
     gimgUpdateDisplay(m);
-  } catch (...) {
+  } catch (...) {  // a notification cannot fail the store: the view keeps its last rendering
   }
 }
 
@@ -107,7 +107,7 @@ void gimgMaskClientConfigure(void* data) {
   const Preserved hold(m);
   try {
     gimgConfigBmpMask(m);
-  } catch (...) {
+  } catch (...) {  // a notification cannot fail the store: the mask stays as it was
   }
 }
 

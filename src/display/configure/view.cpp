@@ -209,7 +209,7 @@ void gimgDisplay0(ClientData instanceData, Display* display, Drawable drawable, 
   const Preserved hold(m);
   try {
     displayView(instance, display, drawable, imageX, imageY, width, height, drawableX, drawableY);
-  } catch (...) {
+  } catch (...) {  // Tk's redisplay takes no failure: the widget keeps what it showed
   }
 }
 

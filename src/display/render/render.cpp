@@ -346,7 +346,7 @@ bool renderInto(GimgMaster* source, GimgMaster* widget, RAMImage* image, Drawabl
   Renderer renderer(source, widget, image, columnPort, rowPort, road);
   try {
     return renderer.run(drawable, x0, y0);
-  } catch (...) {
+  } catch (...) {  // a rendering that cannot finish draws nothing
     if (widget->scratch != nullptr) widget->scratch->data = nullptr;
     return false;
   }

@@ -138,13 +138,7 @@ int gimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
   Tcl_ResetResult(interp);
   // A handler may run scripts that delete the image: the record stays until it returns.
   const Preserved hold(m);
-  int code = TCL_ERROR;
-  try {
-    code = row->handler(m, argc, argv);
-  } catch (...) {
-    throw;
-  }
-  return code;
+  return row->handler(m, argc, argv);
 }
 
 }  // namespace vorn
