@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/command.h"
+#include "display/photo.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
 #include "rimage/ranges.h"
@@ -62,6 +63,8 @@ int openFileForm(const RimgCall& call, RAMImage* found) {
   int error = 0;
   RAMImage* image = raw ? openRAMImage(id, copy.path, &copy, nullptr, &error)
                         : openRAMImage(nullptr, id, nullptr, nullptr, &error);
+  // A name that is no file may be a Tk photo: its pixels become the memory image "ID.photo".
+  if (image == nullptr && !raw) image = rimgOpenTkPhoto(call.interp, id, &copy);
   if (image == nullptr) {
     std::string message = std::string("Error in open ") + id;
     if (raw) message += std::string(" with file: ") + copy.path;

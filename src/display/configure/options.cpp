@@ -5,12 +5,11 @@
 #include "display/master.h"
 #include "options/option_types.h"
 
-namespace vorn {
-namespace {
-
 #define GIMG_OFFSET(field) static_cast<int>(offsetof(GimgMaster, field))
 
-Tk_ConfigSpec specs[] = {
+extern "C" {
+
+[[gnu::visibility("default")]] Tk_ConfigSpec gimgConfigSpecs[] = {
     {TK_CONFIG_UID, "-background", nullptr, nullptr, "#000000", GIMG_OFFSET(backgroundUid), 0, nullptr},
     {TK_CONFIG_UID, "-foreground", nullptr, nullptr, "#ffffff", GIMG_OFFSET(foregroundUid), 0, nullptr},
     {TK_CONFIG_STRING, "-file", nullptr, nullptr, nullptr, GIMG_OFFSET(file), TK_CONFIG_NULL_OK, nullptr},
@@ -80,12 +79,14 @@ Tk_ConfigSpec specs[] = {
     {TK_CONFIG_END, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
+}  // extern "C"
+
 #undef GIMG_OFFSET
 
-}  // namespace
+namespace vorn {
 
 Tk_ConfigSpec* gimgConfigSpecs() {
-  return specs;
+  return ::gimgConfigSpecs;
 }
 
 }  // namespace vorn

@@ -107,10 +107,10 @@ void destroyMaster(GimgMaster* m) {
   Tcl_EventuallyFree(m, freeMasterRecord);
 }
 
-int gimgCreate(Tcl_Interp* interp, const char* name, int objc, Tcl_Obj* const objv[], const Tk_ImageType*,
-               Tk_ImageMaster tkMaster, ClientData* clientData) {
-  std::vector<const char*> argv(static_cast<size_t>(objc) + 1, nullptr);
-  for (int i = 0; i < objc; ++i) argv[i] = Tcl_GetString(objv[i]);
+// Tk calls an image type registered with Tk_CreateOldImageType with the words as strings.
+int gimgCreate(Tcl_Interp* interp, char* name, int objc, char** words, Tk_ImageType*, Tk_ImageMaster tkMaster,
+               ClientData* clientData) {
+  const char** argv = const_cast<const char**>(words);
   auto* m = reinterpret_cast<GimgMaster*>(ckalloc(sizeof(GimgMaster)));
   std::memset(static_cast<void*>(m), 0, sizeof(GimgMaster));
   initMaster(m, interp, name, tkMaster);
@@ -125,7 +125,7 @@ int gimgCreate(Tcl_Interp* interp, const char* name, int objc, Tcl_Obj* const ob
   }
   ok = ok && gimgGetGC(m) == 0 && gimgAdd(m);
   const Preserved hold(m);
-  if (ok) ok = gimgConfigureMaster(m, objc, argv.data(), 0) == TCL_OK && !m->deleted;
+  if (ok) ok = gimgConfigureMaster(m, objc, argv, 0) == TCL_OK && !m->deleted;
   if (!ok) {
     // Tk forgets a master whose creation fails without calling the delete procedure.
     Tcl_Obj* result = Tcl_GetObjResult(interp);
@@ -169,9 +169,18 @@ void gimgDelete(ClientData masterData) {
   destroyMaster(m);
 }
 
-Tk_ImageType gimgImageType = {
+}  // namespace
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" {
+
+// The argv-style image type record.
+[[gnu::visibility("default")]] Tk_ImageType tkGimgImageType = {
     const_cast<char*>("gimg"),
-    gimgCreate,
+    reinterpret_cast<Tk_ImageCreateProc*>(gimgCreate),
     gimgGet,
     gimgDisplay0,
     gimgFree,
@@ -181,17 +190,9 @@ Tk_ImageType gimgImageType = {
     nullptr,
 };
 
-}  // namespace
-
-}  // namespace vorn
-
-using namespace vorn;
-
-extern "C" {
-
 int Gimg_Init(Tcl_Interp*) {
   if (!typeRegistered) {
-    Tk_CreateImageType(&gimgImageType);
+    Tk_CreateOldImageType(&tkGimgImageType);
     typeRegistered = true;
   }
   openRegistry();
