@@ -1,7 +1,7 @@
-/* The gimg Tk image type for other extensions: the registry of gimg images, their configuration,
-   rendering, masks, queries and captures, and the display line pipeline and ports under them.
-   A gimg image is a GimgMaster, shown in widgets through GimgInstances; both are handed out
-   by these functions and read only by them. */
+/* The gimg Tk image type for other extensions: its type record and option table, the registry of
+   gimg images, their configuration, rendering, masks, queries and captures, and the display line
+   pipeline and ports under them. A gimg image is a GimgMaster, shown in widgets through
+   GimgInstances; both are handed out by these functions and read only by them. */
 #ifndef VORN_DISPLAY_H
 #define VORN_DISPLAY_H
 
@@ -21,22 +21,31 @@ extern "C" {
 typedef struct GimgMaster GimgMaster;
 typedef struct GimgInstance GimgInstance;
 
-/* The gimg image type: its registration, the registry of masters and their GCs. */
+/* The argv-style type record, which the package registers with Tk_CreateOldImageType, and the
+   option table of every gimg image (Tk_ConfigSpec rows ending with TK_CONFIG_END), for
+   extensions that list or document the options. */
+VORN_EXPORT extern Tk_ImageType tkGimgImageType;
+VORN_EXPORT extern Tk_ConfigSpec gimgConfigSpecs[];
+
+/* The gimg image type: its registration, the lookup through Tcl, the teardown at exit and
+   the delete procedure of an image command. */
 VORN_EXPORT int Gimg_Init(Tcl_Interp* interp);
-VORN_EXPORT int gimgAdd(GimgMaster* master);
-VORN_EXPORT void gimgErase(GimgMaster* master);
-VORN_EXPORT GimgMaster* gimgGetByName(Tcl_Interp* interp, const char* name);
 VORN_EXPORT GimgMaster* gimgGetByName0(Tcl_Interp* interp, const char* name);
-VORN_EXPORT int gimgNames(Tcl_Interp* interp);
 VORN_EXPORT void gimgDeleteAll(void);
-VORN_EXPORT int gimgGetGC(GimgMaster* master);
-VORN_EXPORT int gimgInitDrawGC(GimgMaster* master);
-VORN_EXPORT void gimgDisplay0(ClientData instance, Display* display, Drawable drawable, int imageX,
-                              int imageY, int width, int height, int drawableX, int drawableY);
 VORN_EXPORT void gimgCmdDeletedProc(ClientData master);
 
 /* The command procedure of every gimg image; client data is the master. */
 VORN_EXPORT int gimgCmd(ClientData master, Tcl_Interp* interp, int argc, const char** argv);
+
+/* The registry of masters and the lookup of a master by the name of its image command. */
+VORN_EXPORT int gimgAdd(GimgMaster* master);
+VORN_EXPORT void gimgErase(GimgMaster* master);
+VORN_EXPORT GimgMaster* gimgGetByName(Tcl_Interp* interp, const char* name);
+VORN_EXPORT int gimgNames(Tcl_Interp* interp);
+
+/* The GCs of a master. */
+VORN_EXPORT int gimgGetGC(GimgMaster* master);
+VORN_EXPORT int gimgInitDrawGC(GimgMaster* master);
 
 /* Display ports map each view column or row to an image column or row; view ports hold one
    off-screen pixmap of the view with its size, depth and origin. */
@@ -79,13 +88,17 @@ VORN_EXPORT void vpDelete(ViewPort* port);
 VORN_EXPORT int gimgConfigureMaster(GimgMaster* master, int argc, const char** argv, int flags);
 VORN_EXPORT int gimgConfigByRimg(GimgMaster* master);
 VORN_EXPORT int gimgConfig(GimgMaster* master);
-VORN_EXPORT int gimgConfigBmpMask(GimgMaster* master);
-VORN_EXPORT int gimgUpdateDisplay(GimgMaster* master);
-VORN_EXPORT int gimgUpdateClient(GimgMaster* master);
-VORN_EXPORT void gimgRedrawDisplay(GimgMaster* master);
 VORN_EXPORT int gimgGetRegion(GimgMaster* master);
 VORN_EXPORT void gimgNormalizeCntrst(GimgMaster* master);
-VORN_EXPORT int gimgParseMaskDef(unsigned char* table, int mode, const char* text);
+
+/* Rendering and showing a view: the pixmap of its image, the store's update, and the display
+   procedure of its widgets. */
+VORN_EXPORT Drawable makePixmap(GimgMaster* source, GimgInstance* instance, RAMImage* image, int toPixmap,
+                                DisplayPort* columnPort, DisplayPort* rowPort);
+VORN_EXPORT int gimgUpdateDisplay(GimgMaster* master);
+VORN_EXPORT int gimgUpdateClient(GimgMaster* master);
+VORN_EXPORT void gimgDisplay0(ClientData instance, Display* display, Drawable drawable, int imageX,
+                              int imageY, int width, int height, int drawableX, int drawableY);
 
 /* Coordinates between the image, the view, the canvas, the file and the map. */
 VORN_EXPORT void gimgScreenTrans(GimgMaster* master, double imageX, double imageY, double* viewX,
@@ -182,9 +195,9 @@ VORN_EXPORT int Put24BitimageRight(unsigned long* pixels, int colours, Display* 
                                    GC gc, XImage* image, int srcX, int srcY, int dstX, int dstY,
                                    unsigned width, unsigned height, const unsigned char* strip);
 
-/* Rendering a view into its pixmap or window. */
-VORN_EXPORT Drawable makePixmap(GimgMaster* source, GimgInstance* instance, RAMImage* image, int toPixmap,
-                                DisplayPort* columnPort, DisplayPort* rowPort);
+/* The pixmap builders of each visual. */
+/* Tells Tk that the whole view changed (the tile, when the view is tiled). */
+VORN_EXPORT void gimgRedrawDisplay(GimgMaster* master);
 VORN_EXPORT Drawable make24BitPixmap(GimgMaster* source, GimgInstance* instance, RAMImage* image,
                                      int toPixmap, DisplayPort* columnPort, DisplayPort* rowPort);
 VORN_EXPORT Drawable make16BitPixmap(GimgMaster* source, GimgInstance* instance, RAMImage* image,
@@ -240,6 +253,7 @@ VORN_EXPORT const unsigned char* getRGBIndex(int n, const unsigned char (*palett
 
 /* Display masks and the mask pixmaps. */
 VORN_EXPORT int makeMaskBitmap(GimgMaster* master);
+VORN_EXPORT int gimgConfigBmpMask(GimgMaster* master);
 VORN_EXPORT void gimgMaskRimg(GimgMaster* master);
 VORN_EXPORT int makeDataMask(GimgMaster* master, const unsigned char* table);
 VORN_EXPORT int makeClassMask(GimgMaster* master);
@@ -262,6 +276,7 @@ VORN_EXPORT Pixmap patternMaskPixmap(GC gc, ViewPort* port);
 /* The mask subcommand and the parsing of shapes into polygons and segment lists. */
 VORN_EXPORT int gimgMask(GimgMaster* master, int argc, const char** argv);
 VORN_EXPORT int parseMaskID(Tcl_Interp* interp, const char* word);
+VORN_EXPORT int gimgParseMaskDef(unsigned char* table, int mode, const char* text);
 VORN_EXPORT void gimgMaskClear(GimgMaster* master, int kind, int drop);
 VORN_EXPORT Polyg* parsePolygFromObj(Tcl_Interp* interp, int n, const char** words);
 VORN_EXPORT Polyg* parsePolygFromRect(Tcl_Interp* interp, const char* text);

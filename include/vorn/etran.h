@@ -91,6 +91,44 @@ VORN_EXPORT int getPriority(const char* text);
 VORN_EXPORT TokenProc setTClassProc(TokenProc proc);
 VORN_EXPORT TokenProc setPriorityProc(TokenProc proc);
 
+/* An expression tree: inner nodes are operators with up to two operands, leaves are variables and
+   numbers. Leaves have priority 6, operators their operator's, a bracketed part's root 1000. */
+typedef struct ExprNode {
+  char name[EXPR_NAME_SIZE];
+  int priority;
+  struct ExprNode* left;
+  struct ExprNode* right;
+} ExprNode;
+/* Frees the node and its subtrees; answers NULL. */
+VORN_EXPORT ExprNode* freeTree(ExprNode* tree);
+
+/* The older tree builder, over the class and priority procedures: term reads an operand (a
+   bracketed expression, a variable or a number), expression an operand and the operators and
+   operands after it; last receives the token that ended it. The _0 forms build the same loop
+   without priorities. Errors are reported on the console and give NULL. */
+VORN_EXPORT ExprNode* term(const char* text);
+VORN_EXPORT ExprNode* expression(const char* text, const char** last);
+VORN_EXPORT ExprNode* term_0(const char* text);
+VORN_EXPORT ExprNode* expression_0(const char* text, const char** last);
+/* Print the tokens of a fixed statement, and draw a three-node tree on the console. */
+VORN_EXPORT void testNextToken(void);
+VORN_EXPORT void testTree(void);
+
+/* One three-address record of a tree: result = left operator right; a missing operand is named
+   "null". */
+typedef struct SymbRecord {
+  char result[EXPR_NAME_SIZE];
+  char opr[EXPR_NAME_SIZE];
+  char left[EXPR_NAME_SIZE];
+  char right[EXPR_NAME_SIZE];
+  struct SymbRecord* next;
+} SymbRecord;
+/* The operators of tree, children first, each as a record whose result is named "temp" put in
+   front of list; the tree becomes a leaf named "temp". Answers the new list. */
+VORN_EXPORT SymbRecord* treeToSymbList_1(ExprNode* tree, SymbRecord* list);
+/* Frees every record; answers 0. */
+VORN_EXPORT int freeSymbList(SymbRecord* list);
+
 /* Creates the etran command; 0 on success, 1 on failure. */
 VORN_EXPORT int Etran_Init(Tcl_Interp* interp);
 

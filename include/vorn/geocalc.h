@@ -10,6 +10,16 @@
 extern "C" {
 #endif
 
+/* The frame camera of calc fplane, one per process and shared by every interpreter: a rotation
+   kernel (row-major 3 x 3, initially the identity), then the focal length f (8), the scale
+   (1000), the pixel width and height (0.01) and the principal point's column (640) and row
+   (512). */
+typedef struct FramePlane {
+  double kernel[9];
+  double f, scale, px, py, colc, rowc;
+} FramePlane;
+VORN_EXPORT extern FramePlane fp;
+
 #define GEOCALC_MAX_POINTS 300
 
 typedef struct ControlPoint {
@@ -54,15 +64,6 @@ VORN_EXPORT int geoCalcEquation(GeoCalc* record, int degree);
 VORN_EXPORT void geoCalcRotate(GeoCalc* record, double angle, double x2, double y2, double shiftX,
                                double shiftY);
 VORN_EXPORT void* memAlloc(unsigned long size, const char* label);
-
-/* The frame camera of calc fplane, one per process and shared by every interpreter: the rotation
-   kernel (nine doubles, row-major, the identity at load), the focal length f, the scale, the
-   pixel width and height, and the column and row of the principal point. */
-typedef struct FramePlane {
-  double kernel[9];
-  double f, scale, px, py, colc, rowc;
-} FramePlane;
-VORN_EXPORT extern FramePlane fp;
 
 #ifdef __cplusplus
 }

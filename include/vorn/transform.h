@@ -9,6 +9,11 @@
 #include "vorn/export.h"
 #include "vorn/image.h"
 
+#include <stdint.h>
+
+#include "vorn/core.h"
+#include "vorn/image.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -34,16 +39,6 @@ VORN_EXPORT int sectRimgAp(const char* prog, int argc, const char** argv);
 VORN_EXPORT int gFFTransAp(const char* prog, int argc, const char** argv);
 VORN_EXPORT int gtopAp(const char* prog, int argc, const char** argv);
 VORN_EXPORT int gmakefft(int argc, const char** argv);
-
-/* The parameter words of calc makefft: a word takes the first key of the table it begins with
-   ("=" included), its value the rest of the word. parseParams gives table[0] the value argv[0],
-   matches argv[1 ...] and answers 1 + the number of words that matched a key. */
-typedef struct ParamKey {
-  const char* key;
-  const char* value; /* null until a word gives it */
-} ParamKey;
-VORN_EXPORT extern const int nParams; /* keys of calc makefft: in=, out=, b=, op= */
-VORN_EXPORT int parseParams(int argc, const char** argv, ParamKey* table, int count);
 
 /* The geometry of central perspective over a ground grid: interpolation, segment clipping, the
    viewing rotation from a view vector, projection of ground points into the image plane and
@@ -115,6 +110,53 @@ VORN_EXPORT float gtop9(float x, float y, float r);
 /* The angle function for the rectangle (x0, y0)–(x1, y1) seen from (xc, yc), with the ranges. */
 VORN_EXPORT PolarAngle gtopParams(double x0, double y0, double x1, double y1, double xc, double yc,
                                   double* rMin, double* rMax, double* thetaMin, double* thetaMax);
+
+/* One run of rimage gtop, field by field: the images, the focal point F = (xc, yc, zc) with the
+   DEM scale zs, the target T = (tx, ty, tz), the distance R from F to T, the rotation angles e, g,
+   f about x, y and z (radians), the view vector T - F, the ground grid's and the output's sizes,
+   the resampling of the input and the DEM (1 nearest, 2 bilinear), the overwrite flag, the flag
+   of an orientation given with -ro, the polar ranges, the gap of GFP3D, the output offset, the
+   band pairs (0-based), the viewing rotation M (row-major 3 x 3), the mode (0 POLAR to 7 ORTHOR)
+   and the polar angle function. */
+#define GTOP_MAX_PAIRS 8192
+typedef float (*GtopAngleProc)(float x, float y, float r);
+typedef struct GtopRun {
+  RAMImage* input;
+  RAMImage* output;
+  RAMImage* dem; /* NULL when none */
+  double xc, yc, zc, zs;
+  double tx, ty, tz;
+  double R, e, g, f;
+  double vx, vy, vz;
+  int32_t groundRows, groundColumns, outRows, outColumns;
+  int32_t resampling, demResampling;
+  int32_t overwrite;
+  int32_t oriented;
+  double rMin, rMax, thetaMin, thetaMax;
+  double gap;
+  float offx, offy;
+  int32_t pairCount;
+  int32_t inBands[GTOP_MAX_PAIRS];
+  int32_t outBands[GTOP_MAX_PAIRS];
+  double M[9];
+  int32_t mode;
+  GtopAngleProc angle;
+} GtopRun;
+
+/* A perspective image resampled onto a flat ground grid, centred by the projected frame of the
+   ground grid (groundColumns x groundRows) seen at distance R: output pixel (x, y) of the
+   outRows x outColumns grid takes the nearest input sample of each pair (0 outside the input),
+   rows written whole from column 0. Prints "rOrient size: %d\n"; answers 1, or 0 after
+   "Error in rOrient: malloc.\n" (or for a record without images or pairs). */
+VORN_EXPORT int rOrient0(GtopRun* run);
+
+/* Parameters as key=value words, the keys ending in "=" ({"in=", NULL}, ...): parseParams sets
+   the first key's value to argv[0] and gives each later word to the first key it begins with,
+   whose value becomes the rest of the word (pointing into the word). Answers 1 + the number of
+   later words that found a key. nParams is the number of keys of calc makefft: in=, out=, b=,
+   op=. */
+VORN_EXPORT extern const int nParams;
+VORN_EXPORT int parseParams(int argc, const char** argv, OptionEntry* table, int count);
 
 #ifdef __cplusplus
 }

@@ -1,12 +1,9 @@
-// The calc subcommands of orientation geometry (r2d, d2r, fplane, xyzRotate, refImgCoord): their
-// words parsed, the geometry called and the numbers given back as the result.
 #include "geometry/commands.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <numbers>
 #include <string>
 
@@ -17,7 +14,10 @@
 #include "vorn/geocalc.h"
 
 // The frame camera of calc fplane: one per process, shared by every interpreter.
-FramePlane fp = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, 8.0, 1000.0, 0.01, 0.01, 640.0, 512.0};
+extern "C" {
+[[gnu::visibility("default")]] FramePlane fp = {
+    {1, 0, 0, 0, 1, 0, 0, 0, 1}, 8.0, 1000.0, 0.01, 0.01, 640.0, 512.0};
+}
 
 namespace vorn {
 
@@ -25,24 +25,18 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The exported record fp holds the state of calc fplane; the geometry works on its C++ forms,
-// loaded from it and stored back.
-RotationKernel loadKernel() {
+RotationKernel planeKernel() {
   RotationKernel k;
-  std::copy(std::begin(fp.kernel), std::end(fp.kernel), k.begin());
+  std::copy_n(fp.kernel, k.size(), k.begin());
   return k;
 }
 
-void storeKernel(const RotationKernel& k) {
-  std::copy(k.begin(), k.end(), std::begin(fp.kernel));
+void setPlaneKernel(const RotationKernel& k) {
+  std::copy(k.begin(), k.end(), fp.kernel);
 }
 
-FrameCamera loadCamera() {
+FrameCamera planeCamera() {
   return {fp.f, fp.scale, fp.px, fp.py, fp.colc, fp.rowc};
-}
-
-void storeCamera(const FrameCamera& c) {
-  fp.f = c.f, fp.scale = c.scale, fp.px = c.px, fp.py = c.py, fp.colc = c.colc, fp.rowc = c.rowc;
 }
 
 double number(const char* word) {
@@ -71,7 +65,7 @@ int fplaneFails(Tcl_Interp* interp, const char* message) {
 }
 
 int fplaneKernel(Tcl_Interp* interp, int values, const char** value) {
-  RotationKernel k = loadKernel();
+  RotationKernel k = planeKernel();
   if (values == 0) {
     setResult(interp, format("%.8f %.8f %.8f %.8f %.8f %.8f %.8f %.8f %.8f", k[0], k[1], k[2], k[3], k[4],
                              k[5], k[6], k[7], k[8]));
@@ -90,7 +84,7 @@ int fplaneKernel(Tcl_Interp* interp, int values, const char** value) {
     }
     k = m;
   }
-  storeKernel(k);
+  setPlaneKernel(k);
   Tcl_ResetResult(interp);
   return TCL_OK;
 }
@@ -100,15 +94,15 @@ int fplaneTurn(Tcl_Interp* interp, int values, const char** value, RotationKind 
     printError("%s", message);
     return fplaneFails(interp, nullptr);
   }
-  RotationKernel k = loadKernel();
+  RotationKernel k = planeKernel();
   rotateKernel(k, static_cast<int>(kind), number(value[0]));
-  storeKernel(k);
+  setPlaneKernel(k);
   Tcl_ResetResult(interp);
   return TCL_OK;
 }
 
 int fplaneArray(Tcl_Interp* interp, int values, const char** value) {
-  const FrameCamera c = loadCamera();
+  const FrameCamera c = planeCamera();
   if (values == 0) {
     setResult(interp, format("%.8f %.8f %.8f %.8f %.8f %.8f", c.f, c.scale, c.px, c.py, c.colc, c.rowc));
     return TCL_OK;
@@ -118,7 +112,12 @@ int fplaneArray(Tcl_Interp* interp, int values, const char** value) {
   if (std::sscanf(value[0], "%lf %lf %lf %lf %lf %lf", &n.f, &n.scale, &n.px, &n.py, &n.colc, &n.rowc) != 6) {
     return fplaneFails(interp, "Error in parsing array params.\n");
   }
-  storeCamera(n);
+  fp.f = n.f;
+  fp.scale = n.scale;
+  fp.px = n.px;
+  fp.py = n.py;
+  fp.colc = n.colc;
+  fp.rowc = n.rowc;
   Tcl_ResetResult(interp);
   return TCL_OK;
 }
@@ -128,7 +127,7 @@ int fplanePoint(Tcl_Interp* interp, int values, const char** value) {
     print("wrong specification of {x y z}.\n");
     return fplaneFails(interp, nullptr);
   }
-  const Vector3 p = rotateVector(loadKernel(), {number(value[0]), number(value[1]), number(value[2])});
+  const Vector3 p = rotateVector(planeKernel(), {number(value[0]), number(value[1]), number(value[2])});
   setResult(interp, format("%.6f %.6f %.6f", p[0], p[1], p[2]));
   return TCL_OK;
 }
@@ -139,7 +138,7 @@ int fplanePixel(Tcl_Interp* interp, int values, const char** value) {
   if (std::sscanf(value[0], "%lf %lf %lf", &col, &row, &z) < 2)
     return fplaneFails(interp, "Error in parsing pixel.\n");
   double outCol = 0, outRow = 0;
-  projectPixel(loadKernel(), loadCamera(), col, row, z, &outCol, &outRow);
+  projectPixel(planeKernel(), planeCamera(), col, row, z, &outCol, &outRow);
   setResult(interp, format("%.8f %.8f", outCol, outRow));
   return TCL_OK;
 }

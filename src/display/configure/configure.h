@@ -1,0 +1,15 @@
+// Configuring a gimg image: applying option words, (re)opening the shown image, and recomputing
+// the view from the options (geometry, palette, tables, masks), then rendering it.
+#pragma once
+
+#include "display/master.h"
+
+namespace vorn {
+
+// The store's notifications of the three clients (client data: the master). None of them lets
+// an exception or a deleted master through.
+void gimgClientConfigure(void* master);
+void gimgClientUpdate(void* master);
+void gimgMaskClientConfigure(void* master);
+
+}  // namespace vorn
