@@ -590,7 +590,8 @@ TEST(StoreFormats, AFileCutShortSaysItEndsEarly) {
   // The open warns of the shortfall first; the read names the cause once.
   const std::string said = console.err();
   const std::string cause = "Error in reading " + file.path() + ": file ends early\n";
-  EXPECT_TRUE(said.size() >= cause.size() && said.compare(said.size() - cause.size(), cause.size(), cause) == 0)
+  EXPECT_TRUE(said.size() >= cause.size() &&
+              said.compare(said.size() - cause.size(), cause.size(), cause) == 0)
       << said;
   EXPECT_EQ(said.find(cause), said.rfind(cause));
 }
