@@ -178,15 +178,15 @@ int gimgConfigByRimg(GimgMaster* m) {
       if (m->head.paletteSize == 0 && m->head.bands == 1) {
         m->comb[0] = 1;
         m->comb[1] = 1;
-        m->paletteFlags = 1;
-        m->palette[0] = 28;
+        m->paletteFlags = kPaletteGreyRamp;
+        m->palette[0] = kDefaultGreys;
         m->palette[1] = m->palette[2] = m->palette[3] = 0;
       } else if (colour) {
         m->comb[0] = 3;
         m->comb[1] = 1;
         m->comb[2] = 2;
         m->comb[3] = 3;
-        m->paletteFlags = 14;
+        m->paletteFlags = kPaletteColourCube;
         m->palette[0] = 0;
         m->palette[1] = 8;
         m->palette[2] = 8;
