@@ -1,6 +1,12 @@
 // The records of the gimg image type: a GimgMaster per image, a GimgInstance per widget that
 // shows it. Plain standard-layout records, zeroed at creation, so that Tk's option machinery can
 // write straight into them.
+//
+// Beside the option values, the shown image and its clients, a master holds what the view derives
+// from them: ports, the strip image, colour cells, lookup and packing tables, masks and the mask
+// state. deriveView (configure/configure.h) is the one function that fills it, from the options,
+// the image's description and the visual; releaseViewResources (configure/resources.h) is the one
+// owner that gives its X and Tk resources back.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -250,13 +250,8 @@ int applyMaskSource(GimgMaster* m, int& rebuild) {
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-extern "C" {
-
-int gimgConfig(GimgMaster* m) {
+int deriveView(GimgMaster* m) {
   viewGeometry(m);
   openPorts(m);
   gimgNormalizeCntrst(m);
@@ -300,6 +295,17 @@ int gimgConfig(GimgMaster* m) {
     }
   }
   if (rebuild != 0) gimgConfigBmpMask(m);
+  return TCL_OK;
+}
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" {
+
+int gimgConfig(GimgMaster* m) {
+  if (deriveView(m) != TCL_OK) return TCL_ERROR;
   gimgUpdateDisplay(m);
   return TCL_OK;
 }
