@@ -1,3 +1,4 @@
+// Building the lookup and packing tables of a view from its statistics, options and colour layout.
 #include "display/configure/lookup.h"
 
 #include <algorithm>

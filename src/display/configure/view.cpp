@@ -1,3 +1,4 @@
+// A view's redraw and the display procedure that copies it into a widget.
 #include "display/configure/view.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The mask subcommand, the clearing of masks and the parsing of mask classes.
 #include "display/masks/maskcmd.h"
 
 #include <cctype>

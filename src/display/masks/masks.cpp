@@ -1,3 +1,4 @@
+// Data, class and result masks, the exported mask image, and the mask pixmaps of a view.
 #include "display/masks/masks.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The rendering of a view: each view row sampled, looked up, filtered and packed, sent in strips.
 #include "display/render/render.h"
 
 #include <tkInt.h>

@@ -1,3 +1,4 @@
+// The gimg Tk image type: creating and deleting masters, their instances and the registration.
 #include <tcl.h>
 #include <tk.h>
 
