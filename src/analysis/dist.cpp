@@ -132,7 +132,7 @@ void distCalc(DistJob& job) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gdistAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gdistAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage, {"-in", "-out", "-b", "-c", "-blur"}, [](Options& o) {
     DistJob job = parseDist(o);
     distCalc(job);

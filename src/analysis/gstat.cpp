@@ -15,6 +15,7 @@
 #include "core/console.h"
 #include "core/meter.h"
 #include "features/stat.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -169,7 +170,7 @@ void measure(GstatRun& run) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int statRimgAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int statRimgAp(const char* prog, int argc, const char** argv) {
   return runApplication(
       prog, argc, argv, kUsage,
       {"-in", "-out", "-mask", "-stat", "-sr", "-sc", "-r", "-c", "-b", "-dx", "-dy", "-maskid"},

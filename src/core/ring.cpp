@@ -34,7 +34,7 @@ void setRingOffset(size_t at) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] char* fmt(const char* format, ...) {
+extern "C" VORN_EXPORT char* fmt(const char* format, ...) {
   va_list args;
   va_start(args, format);
   char* text = vorn::vformatRing(format, args);

@@ -89,7 +89,7 @@ int probeDicom(int fd, const char*, ImageHead* head, FormatData* data) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] int imgDicom(int fd, ImageHead* head, void** formatData) {
+extern "C" VORN_EXPORT int imgDicom(int fd, ImageHead* head, void** formatData) {
   vorn::FormatData data;
   const int type = vorn::probeDicom(fd, nullptr, head, formatData ? &data : nullptr);
   if (formatData != nullptr) *formatData = data.data;

@@ -377,11 +377,11 @@ void registerJpegFormat() {
 using namespace vorn;
 
 extern "C" {
-[[gnu::visibility("default")]] int imgJPEG(int fd, ImageHead* head) {
+VORN_EXPORT int imgJPEG(int fd, ImageHead* head) {
   return probeJpeg(fd, nullptr, head, nullptr) ? 1 : 0;
 }
 // The file's own description gives the cache layout: band-lines of every band, lineBytes apart.
-[[gnu::visibility("default")]] int loadJPEG(int fd, unsigned char* data, int lineBytes) {
+VORN_EXPORT int loadJPEG(int fd, unsigned char* data, int lineBytes) {
   ImageHead head{};
   if (probeJpeg(fd, nullptr, &head, nullptr) <= 0) {
     print("%s", kNotJpeg);
@@ -395,7 +395,7 @@ extern "C" {
 
 // Decodes the whole file into a cache of every line of every band; 0 when the cache cannot be
 // had or decoding failed (the image then holds no pixels of the file and is not written back).
-[[gnu::visibility("default")]] int readJPEG(RAMImage* image) {
+VORN_EXPORT int readJPEG(RAMImage* image) {
   const ImageHead& head = image->imageHead;
   if (image->slots < head.rows * head.bands && setRAMImageBuf(image, head.rows) == 0) {
     print("Error of malloc in readJPEG.\n");
@@ -406,13 +406,13 @@ extern "C" {
   return state != nullptr && state->decoded ? 1 : 0;
 }
 
-[[gnu::visibility("default")]] unsigned char* writeJPEG(RAMImage* image) {
+VORN_EXPORT unsigned char* writeJPEG(RAMImage* image) {
   if (!formatOps(IMG_JPEG).writeImage(image)) printError("Error in writing %s\n", image->imageHead.path);
   return image->cache;
 }
 
-[[gnu::visibility("default")]] int dumpJPEG(int fd, int width, int height, int bands, int quality,
-                                            const unsigned char* data, int lineBytes) {
+VORN_EXPORT int dumpJPEG(int fd, int width, int height, int bands, int quality, const unsigned char* data,
+                         int lineBytes) {
   ImageHead head{};
   head.columns = width;
   head.rows = height;
@@ -420,7 +420,7 @@ extern "C" {
   return cBoundary(false, [&] { return writeEncoded(fd, head, bands, quality, data, lineBytes); }) ? 1 : 0;
 }
 
-[[gnu::visibility("default")]] int initJPEG(int fd, ImageHead* head) {
+VORN_EXPORT int initJPEG(int fd, ImageHead* head) {
   return formatOps(IMG_JPEG).writeBlank(fd, head);
 }
 

@@ -187,13 +187,13 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int tiffSeek(RAMImage* image, int volume) {
+VORN_EXPORT int tiffSeek(RAMImage* image, int volume) {
   return seekPage(image, volume);
 }
 
 // Without a record in *formatData the file is probed for its first page and a new record
 // stored there; with one, page is described (0: the next, negative or past the last: the last).
-[[gnu::visibility("default")]] int imgTiff(int fd, ImageHead* head, int page, void** formatData) {
+VORN_EXPORT int imgTiff(int fd, ImageHead* head, int page, void** formatData) {
   if (head == nullptr) return 0;
   return cBoundary(-1, [&] {
     if (formatData == nullptr || *formatData == nullptr) {
@@ -217,7 +217,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] void tiffDestroy(RAMImage* image) {
+VORN_EXPORT void tiffDestroy(RAMImage* image) {
   if (image == nullptr || image->imageHead.imageType != IMG_TIFF) return;
   delete static_cast<TiffImage*>(image->formatData);
   image->formatData = nullptr;
@@ -225,7 +225,7 @@ extern "C" {
 
 // The strip or tile row holding *line, rows of recordBytes each, in a block to free with
 // gmemFree; *line and *lines become its first row and its number of rows. Null when unread.
-[[gnu::visibility("default")]] unsigned char* getTiffBlock(RAMImage* image, int* line, int* lines) {
+VORN_EXPORT unsigned char* getTiffBlock(RAMImage* image, int* line, int* lines) {
   if (image == nullptr || line == nullptr || lines == nullptr || image->formatData == nullptr ||
       image->imageHead.imageType != IMG_TIFF) {
     return nullptr;
@@ -244,9 +244,8 @@ extern "C" {
 
 // A new single-strip file of the given size, bands and pixel type (head gives the rest); the
 // data offset 8, or -1.
-[[gnu::visibility("default")]] int initTiff(int fd, int checkDisk, const ImageHead* head, int columns,
-                                            int rows, int bands, int pixelType,
-                                            const unsigned char* palette) {
+VORN_EXPORT int initTiff(int fd, int checkDisk, const ImageHead* head, int columns, int rows, int bands,
+                         int pixelType, const unsigned char* palette) {
   if (head == nullptr) return -1;
   ImageHead described = *head;
   described.columns = columns;

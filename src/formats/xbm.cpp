@@ -215,10 +215,10 @@ void registerXbmFormat() {
 }  // namespace vorn
 
 extern "C" {
-[[gnu::visibility("default")]] int readXBMP(RAMImage* image) {
+VORN_EXPORT int readXBMP(RAMImage* image) {
   return vorn::readXbmInto(image);
 }
-[[gnu::visibility("default")]] unsigned char* writeXBMP(RAMImage* image) {
+VORN_EXPORT unsigned char* writeXBMP(RAMImage* image) {
   initXBMP(image->fd, &image->imageHead, image->cache, image->lineBytes);
   return image->cache;
 }

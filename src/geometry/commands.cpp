@@ -15,8 +15,7 @@
 
 // The frame camera of calc fplane: one per process, shared by every interpreter.
 extern "C" {
-[[gnu::visibility("default")]] FramePlane fp = {
-    {1, 0, 0, 0, 1, 0, 0, 0, 1}, 8.0, 1000.0, 0.01, 0.01, 640.0, 512.0};
+VORN_EXPORT FramePlane fp = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, 8.0, 1000.0, 0.01, 0.01, 640.0, 512.0};
 }
 
 namespace vorn {

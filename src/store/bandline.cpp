@@ -7,6 +7,7 @@
 #include "store/cache.h"
 #include "store/convert.h"
 #include "store/swap.h"
+#include "vorn/export.h"
 
 using namespace vorn;
 
@@ -135,8 +136,8 @@ void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMIma
 
 extern "C" {
 
-[[gnu::visibility("default")]] float* getFloatBILDataEx(RAMImage* image, int line, int start, int count,
-                                                        int band, float* out, int stride) {
+VORN_EXPORT float* getFloatBILDataEx(RAMImage* image, int line, int start, int count, int band, float* out,
+                                     int stride) {
   const ImageHead& desc = image->imageHead;
   return readBandLine(image, line, start, count, band, out, stride,
                       [&](const uint8_t* s, int from, int to, float* o, int step) {
@@ -144,14 +145,12 @@ extern "C" {
                       });
 }
 
-[[gnu::visibility("default")]] float* getFloatBILData(RAMImage* image, int line, int start, int count,
-                                                      int band, float* out) {
+VORN_EXPORT float* getFloatBILData(RAMImage* image, int line, int start, int count, int band, float* out) {
   return getFloatBILDataEx(image, line, start, count, band, out, 1);
 }
 
-[[gnu::visibility("default")]] unsigned char* getByteBILDataEx(RAMImage* image, int line, int start,
-                                                               int count, int band, unsigned char* out,
-                                                               int stride) {
+VORN_EXPORT unsigned char* getByteBILDataEx(RAMImage* image, int line, int start, int count, int band,
+                                            unsigned char* out, int stride) {
   const ImageHead& desc = image->imageHead;
   return readBandLine(image, line, start, count, band, out, stride,
                       [&](const uint8_t* s, int from, int to, uint8_t* o, int step) {
@@ -159,13 +158,12 @@ extern "C" {
                       });
 }
 
-[[gnu::visibility("default")]] unsigned char* getByteBILData(RAMImage* image, int line, int start, int count,
-                                                             int band, unsigned char* out) {
+VORN_EXPORT unsigned char* getByteBILData(RAMImage* image, int line, int start, int count, int band,
+                                          unsigned char* out) {
   return getByteBILDataEx(image, line, start, count, band, out, 1);
 }
 
-[[gnu::visibility("default")]] float* readFloatBILData(RAMImage* image, int line, int start, int count,
-                                                       int index, float* out) {
+VORN_EXPORT float* readFloatBILData(RAMImage* image, int line, int start, int count, int index, float* out) {
   if (image->imageHead.paletteSize <= 0) return getFloatBILData(image, line, start, count, index, out);
   if (out == nullptr || count <= 0) return out;
   // The band-line readers report nothing: indices that cannot be read give zero colours.
@@ -181,8 +179,8 @@ extern "C" {
   return out;
 }
 
-[[gnu::visibility("default")]] unsigned char* readByteBILData(RAMImage* image, int line, int start, int count,
-                                                              int index, unsigned char* out) {
+VORN_EXPORT unsigned char* readByteBILData(RAMImage* image, int line, int start, int count, int index,
+                                           unsigned char* out) {
   if (image->imageHead.paletteSize <= 0) return getByteBILData(image, line, start, count, index, out);
   if (out == nullptr || count <= 0) return out;
   getByteBILData(image, line, start, count, 0, out);
@@ -192,8 +190,8 @@ extern "C" {
   return out;
 }
 
-[[gnu::visibility("default")]] int putFloatBILData(RAMImage* image, int line, int start, int count, int band,
-                                                   const float* values) {
+VORN_EXPORT int putFloatBILData(RAMImage* image, int line, int start, int count, int band,
+                                const float* values) {
   const ImageHead& desc = image->imageHead;
   return writeBandLine(image, line, start, count, band, values,
                        [&](const float* v, int from, int n, uint8_t* s) {
@@ -201,8 +199,8 @@ extern "C" {
                        });
 }
 
-[[gnu::visibility("default")]] int putByteBILData(RAMImage* image, int line, int start, int count, int band,
-                                                  const unsigned char* bytes) {
+VORN_EXPORT int putByteBILData(RAMImage* image, int line, int start, int count, int band,
+                               const unsigned char* bytes) {
   const ImageHead& desc = image->imageHead;
   return writeBandLine(image, line, start, count, band, bytes,
                        [&](const uint8_t* v, int from, int n, uint8_t* s) {
@@ -210,8 +208,8 @@ extern "C" {
                        });
 }
 
-[[gnu::visibility("default")]] int putUSHORTBILData(RAMImage* image, int line, int start, int count, int band,
-                                                    const unsigned short* values) {
+VORN_EXPORT int putUSHORTBILData(RAMImage* image, int line, int start, int count, int band,
+                                 const unsigned short* values) {
   const ImageHead& desc = image->imageHead;
   return writeBandLine(image, line, start, count, band, values,
                        [&](const uint16_t* v, int from, int n, uint8_t* s) {
@@ -219,7 +217,7 @@ extern "C" {
                        });
 }
 
-[[gnu::visibility("default")]] unsigned char* putRAMImageLine(RAMImage* image, int line, int band) {
+VORN_EXPORT unsigned char* putRAMImageLine(RAMImage* image, int line, int band) {
   if (!inImage(image, line, band) || image->slots == 0) return nullptr;
   const int s = image->imageHead.imageType == IMG_MBSQ ? band * image->imageHead.rows + line
                                                        : slotOf(image, line, band);

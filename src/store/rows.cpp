@@ -9,6 +9,7 @@
 #include "store/io.h"
 #include "store/layouts.h"
 #include "store/swap.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -245,8 +246,8 @@ void fillBlock(RAMImage* image, int line, int slot, bool read) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] int putBIPBlockIntoBuf(RAMImage* image, int firstLine,
-                                                                 int lineCount, unsigned char* block) {
+extern "C" VORN_EXPORT int putBIPBlockIntoBuf(RAMImage* image, int firstLine, int lineCount,
+                                              unsigned char* block) {
   using namespace vorn;
   if (image->slots == 0) return firstLine;
   const size_t rowBytes = static_cast<size_t>(image->imageHead.recordBytes);

@@ -17,6 +17,7 @@
 #include "numeric/poly2d.h"
 #include "transform/entries.h"
 #include "transform/georef_kernels.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -238,7 +239,7 @@ class TileResampler {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int georefRimgAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int georefRimgAp(const char* prog, int argc, const char** argv) {
   return runApplication(
       prog, argc, argv, kUsage, {"-in", "-out", "-sr", "-sc", "-r", "-c", "-b", "-p", "-o", "-ov", "-rs"},
       [](Options& options) {

@@ -260,7 +260,7 @@ int pairCount(const GtopRun& run) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gtopAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gtopAp(const char* prog, int argc, const char** argv) {
   return runApplication(
       prog, argc, argv, kUsage,
       {"-in", "-out",    "-dem",   "-zs",    "-xc", "-yc",  "-zc", "-tx", "-ty", "-tz", "-nr", "-nc",

@@ -6,7 +6,7 @@
 
 extern "C" {
 
-[[gnu::visibility("default")]] extern const int nParams = 4;
+VORN_EXPORT extern const int nParams = 4;
 
 int paramParser(OptionEntry* table, int count, const char* word) {
   if (table == nullptr || word == nullptr) return -1;
@@ -20,7 +20,7 @@ int paramParser(OptionEntry* table, int count, const char* word) {
   return -1;
 }
 
-[[gnu::visibility("default")]] int parseParams(int argc, const char** argv, OptionEntry* table, int count) {
+VORN_EXPORT int parseParams(int argc, const char** argv, OptionEntry* table, int count) {
   if (argc < 1 || table == nullptr || count < 1) return 0;
   table[0].value = argv[0];
   int matched = 1;

@@ -23,6 +23,7 @@
 #include "transform/entries.h"
 #include "transform/fftfile.h"
 #include "transform/key_words.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -221,7 +222,7 @@ void makeFft(MakefftRun& run, int argc, const char** argv) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gmakefft(int argc, const char** argv) {
+extern "C" VORN_EXPORT int gmakefft(int argc, const char** argv) {
   if (argc <= 1) {
     print("%s", kUsage);
     return 2;

@@ -9,6 +9,7 @@
 #include "apps/samples.h"
 #include "core/console.h"
 #include "transform/rotate_kernels.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -137,7 +138,7 @@ void flip(RotateRun& run, const SampleMover& mover) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gRotateAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gRotateAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage, {"-dir", "-in", "-out"}, [](Options& options) {
     RotateRun run = parseRotate(options);
     run.source = run.input.get();

@@ -1,5 +1,6 @@
 // The command of a gimg image: its table of subcommands and the dispatch that holds the master.
 #include "display/type/command.h"
+#include "vorn/export.h"
 
 #include <span>
 #include <string>
@@ -144,7 +145,6 @@ int gimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
 }  // namespace vorn
 
 // The command procedure under its C name, for extensions that call an image's command directly.
-extern "C" [[gnu::visibility("default")]] int gimgCmd(ClientData master, Tcl_Interp* interp, int argc,
-                                                      const char** argv) {
+extern "C" VORN_EXPORT int gimgCmd(ClientData master, Tcl_Interp* interp, int argc, const char** argv) {
   return vorn::guardedProc<vorn::gimgCmd>(master, interp, argc, argv);
 }

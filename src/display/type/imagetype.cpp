@@ -20,6 +20,7 @@
 #include "display/render/strips.h"
 #include "display/type/command.h"
 #include "display/type/gimg.h"
+#include "vorn/export.h"
 
 namespace vorn {
 namespace {
@@ -179,7 +180,7 @@ using namespace vorn;
 extern "C" {
 
 // The argv-style image type record.
-[[gnu::visibility("default")]] Tk_ImageType tkGimgImageType = {
+VORN_EXPORT Tk_ImageType tkGimgImageType = {
     const_cast<char*>("gimg"),
     reinterpret_cast<Tk_ImageCreateProc*>(gimgCreate),
     gimgGet,
