@@ -1,3 +1,5 @@
+// The calc subcommands of orientation geometry (r2d, d2r, fplane, xyzRotate, refImgCoord): their
+// words parsed, the geometry called and the numbers given back as the result.
 #include "geometry/commands.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The key=value words of calc makefft and of the exported parseParams, matched by one key
+// matcher.
 #include "transform/key_words.h"
 
 #include <cstring>
