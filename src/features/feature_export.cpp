@@ -46,9 +46,11 @@ void freeFeature(Feature* f) {
 }
 
 Feature* getFeatures(const char* path, const char* kind) {
-  // The reader prints its one message itself; a block of another kind gives null without one.
-  return vorn::cBoundary(static_cast<Feature*>(nullptr),
-                         [&] { return vorn::readFeatures(path, kind).release(); });
+  try {
+    return vorn::readFeatures(path, kind).release();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 int putFeatures(const char* path, const Feature* f) {
