@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/command.h"
-#include "display/photo.h"
+#include "display/configure/photo.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
 #include "rimage/ranges.h"
