@@ -46,7 +46,8 @@ std::unique_ptr<ReplacingFile> createFftFile(const std::string& path, const FFTH
   uint8_t bytes[kFFTHeadBytes];
   encodeFFTHead(head, std::span<uint8_t, kFFTHeadBytes>(bytes));
   // The file has its full size from the start, as every new image file: zeros until written.
-  if (!writeAll(file->fd(), bytes, sizeof bytes, 0) || ::ftruncate(file->fd(), static_cast<off_t>(needed)) != 0) {
+  if (!writeAll(file->fd(), bytes, sizeof bytes, 0) ||
+      ::ftruncate(file->fd(), static_cast<off_t>(needed)) != 0) {
     appFail(format("%s: %s\n", path.c_str(), std::strerror(errno)));
   }
   return file;

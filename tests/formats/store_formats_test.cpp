@@ -587,7 +587,13 @@ TEST(StoreFormats, AFileCutShortSaysItEndsEarly) {
   ASSERT_EQ(pixels.size(), whole.size());
   EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + arrived, whole.begin()));
   EXPECT_TRUE(std::all_of(pixels.begin() + arrived, pixels.end(), [](uint8_t v) { return v == 0; }));
-  EXPECT_EQ(console.err(), "Error in reading " + file.path() + ": file ends early\n");
+  // The open warns of the shortfall first; the read names the cause once.
+  const std::string said = console.err();
+  const std::string cause = "Error in reading " + file.path() + ": file ends early\n";
+  EXPECT_TRUE(said.size() >= cause.size() &&
+              said.compare(said.size() - cause.size(), cause.size(), cause) == 0)
+      << said;
+  EXPECT_EQ(said.find(cause), said.rfind(cause));
 }
 
 }  // namespace

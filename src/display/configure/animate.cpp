@@ -1,3 +1,4 @@
+// Volumes of a shown image: seeking to one, and the timer that steps through them with a delay.
 #include "display/configure/animate.h"
 
 #include <cstdio>

@@ -1,8 +1,11 @@
+// Applying option words to a master, taking the shown image's description, and the store's
+// notifications of its three clients.
 #include "display/configure/configure.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/command.h"
@@ -178,15 +181,15 @@ int gimgConfigByRimg(GimgMaster* m) {
       if (m->head.paletteSize == 0 && m->head.bands == 1) {
         m->comb[0] = 1;
         m->comb[1] = 1;
-        m->paletteFlags = 1;
-        m->palette[0] = 28;
+        m->paletteFlags = kPaletteGreyRamp;
+        m->palette[0] = kDefaultGreys;
         m->palette[1] = m->palette[2] = m->palette[3] = 0;
       } else if (colour) {
         m->comb[0] = 3;
         m->comb[1] = 1;
         m->comb[2] = 2;
         m->comb[3] = 3;
-        m->paletteFlags = 14;
+        m->paletteFlags = kPaletteColourCube;
         m->palette[0] = 0;
         m->palette[1] = 8;
         m->palette[2] = 8;
@@ -201,8 +204,9 @@ int gimgConfigByRimg(GimgMaster* m) {
 int gimgGetRegion(GimgMaster* m) {
   if (m->viewRegion != nullptr) XDestroyRegion(m->viewRegion);
   m->viewRegion = XCreateRegion();
-  XRectangle rect{0, 0, static_cast<unsigned short>(std::clamp(m->viewPort.width, 0, 65535)),
-                  static_cast<unsigned short>(std::clamp(m->viewPort.height, 0, 65535))};
+  constexpr int kSideLimit = std::numeric_limits<unsigned short>::max();  // an XRectangle's sides
+  XRectangle rect{0, 0, static_cast<unsigned short>(std::clamp(m->viewPort.width, 0, kSideLimit)),
+                  static_cast<unsigned short>(std::clamp(m->viewPort.height, 0, kSideLimit))};
   XUnionRectWithRegion(&rect, m->viewRegion, m->viewRegion);
   return 1;
 }

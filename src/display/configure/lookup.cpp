@@ -1,3 +1,4 @@
+// Building the lookup and packing tables of a view from its statistics, options and colour layout.
 #include "display/configure/lookup.h"
 
 #include <algorithm>
@@ -319,7 +320,7 @@ int createFunction(GimgMaster* m, int func, float stdFactor, int band, float gam
 int createLookup24(GimgMaster* m, int func, float stdFactor) {
   unsigned char maps[3][256];
   const float gamma = static_cast<float>(m->gamma);
-  if (m->comb[0] == 1 && m->comb[1] != 0 && (m->paletteFlags & 1)) {
+  if (m->comb[0] == 1 && m->comb[1] != 0 && (m->paletteFlags & kPaletteGreyRamp)) {
     m->channelCount = 0;
     const int b = std::max(m->comb[1] - 1, 0);
     for (int i = 0; i < 3; ++i) {

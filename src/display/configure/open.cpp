@@ -1,3 +1,5 @@
+// The roads from the -file option to a shown image (tag, probed file, Tk photo, raw layout) and
+// the opening of the -maskfile image.
 #include "display/configure/open.h"
 
 #include <cstring>

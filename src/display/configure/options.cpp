@@ -1,3 +1,4 @@
+// The option table of a gimg image: each option, its default and the master field it fills.
 #include "display/configure/options.h"
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// Colour cells: grey ramps and colour cubes allocated in a colormap, the nearest held cell where
+// allocation fails, and the quantisation and gamma tools of the tables.
 #include "display/configure/palette.h"
 
 #include <tcl.h>

@@ -1,3 +1,4 @@
+// Tk photos read into memory images, by name or through a photo made from an option.
 #include "display/configure/photo.h"
 
 #include "core/preserve.h"

@@ -180,12 +180,12 @@ void viewGeometry(GimgMaster* m) {
   m->height = viewSide(m->height);
 }
 
-// While no image is shown -palette may stay "Default": 28 greys are used, so that a colour image
+// While no image is shown -palette may stay "Default": kDefaultGreys greys are used, so that a colour image
 // given later still chooses its own layout.
 void rebuildPaletteWhenNeeded(GimgMaster* m, double filterAmount) {
   int wanted[4] = {m->palette[0], m->palette[1], m->palette[2], m->palette[3]};
   if (wanted[0] < 0) {
-    wanted[0] = 28;
+    wanted[0] = kDefaultGreys;
     wanted[1] = wanted[2] = wanted[3] = 0;
     if (m->image != nullptr) std::copy(wanted, wanted + 4, m->palette);
   }
@@ -200,8 +200,8 @@ void rebuildPaletteWhenNeeded(GimgMaster* m, double filterAmount) {
   m->reds = wanted[1];
   m->greens = wanted[2];
   m->blues = wanted[3];
-  m->paletteFlags =
-      (m->greys != 0 ? 1 : 0) | (m->reds > 1 ? 2 : 0) | (m->greens > 1 ? 4 : 0) | (m->blues > 1 ? 8 : 0);
+  m->paletteFlags = (m->greys != 0 ? kPaletteGreyRamp : 0) | (m->reds > 1 ? kPaletteRedLevels : 0) |
+                    (m->greens > 1 ? kPaletteGreenLevels : 0) | (m->blues > 1 ? kPaletteBlueLevels : 0);
   if (m->depth <= 8) CreateGimgPalette(m);
   if (m->palette[0] >= 0) {
     m->palette[0] = m->greys;
@@ -250,13 +250,8 @@ int applyMaskSource(GimgMaster* m, int& rebuild) {
 }
 
 }  // namespace
-}  // namespace vorn
 
-using namespace vorn;
-
-extern "C" {
-
-int gimgConfig(GimgMaster* m) {
+int deriveView(GimgMaster* m) {
   viewGeometry(m);
   openPorts(m);
   gimgNormalizeCntrst(m);
@@ -291,8 +286,8 @@ int gimgConfig(GimgMaster* m) {
   m->maskOn = std::clamp(m->maskOn, 0, 4);
   if (m->maskOn != m->maskState) {
     if (m->maskOn == 0) {
-      if (m->maskState > 0) m->maskState = -m->maskState;
-    } else if (m->maskOn == -m->maskState) {
+      switchMaskOff(m);
+    } else if (maskSwitchedOff(m) && maskKind(m) == m->maskOn) {
       m->maskState = m->maskOn;
     } else {
       m->maskState = m->maskOn;
@@ -300,6 +295,17 @@ int gimgConfig(GimgMaster* m) {
     }
   }
   if (rebuild != 0) gimgConfigBmpMask(m);
+  return TCL_OK;
+}
+
+}  // namespace vorn
+
+using namespace vorn;
+
+extern "C" {
+
+int gimgConfig(GimgMaster* m) {
+  if (deriveView(m) != TCL_OK) return TCL_ERROR;
   gimgUpdateDisplay(m);
   return TCL_OK;
 }

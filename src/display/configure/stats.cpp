@@ -1,3 +1,4 @@
+// Display statistics from an image's band histograms or from its palette's colour components.
 #include "display/configure/stats.h"
 
 #include <algorithm>

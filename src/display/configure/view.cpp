@@ -1,3 +1,4 @@
+// A view's redraw and the display procedure that copies it into a widget.
 #include "display/configure/view.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ bool sameScreen(const GimgMaster* m, const GimgInstance* instance, Display* disp
 }
 
 void setClip(GimgMaster* m) {
-  if (m->maskState < 1) {
+  if (!maskingOn(m)) {
     XSetClipMask(m->display, m->windowGC, 0);
   } else if (m->maskPort.valid && m->maskPort.pixmap != 0) {
     XSetClipMask(m->display, m->windowGC, m->maskPort.pixmap);
@@ -33,7 +34,7 @@ void setClip(GimgMaster* m) {
 }
 
 bool paintsMaskedBackground(const GimgMaster* m) {
-  return m->maskState > 0 && m->maskOpaque && m->maskPort.valid && m->maskPort.pixmap != 0;
+  return maskingOn(m) && m->maskOpaque && m->maskPort.valid && m->maskPort.pixmap != 0;
 }
 
 void copyPlain(GimgMaster* m, Drawable drawable, Pixmap view, int imageX, int imageY, int width, int height,

@@ -50,7 +50,7 @@ class XErrorTrap {
 
 // The side lengths X accepts for a capture.
 inline bool validSide(long long side) {
-  return side >= 1 && side <= 32767;
+  return side >= 1 && side <= kMaxViewSide;
 }
 
 // The common ending of a capture into a tag: a new image becomes a script hold, an existing

@@ -241,7 +241,7 @@ extern "C" int gimgDump(GimgMaster* m, int argc, const char** argv) {
     if (kind == DumpKind::indices && !asIs) {
       m->greys = layout.greys, m->reds = layout.reds, m->greens = layout.greens, m->blues = layout.blues;
       m->colorCount = out.paletteSize;
-      m->paletteFlags = (m->paletteFlags & ~1) | (layout.greys > 0 ? 1 : 0);
+      m->paletteFlags = (m->paletteFlags & ~kPaletteGreyRamp) | (layout.greys > 0 ? kPaletteGreyRamp : 0);
     } else if (kind != DumpKind::indices) {
       m->colorCount = 0;
     }

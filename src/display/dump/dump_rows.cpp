@@ -121,7 +121,7 @@ struct Rows {
                        m->lookupTables[c], ch[c].line.data());
       }
     }
-    if ((m->paletteFlags & 1) && m->channelCount != 0 && m->layerBand == 0) {
+    if ((m->paletteFlags & kPaletteGreyRamp) && m->channelCount != 0 && m->layerBand == 0) {
       const int n = m->channelCount;
       for (int i = 0; i < width; ++i) {
         const int sum = ch[0].line[i] + ch[1].line[i] + ch[2].line[i];

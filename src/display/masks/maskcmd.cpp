@@ -1,3 +1,4 @@
+// The mask subcommand, the clearing of masks and the parsing of mask classes.
 #include "display/masks/maskcmd.h"
 
 #include <cctype>
@@ -219,7 +220,7 @@ int classCommand(GimgMaster* m, int argc, const char** argv) {
 }
 
 int onCommand(GimgMaster* m, int argc, const char** argv) {
-  int kind = m->maskState < 0 ? -m->maskState : m->maskOn;
+  int kind = maskSwitchedOff(m) ? maskKind(m) : m->maskOn;
   if (argc > 3) kind = std::atoi(argv[3]);
   if (kind < 1 || kind > 4) {
     setResult(m->interp, "Invalid mask operation flag.\n");
@@ -227,7 +228,7 @@ int onCommand(GimgMaster* m, int argc, const char** argv) {
   }
   // Stored only once it is known to be valid.
   m->maskOn = kind;
-  if (m->maskState < 0 && -m->maskState == kind) {
+  if (maskSwitchedOff(m) && maskKind(m) == kind) {
     m->maskState = kind;
     gimgRedrawDisplay(m);
     return TCL_OK;
@@ -294,7 +295,7 @@ int gimgMask(GimgMaster* m, int argc, const char** argv) {
   if (word == "class") return classCommand(m, argc, argv);
   if (word == "on") return onCommand(m, argc, argv);
   if (word == "off") {
-    if (m->maskState > 0) m->maskState = -m->maskState;
+    switchMaskOff(m);
     m->maskOn = 0;
     gimgRedrawDisplay(m);
     return TCL_OK;

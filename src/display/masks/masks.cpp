@@ -1,3 +1,4 @@
+// Data, class and result masks, the exported mask image, and the mask pixmaps of a view.
 #include "display/masks/masks.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ void gimgMaskRimg(GimgMaster* m) {
 }
 
 int makeMaskBitmap(GimgMaster* m) {
-  int kind = m->maskState == 0 ? 1 : std::abs(m->maskState);
+  int kind = m->maskState == 0 ? 1 : maskKind(m);
   kind = std::clamp(kind, 1, 4);
   if (m->image == nullptr || (!hasBits(m->classMask) && !hasBits(m->dataMask) && !hasBits(m->clipMask))) {
     releaseResultMask(m);  // no source mask remains: nothing may stay hidden

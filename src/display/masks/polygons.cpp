@@ -1,3 +1,4 @@
+// Rings of a view moved from image to view positions and clipped to the 16-bit plane.
 #include "display/masks/polygons.h"
 
 #include <algorithm>
@@ -20,24 +21,23 @@ void imageToView(const GimgMaster* m, double x, double y, double* vx, double* vy
 }
 
 std::vector<std::pair<double, double>> clipToShortRange(const std::vector<std::pair<double, double>>& ring) {
-  constexpr double kLow = -32768, kHigh = 32767;
   std::vector<std::pair<double, double>> points = ring;
   // Sutherland-Hodgman against the four sides of the 16-bit plane.
   for (int side = 0; side < 4 && !points.empty(); ++side) {
     auto inside = [&](const std::pair<double, double>& p) {
       switch (side) {
         case 0:
-          return p.first >= kLow;
+          return p.first >= kShortLow;
         case 1:
-          return p.first <= kHigh;
+          return p.first <= kShortHigh;
         case 2:
-          return p.second >= kLow;
+          return p.second >= kShortLow;
         default:
-          return p.second <= kHigh;
+          return p.second <= kShortHigh;
       }
     };
     auto cross = [&](const std::pair<double, double>& a, const std::pair<double, double>& b) {
-      const double edge = side == 0 ? kLow : side == 1 ? kHigh : side == 2 ? kLow : kHigh;
+      const double edge = side == 0 ? kShortLow : side == 1 ? kShortHigh : side == 2 ? kShortLow : kShortHigh;
       if (side < 2) {
         const double t = (edge - a.first) / (b.first - a.first);
         return std::pair<double, double>(edge, a.second + t * (b.second - a.second));
@@ -65,8 +65,8 @@ Polyg* ringFromPoints(const std::vector<std::pair<double, double>>& points) {
   Polyg* ring = polygCreate(0);
   if (ring == nullptr) return nullptr;
   for (const auto& [x, y] : points) {
-    polygAddPt(ring, static_cast<int>(std::clamp(std::trunc(x), -32768.0, 32767.0)),
-               static_cast<int>(std::clamp(std::trunc(y), -32768.0, 32767.0)));
+    polygAddPt(ring, static_cast<int>(std::clamp(std::trunc(x), kShortLow, kShortHigh)),
+               static_cast<int>(std::clamp(std::trunc(y), kShortLow, kShortHigh)));
   }
   return ring;
 }

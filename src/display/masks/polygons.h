@@ -9,6 +9,9 @@
 
 namespace vorn {
 
+// The plane a ring's points store: two signed 16-bit coordinates.
+constexpr double kShortLow = -32768, kShortHigh = 32767;
+
 // A chain of rings mapped vertex by vertex (in double precision) and cut to the 16-bit range a
 // ring stores; never wraps. Null when memory is short.
 template <class Map>

@@ -12,8 +12,6 @@
 namespace vorn {
 namespace {
 
-constexpr double kShortLow = -32768, kShortHigh = 32767;
-
 bool inShortRange(double v) {
   return std::isfinite(v) && v >= kShortLow && v <= kShortHigh;
 }

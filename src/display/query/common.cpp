@@ -1,3 +1,4 @@
+// What the queries share: formatted appends, the image a query reads and the band of indices.
 #include <cstdarg>
 #include <cstdio>
 

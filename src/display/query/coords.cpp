@@ -1,3 +1,4 @@
+// Conversions between view, image, file and map positions, and their subcommands.
 #include "display/query/coords.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// One band-line sampled through a column map into display levels, the display filters, error
+// diffusion and the quarter turns of strips.
 #include "display/render/line.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The pixel packing of each X visual and the row writers that use it.
 #include "display/render/packing.h"
 
 #include <algorithm>

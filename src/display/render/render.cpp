@@ -1,3 +1,4 @@
+// The rendering of a view: each view row sampled, looked up, filtered and packed, sent in strips.
 #include "display/render/render.h"
 
 #include <tkInt.h>
@@ -105,7 +106,7 @@ void Renderer::directRow(int imageRow, unsigned char* out) {
     }
   }
   const float strength = static_cast<float>(s_->filterValue);
-  if ((s_->paletteFlags & 1) && s_->channelCount != 0) {
+  if ((s_->paletteFlags & kPaletteGreyRamp) && s_->channelCount != 0) {
     const int n = s_->channelCount;
     for (int i = 0; i < width_; ++i)
       ch_[0].line[i] = static_cast<unsigned char>((ch_[0].line[i] + ch_[1].line[i] + ch_[2].line[i]) / n);
@@ -204,7 +205,7 @@ void Renderer::ditheredRow(int imageRow, int viewRow, unsigned char* out) {
 bool Renderer::canFuse() const {
   if (road_ != RenderRoad::directColour || filtered_ || packing_.cells) return false;
   if (image_->imageHead.pixelType != PIXEL_BYTE) return false;
-  if ((s_->paletteFlags & 1) && s_->channelCount != 0) return false;
+  if ((s_->paletteFlags & kPaletteGreyRamp) && s_->channelCount != 0) return false;
   return packing_.bytesPerPixel >= 2;
 }
 

@@ -1,3 +1,4 @@
+// The memory of rendered strips, kept between renderings and shared with a local X server.
 #include "display/render/strips.h"
 
 #include <X11/Xlib.h>

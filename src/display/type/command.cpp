@@ -1,3 +1,4 @@
+// The command of a gimg image: its table of subcommands and the dispatch that holds the master.
 #include "display/type/command.h"
 
 #include <span>

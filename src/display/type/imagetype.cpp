@@ -1,3 +1,4 @@
+// The gimg Tk image type: creating and deleting masters, their instances and the registration.
 #include <tcl.h>
 #include <tk.h>
 
@@ -61,7 +62,7 @@ void initMaster(GimgMaster* m, Tcl_Interp* interp, const char* name, Tk_ImageMas
   std::memset(m->dataTable, 1, sizeof m->dataTable);
   std::memset(m->classTable, 1, sizeof m->classTable);
   m->classTable[0] = 0;
-  m->maskState = 1;
+  m->maskState = 1;  // masking on in kind 1, as -maskon starts
   m->clipXor = m->frameXor = m->frameDynamic = 1;
   initClient(m->imageClient, gimgClientConfigure, gimgClientUpdate, m);
   initClient(m->maskSourceClient, gimgMaskClientConfigure, gimgClientUpdate, m);
