@@ -147,7 +147,8 @@ typedef struct GtopRun {
    ground grid (groundColumns x groundRows) seen at distance R: output pixel (x, y) of the
    outRows x outColumns grid takes the nearest input sample of each pair (0 outside the input),
    rows written whole from column 0. Prints "rOrient size: %d\n"; answers 1, or 0 after
-   "Error in rOrient: malloc.\n" (or for a record without images or pairs). */
+   "Error in rOrient: malloc.\n", or 0 for a record without images or pairs or with a band its
+   image lacks. */
 VORN_EXPORT int rOrient0(GtopRun* run);
 
 /* Parameters as key=value words, the keys ending in "=" ({"in=", NULL}, ...): parseParams sets

@@ -21,6 +21,10 @@ struct Caught {
 // Classifies the exception being handled; call it only inside a catch block.
 Caught caughtNow() noexcept;
 
+// The handler of a function whose caller sees only a code while its user reads the message:
+// prints what was caught on the console's standard error as it stands.
+void printCaught(const Caught& caught) noexcept;
+
 // Runs body(); on any exception calls onFailure(Caught) and gives failed instead.
 template <class T, class Body, class OnFailure>
 T cBoundary(T failed, Body&& body, OnFailure&& onFailure) noexcept {

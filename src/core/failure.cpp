@@ -5,11 +5,16 @@
 #include <new>
 
 #include "core/boundary.h"
+#include "core/console.h"
 
 namespace vorn {
 
 const char* ioReason(int errnum) {
   return errnum == 0 ? "file ends early" : std::strerror(errnum);
+}
+
+void printCaught(const Caught& caught) noexcept {
+  printError("%s", caught.message);
 }
 
 Caught caughtNow() noexcept {

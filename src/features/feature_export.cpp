@@ -1,8 +1,8 @@
 // The exported C names of the feature container.
 #include <cstring>
 
+#include "core/boundary.h"
 #include "core/console.h"
-#include "core/failure.h"
 #include "features/feature.h"
 
 namespace {
@@ -12,14 +12,16 @@ namespace {
 template <class Change>
 Feature* changed(Feature* f, Change change) {
   vorn::FeaturePtr owner(f);
-  try {
-    change(owner);
-    return owner.release();
-  } catch (const std::exception& e) {
-    static_cast<void>(owner.release());  // the caller keeps its block
-    vorn::printError("%s", e.what());
-    return nullptr;
-  }
+  const bool done = vorn::cBoundary(
+      false,
+      [&] {
+        change(owner);
+        return true;
+      },
+      vorn::printCaught);
+  if (done) return owner.release();
+  static_cast<void>(owner.release());  // the caller keeps its block
+  return nullptr;
 }
 
 }  // namespace
@@ -28,15 +30,15 @@ extern "C" {
 
 Feature* newFeature(const char* kind, const int* bands, int nb, int itemSize, int itemCount,
                     const void* privateData, int privateSize) {
-  try {
-    return vorn::makeFeature({kind, strnlen(kind, 8)},
-                             {reinterpret_cast<const int32_t*>(bands), size_t(nb < 0 ? 0 : nb)}, itemSize,
-                             itemCount, privateData, privateSize)
-        .release();
-  } catch (const std::exception& e) {
-    vorn::printError("%s", e.what());
-    return nullptr;
-  }
+  return vorn::cBoundary(
+      static_cast<Feature*>(nullptr),
+      [&] {
+        return vorn::makeFeature({kind, strnlen(kind, 8)},
+                                 {reinterpret_cast<const int32_t*>(bands), size_t(nb < 0 ? 0 : nb)}, itemSize,
+                                 itemCount, privateData, privateSize)
+            .release();
+      },
+      vorn::printCaught);
 }
 
 void freeFeature(Feature* f) {
@@ -52,11 +54,8 @@ Feature* getFeatures(const char* path, const char* kind) {
 }
 
 int putFeatures(const char* path, const Feature* f) {
-  try {
-    return vorn::writeFeatures(path, *f) ? 1 : 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
+  // The writer prints the path with the system's reason; what it throws (memory) is a failed write.
+  return vorn::cBoundary(0, [&] { return vorn::writeFeatures(path, *f) ? 1 : 0; });
 }
 
 int getFeatureInfo(const Feature* f, int what) {

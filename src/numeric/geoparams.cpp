@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/failure.h"
 #include "core/file.h"
@@ -69,40 +70,39 @@ extern "C" {
 
 GeoParams* makeGeoParams(double xOrigin, double yOrigin, double meanColumn, double meanRow, int nTerms,
                          int degree, const double* rowCoef, const double* colCoef) {
-  try {
+  // A polynomial the record cannot hold gives no block, without a message, as a refused allocation.
+  return vorn::cBoundary(static_cast<GeoParams*>(nullptr), [&] {
     if (nTerms < 1 || nTerms > GEO_PARAMS_MAX_TERMS) vorn::fail("Invalid georectification polynomial.");
     const GeoParams p = vorn::makeGeoParamsRecord(xOrigin, yOrigin, meanColumn, meanRow, degree,
                                                   {rowCoef, size_t(nTerms)}, {colCoef, size_t(nTerms)});
     auto* block = static_cast<GeoParams*>(std::malloc(vorn::geoParamsBytes(nTerms)));
     if (block != nullptr) std::memcpy(block, &p, vorn::geoParamsBytes(nTerms));
     return block;
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  });
 }
 
 int putGeoParams(const char* path, double xOrigin, double yOrigin, double meanColumn, double meanRow,
                  int nTerms, int degree, const double* rowCoef, const double* colCoef) {
-  try {
-    if (nTerms < 1 || nTerms > GEO_PARAMS_MAX_TERMS) vorn::fail(std::string(path) + " write error.");
-    vorn::writeGeoParams(path,
-                         vorn::makeGeoParamsRecord(xOrigin, yOrigin, meanColumn, meanRow, degree,
-                                                   {rowCoef, size_t(nTerms)}, {colCoef, size_t(nTerms)}));
-    return 1;
-  } catch (const std::exception& e) {
-    vorn::printError("%s", e.what());
-    return 0;
-  }
+  return vorn::cBoundary(
+      0,
+      [&] {
+        if (nTerms < 1 || nTerms > GEO_PARAMS_MAX_TERMS) vorn::fail(std::string(path) + " write error.");
+        vorn::writeGeoParams(path,
+                             vorn::makeGeoParamsRecord(xOrigin, yOrigin, meanColumn, meanRow, degree,
+                                                       {rowCoef, size_t(nTerms)}, {colCoef, size_t(nTerms)}));
+        return 1;
+      },
+      vorn::printCaught);
 }
 
 int getGeoParams(const char* path, GeoParams* out) {
-  try {
-    *out = vorn::readGeoParams(path);
-    return 1;
-  } catch (const std::exception& e) {
-    vorn::printError("%s", e.what());
-    return 0;
-  }
+  return vorn::cBoundary(
+      0,
+      [&] {
+        *out = vorn::readGeoParams(path);
+        return 1;
+      },
+      vorn::printCaught);
 }
 
 }  // extern "C"

@@ -98,6 +98,11 @@ VORN_EXPORT int rOrient0(::GtopRun* run) {
       run->pairCount > GTOP_MAX_PAIRS)
     return 0;
   const int pairs = run->pairCount, columns = run->outColumns;
+  for (int k = 0; k < pairs; ++k) {
+    if (run->inBands[k] < 0 || run->inBands[k] >= run->input->imageHead.bands || run->outBands[k] < 0 ||
+        run->outBands[k] >= run->output->imageHead.bands)
+      return 0;
+  }
   print("rOrient size: %d\n", pairs * columns);
   if (!cacheWholeImage(run->input) || !cacheWholeImage(run->output)) {
     printError("Error in rOrient: malloc.\n");

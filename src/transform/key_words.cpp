@@ -12,7 +12,7 @@ VORN_EXPORT extern const int nParams = 4;
 
 int paramParser(OptionEntry* table, int count, const char* word) {
   if (table == nullptr || word == nullptr) return -1;
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < count && table[k].name != nullptr; ++k) {
     const size_t n = std::strlen(table[k].name);
     if (std::strncmp(word, table[k].name, n) == 0) {
       table[k].value = word + n;
@@ -23,7 +23,7 @@ int paramParser(OptionEntry* table, int count, const char* word) {
 }
 
 VORN_EXPORT int parseParams(int argc, const char** argv, OptionEntry* table, int count) {
-  if (argc < 1 || table == nullptr || count < 1) return 0;
+  if (argc < 1 || argv == nullptr || table == nullptr || count < 1) return 0;
   table[0].value = argv[0];
   int matched = 1;
   for (int i = 1; i < argc; ++i) {
