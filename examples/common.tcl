@@ -1,5 +1,8 @@
 # What the examples share: their options, a work folder, and showing or writing their picture.
 # Every example takes ?-out picture.png? ?-dir workdir?; scripts/run gives -out without a display.
+# Run outside scripts/run, an example loads the package from the package path (auto_path or
+# TCLLIBPATH), as an installed copy is found.
+package require Vorn
 
 proc exampleOptions {usage {more {}}} {
     # Sets ::out, ::dir and a global for each option of more (-dem sets ::dem, "" by default) from
@@ -45,12 +48,19 @@ proc showViews {title views captions} {
     update
 }
 
-proc finishPicture {} {
-    # With -out the canvas is captured (blue, green, red at depth 24) and written through a view of
-    # the capture, and the script ends; without it the window stays.
+proc finishPicture {{window .c}} {
+    # With -out the canvas (or another window, as the screen shows it) is captured (blue, green,
+    # red at depth 24) and written through a view of the capture, and the script ends; without it
+    # the window stays.
     global out
     if {$out eq ""} return
-    rimage canvas .c picture
+    if {[winfo class $window] eq "Canvas"} {
+        rimage canvas $window picture
+    } else {
+        raise [winfo toplevel $window]
+        update
+        rimage window picture $window
+    }
     image create gimg pictureView -file picture -comb 3/2/1 -palette 8/8/4
     pictureView dump $out TKPHOTO 24 1 [list -format [string trimleft [file extension $out] .]]
     puts "Vorn [package present Vorn]: wrote the picture to $out"

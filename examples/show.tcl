@@ -1,10 +1,16 @@
 # The main example: shows a colour image in a window.
-# Usage: scripts/run examples/show.tcl ?imagefile? ?seconds?  Without a file a colour ramp is
-# made; the window stays until it is closed, or for the given seconds (run headless, it closes at once).
-lassign $argv path seconds
+# Usage: scripts/run examples/show.tcl ?imagefile? ?seconds? ?-out picture.png? ?-dir workdir?
+# Without a file a colour ramp is made; the window stays until it is closed, or for the given
+# seconds. With -out (which scripts/run gives when there is no display) the picture is written
+# to that file and the script ends.
+set here [file dirname [file normalize [info script]]]
+source [file join $here common.tcl]
+set usage "show.tcl ?imagefile? ?seconds? ?-out picture.png? ?-dir workdir?"
+set words [exampleOptions $usage]
+if {[llength $words] > 2} {error "usage: $usage"}
+lassign $words path seconds
 if {$path eq ""} {
-    set path [file join [file dirname [file normalize [info script]]] .. build ramp.ppm]
-    file mkdir [file dirname $path]
+    set path [file join $dir ramp.ppm]
     set f [open $path wb]
     puts -nonewline $f "P6\n256 128\n255\n"
     for {set y 0} {$y < 128} {incr y} {
@@ -14,16 +20,11 @@ if {$path eq ""} {
     }
     close $f
 }
-image create gimg picture -file $path -comb 1/2/3 -palette 8/8/4
-wm deiconify .
-wm title . "Vorn: [file tail $path]"
-label .view -image picture -bd 0
-pack .view
-puts "Vorn [package present Vorn]: showing $path, [image width picture] x [image height picture]"
-if {$seconds eq "" && [string match *xvfb-run* [expr {[info exists env(XAUTHORITY)] ? $env(XAUTHORITY) : ""}]]} {
-    set seconds 0
-}
+image create gimg imageView -file $path -comb 1/2/3 -palette 8/8/4
+set size "[image width imageView] x [image height imageView]"
+showViews [file tail $path] {imageView} [list "[file tail $path], $size"]
+puts "Vorn [package present Vorn]: showing $path, $size"
+finishPicture
 if {$seconds ne ""} {
-    update
     after [expr {int($seconds * 1000)}] exit
 }

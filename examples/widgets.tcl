@@ -1,5 +1,10 @@
 # Every combined widget of the GUI builder in one window: a folder whose pages hold the others.
-# Run with scripts/run examples/widgets.tcl (add "shot.png" to save a picture and quit).
+# Usage: scripts/run examples/widgets.tcl ?-out picture.png? ?-dir workdir?  With -out (which
+# scripts/run gives when there is no display) the window is written to that file, showing its
+# first page, and the script ends.
+set here [file dirname [file normalize [info script]]]
+source [file join $here common.tcl]
+exampleOptions "widgets.tcl ?-out picture.png? ?-dir workdir?"
 wm title . "Combined widgets"
 wm deiconify .
 
@@ -50,12 +55,5 @@ proc toggleAll {} {
     }
 }
 
-if {[llength $argv] > 0} {
-    update
-    foreach page {Entries Choices Colours} {
-        fold.page .f [lindex $::_comb(.f,pid) [lsearch -exact $::_comb(.f,labels) $page]]
-        update
-        exec import -window [winfo id .] [file rootname [lindex $argv 0]]-$page.png
-    }
-    exit
-}
+update
+finishPicture .

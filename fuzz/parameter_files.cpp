@@ -1,7 +1,8 @@
-// The feature, pixel-table and georectification parameter files: each reader takes the same
-// bytes (all but one refuse them by their magic), and what it accepts is then used.
+// The feature, eigen vector, pixel-table and georectification parameter files: each reader takes
+// the same bytes (all but one refuse them by their magic), and what it accepts is then used.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 
 #include "common.h"
@@ -9,6 +10,7 @@
 #include "features/ptable.h"
 #include "features/stat.h"
 #include "numeric/geoparams.h"
+#include "transform/eigen_file.h"
 
 namespace {
 
@@ -29,6 +31,20 @@ void useFeatures(const std::string& path) {
   if (featureKindCode(*f) == kStatFeature) {
     printStatPrivate(*f);
     printStatBands(*f);
+  }
+}
+
+// The feature as getFeatures reads it (any layout its sizes describe), then as the eigen vector
+// reader of the principal-component copies takes it.
+void useBlockAndEigen(const std::string& path) {
+  FeaturePtr block = readFeatureBlock(path, nullptr);
+  if (block) {
+    for (int i = 0; i < block->itemCount; ++i) featureItem(*block, i);
+    featurePrivate(*block);
+  }
+  const EigenSet set = readEigenSet(path);
+  for (const auto& vector : set.vectors) {
+    if (vector.size() != set.bands.size()) std::abort();
   }
 }
 
@@ -61,6 +77,7 @@ void tryUse(Use use, const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::InputFile file(data, size);
   tryUse(useFeatures, file.path());
+  tryUse(useBlockAndEigen, file.path());
   tryUse(usePTable, file.path());
   tryUse(useGeoParams, file.path());
   return 0;

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes the hand-made seeds of the fuzz targets; the image and video seeds are copies of the
-test fixtures (see copy_fixtures in this file). Run from anywhere: python3 make_seeds.py"""
+test fixtures (see copy_fixtures in this file), and with --outside also files made by the outside
+tools (outside_seeds). Run from anywhere: python3 make_seeds.py ?--outside?"""
 import os
 import shutil
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -35,6 +37,10 @@ def parameter_files():
     put("parameter_files", "stat.ftr", feature(b"STATFTUR", [0, 1], private, items, 72 + 2 * 2 * 5))
     eigen_items = [struct.pack("<3i2f", 0, 0, 0, 0.6, 0.8), struct.pack("<3i2f", 0, 0, 0, -0.8, 0.6)]
     put("parameter_files", "eigen.ftr", feature(b"EIGENID", [0, 1], b"", eigen_items, 4 * 2 + 12))
+    eigen_private = b"scene.img".ljust(512, b"\0") + struct.pack("<i4f", 1, 4.0, 10.0, 9.0, 20.0)
+    put("parameter_files", "eigen_full.ftr", feature(b"EIGENID", [0, 1], eigen_private, eigen_items, 4 * 2 + 12))
+    # A block of another layout than its kind's, as a caller of putFeatures may write one.
+    put("parameter_files", "other_layout.ftr", feature(b"STATFTUR", [3], b"private!", [b"\1" * 16], 16))
     iso_items = [struct.pack("<3i4f", 0, 0, 0, 1, 2, 3, 4)]
     put("parameter_files", "iso.ftr", feature(b"ISOFEATU", [2], b"\0" * 152, iso_items, 16 + 12))
     # A pixel table of two bands with three tuples.
@@ -109,6 +115,9 @@ def copy_fixtures():
         if name.endswith((".m1v", ".m2v", ".mpg", ".vob")) and os.path.getsize(path) <= 4096:
             put_copy("mpeg_stream", path)
             put_copy("image_open", path)
+    # A recording cut at its start: it begins inside a picture.
+    with open(os.path.join(DATA, "mpeg", "gops.m1v"), "rb") as f:
+        put("mpeg_stream", "cut.m1v", f.read()[1000:])
 
 
 def copy_fonts():
@@ -122,6 +131,117 @@ def put_copy(target, path):
     shutil.copy(path, os.path.join(HERE, target, os.path.basename(path)))
 
 
+def outside_seeds():
+    """The seeds made by the outside tools (ImageMagick, Pillow, GDAL, pydicom, ffmpeg), written
+    only when they are installed: python3 make_seeds.py --outside (Debian's python3)."""
+    import subprocess
+    import tempfile
+    import numpy as np
+    import pydicom
+    from PIL import Image
+    from osgeo import gdal
+    from pydicom.dataset import Dataset
+    from pydicom.sequence import Sequence
+
+    tmp = tempfile.mkdtemp()
+
+    def at(name):
+        return os.path.join(tmp, name)
+
+    def run(*words):
+        subprocess.run(words, check=True, capture_output=True)
+
+    def copy(target, name, source=None):
+        put_copy(target, at(source or name))
+        if source:
+            os.replace(os.path.join(HERE, target, source), os.path.join(HERE, target, name))
+
+    run("convert", "-size", "12x10", "gradient:red-blue", "-set", "comment", "seed comment",
+        "-transparent", "red", at("g1.gif"))
+    run("convert", "-delay", "10", "-size", "16x12", "xc:white", "-fill", "black", "-draw", "rectangle 2,2 6,6",
+        "(", "-size", "16x12", "xc:white", "-fill", "red", "-draw", "rectangle 4,4 9,9", ")",
+        "(", "-size", "16x12", "xc:white", "-fill", "green", "-draw", "rectangle 8,3 12,8", ")",
+        "-loop", "0", "-layers", "OptimizeFrame", at("anim_opt.gif"))
+    run("convert", "-size", "20x8", "pattern:checkerboard", "-interlace", "GIF", at("inter.gif"))
+    index = Image.new("P", (9, 7))
+    index.putpalette([i % 256 for i in range(768)])
+    for y in range(7):
+        for x in range(9):
+            index.putpixel((x, y), (x * y * 7) % 256)
+    index.save(at("pil.gif"), save_all=True, append_images=[index.rotate(90)], comment=b"made by pil",
+               duration=[50, 70], loop=2, transparency=3, disposal=2)
+    Image.new("L", (5, 5), 77).save(at("pil_grey.gif"))
+    grey = open(at("pil_grey.gif"), "rb").read()
+    cut = grey.index(b"\x2c", 13)  # a plain-text extension before the image
+    open(at("plaintext.gif"), "wb").write(grey[:cut] + b"\x21\x01\x0c" + bytes([0, 0, 0, 0, 5, 0, 5, 0, 1, 1, 1, 0]) +
+                                          b"\x05hello\x00" + grey[cut:])
+    for name in ("g1.gif", "anim_opt.gif", "inter.gif", "pil.gif", "plaintext.gif"):
+        copy("gif_api", name)
+    copy("image_open", "optimised.gif", "anim_opt.gif")
+    copy("image_open", "pil_anim.gif", "pil.gif")
+
+    a = (np.arange(12 * 9).reshape(9, 12) * 3 % 256).astype(np.uint8)
+    Image.fromarray(a).save(at("pil_l.tif"), compression="tiff_lzw")
+    Image.fromarray(a > 100).save(at("pil_1bit.tif"))
+    rgb = np.dstack([a, 255 - a, a // 2])
+    Image.fromarray(rgb).save(at("pil_rgb.png"))
+    Image.fromarray(rgb).save(at("pil_prog.jpg"), progressive=True, quality=60)
+    run("gdal_translate", "-q", "-co", "TILED=YES", "-co", "BLOCKXSIZE=16", "-co", "BLOCKYSIZE=16", "-a_ullr",
+        "100", "200", "112", "191", "-a_srs", "EPSG:32633", "-mo", "AREA_OR_POINT=Point", at("pil_l.tif"),
+        at("gdal_point.tif"))
+    run("gdal_translate", "-q", "-of", "ENVI", at("pil_l.tif"), at("gdal_envi.bil"))
+    run("convert", at("pil_rgb.png"), "-compress", "RLE", at("im_rle.bmp"))
+    run("convert", at("pil_rgb.png"), "-define", "bmp:format=bmp3", at("im_rgb.bmp"))
+    run("convert", at("pil_rgb.png"), "-compress", "none", at("im_plain.ppm"))
+    run("convert", at("pil_rgb.png"), "-depth", "16", at("im16.pgm"))
+    run("convert", at("pil_rgb.png"), "-compress", "JPEG", at("im_jpeg.tif"))
+    run("convert", at("pil_rgb.png"), at("im.xbm"))
+    open(at("im_plain_cut.ppm"), "wb").write(open(at("im_plain.ppm"), "rb").read()[:300])
+    run("ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=32x16:rate=5", "-frames:v", "3",
+        "-c:v", "mpeg2video", "-g", "3", "-bf", "1", "-y", at("ff.m2v"))
+    run("ffmpeg", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc=size=32x16:rate=25", "-frames:v", "2",
+        "-c:v", "mpeg1video", "-f", "mpeg", "-y", at("ff.mpg"))
+
+    def dicom(name, **fields):
+        ds = Dataset()
+        ds.SOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
+        for key, value in fields.items():
+            setattr(ds, key, value)
+        ds.is_little_endian = True
+        ds.is_implicit_VR = True
+        pydicom.dcmwrite(at(name), ds, write_like_original=True)
+
+    dicom("signed.dcm", Rows=6, Columns=5, BitsAllocated=16, BitsStored=12, HighBit=11, PixelRepresentation=1,
+          SamplesPerPixel=1, PhotometricInterpretation="MONOCHROME2", RescaleSlope=2, RescaleIntercept=-100,
+          PixelData=(np.arange(30, dtype=np.int16) - 15).tobytes())
+    inner = Dataset()
+    inner.CodeValue = "A1"
+    inner.CodeMeaning = "nested"
+    item = Dataset()
+    item.ReferencedSOPClassUID = "1.2.3"
+    item.ReferencedSOPInstanceUID = "1.2.3.4"
+    item.ConceptNameCodeSequence = Sequence([inner])
+    dicom("seq.dcm", PatientName="Seq^Seed", ReferencedImageSequence=Sequence([item, item]), Rows=4, Columns=3,
+          BitsAllocated=8, BitsStored=8, HighBit=7, PixelRepresentation=0, SamplesPerPixel=1,
+          PhotometricInterpretation="MONOCHROME2", PixelData=bytes(range(12)))
+    for name in ("gdal_point.tif", "gdal_envi.bil", "im_rgb.bmp", "im_rle.bmp", "im.xbm", "im16.pgm",
+                 "im_jpeg.tif", "im_plain_cut.ppm", "pil_1bit.tif", "pil_l.tif", "pil_prog.jpg", "ff.m2v",
+                 "ff.mpg", "signed.dcm", "seq.dcm"):
+        copy("image_open", name)
+    for name in ("seq.dcm", "signed.dcm", "gdal_point.tif", "pil_1bit.tif", "im_jpeg.tif"):
+        copy("tag_dumps", name)
+
+    # Control points as GDAL keeps them, fitted with the degree of the first byte.
+    run("gdal_translate", "-q", "-of", "VRT", "-gcp", "0", "0", "500000", "4200000", "-gcp", "40", "0", "500400",
+        "4200010", "-gcp", "0", "30", "499990", "4199700", "-gcp", "40", "30", "500395", "4199705", "-gcp", "20",
+        "15", "500200", "4199855", at("pil_l.tif"), at("gcp.vrt"))
+    points = ["1 %d %.3f %.3f %.3f %.3f" % (i + 1, g.GCPX, g.GCPY, g.GCPPixel, g.GCPLine)
+              for i, g in enumerate(gdal.Open(at("gcp.vrt")).GetGCPs())]
+    for degree, name in ((1, "affine"), (2, "quadratic"), (0, "bilinear")):
+        put("control_points", name + ".txt", chr(48 + degree) + "\n".join(points) + "\n")
+    put("control_points", "unselected.txt", "1" + "\n".join(points[:3] + ["0 9 1 2 3 4", "bad record"]) + "\n")
+
+
 if __name__ == "__main__":
     parameter_files()
     texts()
@@ -129,3 +249,5 @@ if __name__ == "__main__":
     shapes_and_data()
     copy_fixtures()
     copy_fonts()
+    if "--outside" in sys.argv:
+        outside_seeds()

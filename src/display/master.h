@@ -1,6 +1,12 @@
 // The records of the gimg image type: a GimgMaster per image, a GimgInstance per widget that
 // shows it. Plain standard-layout records, zeroed at creation, so that Tk's option machinery can
 // write straight into them.
+//
+// Beside the option values, the shown image and its clients, a master holds what the view derives
+// from them: ports, the strip image, colour cells, lookup and packing tables, masks and the mask
+// state. deriveView (configure/configure.h) is the one function that fills it, from the options,
+// the image's description and the visual; releaseViewResources (configure/resources.h) is the one
+// owner that gives its X and Tk resources back.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -56,7 +62,7 @@ typedef struct GimgMaster {
   int channelBands[3];  // 0-based band per channel, -1 none
   int layerBand;
   int outLow, outHigh;  // output range, 0 to 255
-  int paletteFlags;     // bit 0 grey ramp; bits 1..3 red, green, blue levels above 1
+  int paletteFlags;     // kPaletteGreyRamp and the kPalette...Levels bits of the layout in use
   double workLow[3], workHigh[3];
   double filterValue;
   int colorCount;  // allocated colour cells
@@ -72,7 +78,7 @@ typedef struct GimgMaster {
   unsigned long* pixels;  // allocated colour cells (Tcl allocator), colorCount of them
   Visual* visual;
   XImage* scratch;             // strip image through which rendered rows reach the view pixmap
-  struct StripMemory* strips;  // its buffers, kept between renderings (display/strips.h)
+  struct StripMemory* strips;  // its buffers, kept between renderings (display/render/strips.h)
   Region viewRegion;
   Region clipRegion;
   int ditherFlag;
@@ -95,7 +101,7 @@ typedef struct GimgMaster {
   unsigned char dataTable[256];
   unsigned char classTable[256];
   int maskBandInUse;
-  int maskState;
+  int maskState;  // > 0 masking on in that -maskon kind; < 0 off, remembering the kind; 0 off
   int maskOn;
   int maskOpaque;
   int resultMaskFlag;
@@ -104,26 +110,33 @@ typedef struct GimgMaster {
   GC bitmapGC;
   struct Polyg* clipPolygons;
   struct Polyg* framePolygons;
+  // Option values (gimgConfigSpecs); the raw-layout options live in head.
   Tk_Uid foregroundUid, backgroundUid, stippleUid;
   char* file;
   char* maskFile;
   char* maskClass;
   char* data;
-  int width, height;
-  int sc, sr;
-  int xflip, yflip;
-  double mx, my;
-  int rotate;
-  int tile, tw, th;
-  int greys, reds, greens, blues;
-  int comb[4];  // count, then three 1-based band numbers (0 off)
-  int range, autod, update, dither;
-  int truePalette;
-  double dg, contrast, bright;
+  int width, height;  // view size in view pixels (a turned view swaps them)
+  int sc, sr;         // -sc, -sr: first image column and row shown (0-based image indices)
+  int xflip, yflip;   // non-zero: the column or row axis is mirrored
+  double mx, my;      // -mx, -my: zoom, view pixels per image column and per image row
+  int rotate;         // quarter turns of the view
+  int tile;           // 0 no tiling; positive over the whole widget, negative over the asked area
+  int tw, th;         // -tw, -th: width and height in pixels reported to Tk while tiling
+  int greys, reds, greens, blues;  // the colour layout in use: grey cells and levels per channel
+  int comb[4];                     // count, then three 1-based band numbers (0 off)
+  int range;                       // -range: kRangeMean or kRangeDetail (configure/lookup.h)
+  int autod;                       // -autod: recognise the -file image (1) or open it raw (0)
+  int update;                      // -update: open the -file image again at every configure
+  int dither;                      // -dither: error diffusion mode on 8-bit visuals, 0 none
+  int truePalette;                 // the view shows the head's palette as it is
+  double dg;                       // -dg: dither gain, the share of the error passed on (0 to 1)
+  double contrast, bright;
   double low[3];
   double high[3];
   double gamma, stdFactor;
-  int gmid, func, layer;
+  int gmid;  // -gmid: gamma curve mode: 0 power curve, 1 S-curve about the middle, else none
+  int func, layer;
   int palette[4];  // greys, red, green, blue levels; greys -1 "Default"
   int maxw, maxh, turbo, maskImgBand;
   double sharpness, emboss;
@@ -136,3 +149,35 @@ inline int cellOfSum(const GimgMaster* m, int sum) {
   sum = sum < 255 ? sum : 255;
   return m->greyCellsInUse ? m->greyCells[sum] : sum;
 }
+
+namespace vorn {
+
+// Bits of paletteFlags: which parts of the colour layout the view uses.
+enum : int {
+  kPaletteGreyRamp = 1,     // a ramp of grey cells
+  kPaletteRedLevels = 2,    // more than one red level
+  kPaletteGreenLevels = 4,  // more than one green level
+  kPaletteBlueLevels = 8,   // more than one blue level
+};
+constexpr int kPaletteColourCube = kPaletteRedLevels | kPaletteGreenLevels | kPaletteBlueLevels;
+
+// The grey cells of the "Default" palette for a view of one band without a palette (and while
+// no image is shown).
+constexpr int kDefaultGreys = 28;
+
+// The mask state: masking is on in a kind (1 to 4), or off; an off state remembers the kind that
+// was on, so that switching back on needs no rebuild.
+inline bool maskingOn(const GimgMaster* m) {
+  return m->maskState > 0;
+}
+inline bool maskSwitchedOff(const GimgMaster* m) {
+  return m->maskState < 0;
+}
+inline int maskKind(const GimgMaster* m) {
+  return m->maskState < 0 ? -m->maskState : m->maskState;
+}
+inline void switchMaskOff(GimgMaster* m) {
+  if (m->maskState > 0) m->maskState = -m->maskState;
+}
+
+}  // namespace vorn

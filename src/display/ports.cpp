@@ -1,3 +1,5 @@
+// Display ports (the image index at each view position of an axis) and view ports (off-screen
+// pixmaps made when first asked for).
 #include "display/ports.h"
 
 #include <tcl.h>

@@ -45,19 +45,24 @@ KindShape kindShape(int code, int64_t nb) {
   }
 }
 
-// The checks of a file's head against itself and its kind, in 64 bits.
+// The checks of a file's head against itself, in 64 bits: the sizes it gives must describe the
+// block they sit in.
 bool headIsConsistent(const Feature& f) {
   const int64_t nb = f.nBands;
   if (nb < 1 || nb > kMaxFeatureBands || f.itemCount < 0 || f.itemSize < 0) return false;
   if (int64_t{f.itemOffset} < int64_t{kFeatureHeadBytes} + 4 * nb) return false;
-  if (int64_t{f.totalSize} != int64_t{f.itemOffset} + int64_t{f.itemCount} * f.itemSize) return false;
-  if (const int code = featureKindCode(f); code != kUnknownFeature) {
-    const KindShape shape = kindShape(code, nb);
-    const int64_t privateSize = privateBytes(f);
-    if (f.itemSize != shape.itemSize) return false;
-    if (privateSize != shape.privateSize && !(shape.privateOptional && privateSize == 0)) return false;
-  }
-  return true;
+  return int64_t{f.totalSize} == int64_t{f.itemOffset} + int64_t{f.itemCount} * f.itemSize;
+}
+
+// Whether the items and private area have the sizes of the head's kind (any size for a kind
+// the package does not know).
+bool hasKindLayout(const Feature& f) {
+  const int code = featureKindCode(f);
+  if (code == kUnknownFeature) return true;
+  const KindShape shape = kindShape(code, f.nBands);
+  const int64_t privateSize = privateBytes(f);
+  if (f.itemSize != shape.itemSize) return false;
+  return privateSize == shape.privateSize || (shape.privateOptional && privateSize == 0);
 }
 
 // A block that cannot shrink stays as it is: its tail is simply unused.
@@ -104,7 +109,7 @@ FeaturePtr makeFeature(std::string_view kind, std::span<const int32_t> bands, in
   return f;
 }
 
-FeaturePtr readFeatures(const std::string& path, const char* kind) {
+FeaturePtr readFeatureBlock(const std::string& path, const char* kind) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY));
   if (!fd) return nullptr;
   Feature head{};
@@ -137,6 +142,12 @@ FeaturePtr readFeatures(const std::string& path, const char* kind) {
     printError("Error in reading features. count %ld size %ld\n", read, static_cast<long>(head.totalSize));
     return nullptr;
   }
+  return f;
+}
+
+FeaturePtr readFeatures(const std::string& path, const char* kind) {
+  FeaturePtr f = readFeatureBlock(path, kind);
+  if (f && !hasKindLayout(*f)) return nullptr;
   return f;
 }
 

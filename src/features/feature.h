@@ -35,7 +35,12 @@ std::string kindBytes(int code);
 FeaturePtr makeFeature(std::string_view kind, std::span<const int32_t> bands, int itemSize, int itemCount,
                        const void* privateData, int privateSize);
 
-// Reads a feature file; null after the container's own messages, as getFeatures.
+// Reads a feature file as getFeatures does: any block whose sizes describe it (the bands, private
+// area and items within its total size) is read as it is stored; null after the container's own
+// messages.
+FeaturePtr readFeatureBlock(const std::string& path, const char* kind);
+// The same for the applications that use the items: a block of a known kind whose item size or
+// private area is not that kind's is also refused (null, no message).
 FeaturePtr readFeatures(const std::string& path, const char* kind);
 // Writes it; false after the message when it could not be created or not written whole.
 bool writeFeatures(const std::string& path, const Feature& f);

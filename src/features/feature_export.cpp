@@ -45,7 +45,7 @@ void freeFeature(Feature* f) {
 
 Feature* getFeatures(const char* path, const char* kind) {
   try {
-    return vorn::readFeatures(path, kind).release();
+    return vorn::readFeatureBlock(path, kind).release();
   } catch (const std::exception&) {
     return nullptr;
   }

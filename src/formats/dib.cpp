@@ -242,7 +242,6 @@ void registerDibFormat() {
   static const FormatOps kDib{
       .name = "DIB",
       .layout = Layout::bottomUpRows,
-      .record = Record::allBandsPadded,
       .writeHeader = initDIBHead,
       .updateIndices = [](int fd, ImageHead* head, void*) { return updateDIBIndices(fd, head); }};
   setFormatOps(IMG_DIB, &kDib);

@@ -142,14 +142,12 @@ int probePpm(int fd, const char*, ImageHead* head, FormatData*) {
 }
 
 void registerPpmFormat() {
-  static const FormatOps kPpm{.name = "PPM",
-                              .layout = Layout::pixelRows,
-                              .record = Record::allBands,
-                              .writeHeader = [](int fd, int, ImageHead* head) {
-                                // A new file's samples follow its header: a template's offset would pad it.
-                                head->dataOffset = 0;
-                                return initPPMHead(fd, head);
-                              }};
+  static const FormatOps kPpm{
+      .name = "PPM", .layout = Layout::pixelRows, .writeHeader = [](int fd, int, ImageHead* head) {
+        // A new file's samples follow its header: a template's offset would pad it.
+        head->dataOffset = 0;
+        return initPPMHead(fd, head);
+      }};
   setFormatOps(IMG_PPM, &kPpm);
 }
 

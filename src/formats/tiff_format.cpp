@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "formats/head.h"
@@ -46,7 +47,7 @@ void readRows(RAMImage* image, int line, int* firstLine, int* lineCount, std::ve
 }
 
 void readBlock(RAMImage* image, int line, int* firstLine, int* lineCount, std::vector<uint8_t>& rows) {
-  const bool read = withoutThrow(false, [&] {
+  const bool read = cBoundary(false, [&] {
     readRows(image, line, firstLine, lineCount, rows);
     return true;
   });
@@ -64,7 +65,7 @@ int64_t rowOffset(const RAMImage* image, int line) {
 // Rows of tiles are written piece by piece into the tiles of their tile row; PackBits is not
 // written (the file keeps its bytes and the write fails).
 bool writeRows(RAMImage* image, int line, int count, const uint8_t* rows) {
-  return withoutThrow(false, [&] { return writeTiffRows(image->fd, tiffOf(image), line, count, rows); });
+  return cBoundary(false, [&] { return writeTiffRows(image->fd, tiffOf(image), line, count, rows); });
 }
 
 // The strips or tiles of the described page: each uncompressed one holds its rows (a tile its
@@ -106,7 +107,7 @@ DataClaim claimOf(int fd, const ImageHead&, const void* data) {
 int describePage(RAMImage* image, int v);
 
 int seekPage(RAMImage* image, int v) {
-  return withoutThrow(-1, [&] { return describePage(image, v); });
+  return cBoundary(-1, [&] { return describePage(image, v); });
 }
 
 int describePage(RAMImage* image, int v) {
@@ -172,7 +173,6 @@ void registerTiffFormat() {
   static const FormatOps kTiff{
       .name = "TIFF",
       .layout = Layout::rowBlocks,
-      .record = Record::allBands,
       .swapSamples = true,
       .writeHeader = initTiffHead,
       .linesPerBand = blockLines,
@@ -200,7 +200,7 @@ extern "C" {
 // stored there; with one, page is described (0: the next, negative or past the last: the last).
 [[gnu::visibility("default")]] int imgTiff(int fd, ImageHead* head, int page, void** formatData) {
   if (head == nullptr) return 0;
-  return withoutThrow(-1, [&] {
+  return cBoundary(-1, [&] {
     if (formatData == nullptr || *formatData == nullptr) {
       FormatData data;
       const int result = probeTiff(fd, nullptr, head, formatData != nullptr ? &data : nullptr);
@@ -264,7 +264,7 @@ extern "C" {
   } else {
     described.paletteSize = 0;
   }
-  return withoutThrow(-1, [&] { return writeNewTiff(fd, checkDisk != 0, described); });
+  return cBoundary(-1, [&] { return writeNewTiff(fd, checkDisk != 0, described); });
 }
 
 }  // extern "C"

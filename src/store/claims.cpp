@@ -13,14 +13,14 @@ namespace {
 // The run of records from dataOffset that the raw layouts read; volumes without a seek
 // procedure lie one after another.
 DataClaim recordRun(int fd, const ImageHead& head, const FormatOps& ops) {
+  const Record rule = imageTypeRule(head.imageType).record;
   ImageHead raised = head;
-  raiseRecordBytes(raised, ops.record);
+  raiseRecordBytes(raised, rule);
   DataClaim claim;
-  claim.least =
-      static_cast<int64_t>(raised.recordBytes) * (ops.record == Record::bandLine ? raised.bands : 1);
+  claim.least = static_cast<int64_t>(raised.recordBytes) * (rule == Record::bandLine ? raised.bands : 1);
   const int64_t volumes = ops.seekVolume == nullptr && head.volumes > 1 ? head.volumes : 1;
   // A frame count beyond any file saturates rather than wraps.
-  if (__builtin_mul_overflow(pixelDataBytes(raised, ops), volumes, &claim.claimed))
+  if (__builtin_mul_overflow(pixelDataBytes(raised), volumes, &claim.claimed))
     claim.claimed = std::numeric_limits<int64_t>::max();
   claim.held = std::clamp<int64_t>(fileSize(fd) - head.dataOffset, 0, claim.claimed);
   return claim;

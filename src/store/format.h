@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "store/image_types.h"
 #include "vorn/image.h"
 
 namespace vorn {
@@ -52,14 +53,6 @@ enum class Layout {
   volumes,          // the first access selects volume 1 through seekVolume, which fills the cache
 };
 
-// What one record of the file (recordBytes) holds; the store raises a smaller recordBytes to it.
-enum class Record {
-  bandLine,        // one band-line: (columns × bits + 7) / 8
-  allBands,        // one row of every band: (bands × columns × bits + 7) / 8
-  allBandsPadded,  // one row of every band padded to 4 bytes: ((bands × columns × bits + 31) / 32) × 4
-  asGiven,         // recordBytes means something else (JPEG: the quality) and is left alone
-};
-
 // A probe looks at the open file `fd` and answers the image type it recognised (above 0) after
 // filling `head` (and `data` when it keeps private state), 0 when the file is not its format, or
 // below 0 when the file is its format but damaged. It may also throw Failure(message): the chain
@@ -78,7 +71,6 @@ struct DataClaim {
 struct FormatOps {
   const char* name = "UNKNOWN";  // for messages
   Layout layout = Layout::none;
-  Record record = Record::bandLine;
   bool swapSamples = false;  // reverse multi-byte samples when `swap` is set (raw layouts)
   bool needsProbe = false;   // refuse a caller's description: the probe makes state the image needs
 
@@ -155,7 +147,8 @@ bool claimHeld(const char* path, const DataClaim& claim);
 // Reports a failed write of an image (errno tells why): printed once with the path on the
 // console's standard error and recorded in the image, so the running command gives TCL_ERROR.
 void reportWriteFailure(RAMImage* image, int errnum);
-// Reports a real read error (not a short file) once, the same way; the image still opens.
+// Reports a failed read once, the same way (errnum 0: the file ends early, as readExactly
+// leaves it); the image still opens.
 void reportReadFailure(RAMImage* image, int errnum);
 
 }  // namespace vorn

@@ -24,38 +24,37 @@ int64_t rowOffset(const FFTHead& head, int row, int column) {
 }
 
 [[noreturn]] void failWith(const char* prefix) {
-  const int error = errno;
-  appFail(format("%s: %s\n", prefix, error != 0 ? std::strerror(error) : "unexpected end of file"));
+  appFail(format("%s: %s\n", prefix, ioReason(errno)));
 }
 
 }  // namespace
 
-UniqueFd createFftFile(const std::string& path, const FFTHead& head) {
+std::unique_ptr<ReplacingFile> createFftFile(const std::string& path, const FFTHead& head) {
   const std::string native = nativePath(path.c_str());
   struct stat before {};
   if (::stat(native.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
     appFail(format("%s: %s\n", path.c_str(), std::strerror(EINVAL)));  // never a device or a folder
   }
-  UniqueFd fd(::open(native.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (!fd) appFail(format("%s: %s\n", path.c_str(), std::strerror(errno)));
+  auto file = std::make_unique<ReplacingFile>(native);
+  if (!*file) appFail(format("%s: %s\n", path.c_str(), std::strerror(errno)));
   const double needed = static_cast<double>(head.rows) * head.columns * kSampleBytes + kFFTHeadBytes;
-  const double available = freeDiskBytes(fd.get());
+  const double available = freeDiskBytes(file->fd());
   if (available >= 0 && needed > available) {
-    fd.reset();
-    ::unlink(native.c_str());
     appFail(format("Insufficient disk space.\nRquest: %ld  Available: %ld\n", static_cast<long>(needed),
                    static_cast<long>(available)));
   }
   uint8_t bytes[kFFTHeadBytes];
   encodeFFTHead(head, std::span<uint8_t, kFFTHeadBytes>(bytes));
   // The file has its full size from the start, as every new image file: zeros until written.
-  if (!writeAll(fd.get(), bytes, sizeof bytes, 0) || ::ftruncate(fd.get(), static_cast<off_t>(needed)) != 0) {
-    const int error = errno;
-    fd.reset();
-    ::unlink(native.c_str());
-    appFail(format("%s: %s\n", path.c_str(), std::strerror(error)));
+  if (!writeAll(file->fd(), bytes, sizeof bytes, 0) ||
+      ::ftruncate(file->fd(), static_cast<off_t>(needed)) != 0) {
+    appFail(format("%s: %s\n", path.c_str(), std::strerror(errno)));
   }
-  return fd;
+  return file;
+}
+
+void commitFftFile(ReplacingFile& file, const std::string& path) {
+  if (!file.commit()) appFail(format("%s: %s\n", path.c_str(), std::strerror(errno)));
 }
 
 FFTHead readFftHead(int fd, const std::string& message) {

@@ -2,6 +2,7 @@
 // columns (segments) of complex samples, with the running statistics kept in the header.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/file.h"
@@ -9,9 +10,13 @@
 
 namespace vorn {
 
-// Creates or truncates path (mode 0600) after checking that the data fit on its file system,
-// and writes the header. Throws AppFailure, leaving no file, when it cannot.
-UniqueFd createFftFile(const std::string& path, const FFTHead& head);
+// A new FFT file for path (mode 0600, or the earlier file's), written beside it and put in its
+// place by commit, so that a run that fails keeps the earlier file as it was: checks that the
+// data fit on the file system and writes the header. Throws AppFailure, leaving no new file,
+// when it cannot.
+std::unique_ptr<ReplacingFile> createFftFile(const std::string& path, const FFTHead& head);
+// Puts the finished file in place; throws AppFailure with the reason when that fails.
+void commitFftFile(ReplacingFile& file, const std::string& path);
 // The header of an open FFT file; throws AppFailure(message) when it is short or no FFT file.
 FFTHead readFftHead(int fd, const std::string& message);
 // Writes the 1024 header bytes at offset 0; throws AppFailure on failure.

@@ -1,9 +1,11 @@
 // rimage gfftrans: forward and inverse Fourier transforms along rows, columns or both, the
 // conversions between real/imaginary and power/phase, and frequency-domain filtering, from a
 // band of an image or from an FFT image file into an FFT image file.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -161,24 +163,24 @@ void chooseFilter(GfftRun& run, const Options& options) {
   run.filterParams = choice->params;
 }
 
+// The output is written as a new file beside the earlier one; an image of the earlier file must
+// be an FFT image of the spectrum's size, and it reads the new file once the run is done.
 void openOutput(GfftRun& run, const char* id) {
   int err = 0;
   run.output = tryOpenImage(id, &err);
+  run.outPath = id;
   if (run.output) {
     const ImageHead& oh = run.output.head();
     if (oh.imageType != IMG_FFT || oh.rows != run.rows || oh.columns != run.columns || run.output->fd < 0)
       appFail("Wrong type of output file.\n");
     flushRAMImage(run.output.get());
-    return;
+    run.outPath = oh.path;
   }
   try {
-    createFftFile(id, run.head);
+    run.file = createFftFile(run.outPath, run.head);
   } catch (const AppFailure& failure) {
     appFail(failure.what() + format("Error in creating %s.\n", id));
   }
-  run.createdPath = id;
-  run.output = tryOpenImage(id, &err);
-  if (!run.output) appFail(format("Error in creating %s.\n", id), err);
 }
 
 void parseGfft(GfftRun& run, const Options& options) {
@@ -210,26 +212,24 @@ void parseGfft(GfftRun& run, const Options& options) {
   }
 }
 
+// Puts the new file in place; an image of the earlier file then reads the new one through
+// the descriptor it holds.
 void closeGfft(GfftRun& run) {
   run.work = {};
   finishFftStats(run.head);
-  writeFftHead(run.output->fd, run.head);
-  inValidateRAMImage(run.output.get());
-  resetHistograms(run.output.get());
+  writeFftHead(run.file->fd(), run.head);
+  commitFftFile(*run.file, run.outPath);
   run.input.release();
-  updateClient(run.output.get(), nullptr, 2);
+  if (!run.output) return;
+  RAMImage* image = run.output.get();
+  const int mode = ::fcntl(image->fd, F_GETFL) & O_ACCMODE;
+  UniqueFd fresh(::open(nativePath(run.outPath.c_str()).c_str(), mode | O_CLOEXEC));
+  if (!fresh || ::dup3(fresh.get(), image->fd, O_CLOEXEC) < 0)
+    appFail(format("%s: %s\n", run.outPath.c_str(), std::strerror(errno)));
+  inValidateRAMImage(image);
+  resetHistograms(image);
+  updateClient(image, nullptr, 2);
   run.output.release();
-}
-
-// A failed run leaves no file it created behind.
-void removeCreated(GfftRun& run) {
-  if (run.createdPath.empty()) return;
-  if (run.output) {
-    inValidateRAMImage(run.output.get());
-    run.output.release();
-  }
-  if (getRAMImageByName(run.createdPath.c_str()) == nullptr)
-    ::unlink(nativePath(run.createdPath.c_str()).c_str());
 }
 
 }  // namespace
@@ -241,15 +241,11 @@ using namespace vorn;
 extern "C" [[gnu::visibility("default")]] int gFFTransAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage, {"-in", "-out", "-op", "-b", "-fp", "-fa"},
                         [](Options& options) {
+                          // A failed run removes the new file; the earlier one stays as it was.
                           GfftRun run;
-                          try {
-                            parseGfft(run, options);
-                            runGfftPasses(run);
-                            closeGfft(run);
-                          } catch (...) {
-                            removeCreated(run);
-                            throw;
-                          }
+                          parseGfft(run, options);
+                          runGfftPasses(run);
+                          closeGfft(run);
                         });
 }
 

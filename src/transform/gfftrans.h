@@ -2,10 +2,12 @@
 // and the passes themselves (row, column, filter and copy passes over 4 MiB blocks and strips).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/hold.h"
+#include "core/file.h"
 #include "formats/fft_head.h"
 #include "transform/filters.h"
 
@@ -21,7 +23,8 @@ inline bool isPowerPhase(int fftType) {
 }
 
 struct GfftRun {
-  ImageHold input, output;
+  ImageHold input;
+  ImageHold output;    // the open image of the output file, when there was one before the run
   bool raw = true;     // the input is an image, not an FFT file
   int readBand = 0;    // the index readFloatBILData takes for a raw input (−1: palette indices)
   int inputType = -1;  // FFT type of an FFT input
@@ -37,10 +40,12 @@ struct GfftRun {
   std::vector<float> work;
   bool outputWritten = false;  // a pass of this run has written the output
   bool outputPowerPhase = false;
-  std::string createdPath;  // the file this run created, removed when the run fails
+  // The new output file, put in place of the earlier one (at outPath) only when the run is done.
+  std::unique_ptr<ReplacingFile> file;
+  std::string outPath;
 };
 
-// The passes of the run's operation, writing the output file by its descriptor.
+// The passes of the run's operation, writing the new output file by its descriptor.
 void runGfftPasses(GfftRun& run);
 
 }  // namespace vorn

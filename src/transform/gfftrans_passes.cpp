@@ -12,7 +12,7 @@ namespace vorn {
 namespace {
 
 int outFd(const GfftRun& run) {
-  return run.output->fd;
+  return run.file->fd();
 }
 
 // Rows past the source repeat the last row and run back; columns past it mirror about the

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,11 +16,13 @@
 #include "apps/application.h"
 #include "core/bytes.h"
 #include "core/console.h"
+#include "core/failure.h"
 #include "core/file.h"
 #include "numeric/fft.h"
 #include "store/convert.h"
 #include "transform/entries.h"
 #include "transform/fftfile.h"
+#include "transform/key_words.h"
 
 namespace vorn {
 
@@ -36,9 +39,7 @@ constexpr long long kWorkBytes = 4194304;
 constexpr int kErdasBytes = 128;
 enum MakeOp { kOpX = 4, kOpY = 5, kOpXY = 6 };
 
-// The key table of the tool: the first key a word begins with takes the rest of the word.
-constexpr const char* kKeys[] = {"in=", "out=", "b=", "op="};
-constexpr int kKeyCount = 4;
+enum Key { kKeyIn, kKeyOut, kKeyBand, kKeyOp, kKeyCount };
 
 struct ErdasInput {
   UniqueFd fd;
@@ -50,7 +51,7 @@ struct ErdasInput {
 
 struct MakefftRun {
   ErdasInput input;
-  UniqueFd output;
+  std::unique_ptr<ReplacingFile> output;  // the new file, in place of the earlier once committed
   std::string inName, outName;
   int op = kOpXY;
   int band = 1;
@@ -58,26 +59,14 @@ struct MakefftRun {
   std::vector<float> work;
   std::vector<uint8_t> line;
   std::vector<float> values;  // one input line as floats
-  bool created = false;
 };
-
-int matchKey(const char* word, const char** values) {
-  for (int k = 0; k < kKeyCount; ++k) {
-    const size_t n = std::strlen(kKeys[k]);
-    if (std::strncmp(word, kKeys[k], n) == 0) {
-      values[k] = word + n;
-      return k;
-    }
-  }
-  return -1;
-}
 
 ErdasInput openErdas(const std::string& path) {
   ErdasInput in;
   in.fd = UniqueFd(::open(nativePath(path.c_str()).c_str(), O_RDONLY | O_CLOEXEC));
   uint8_t bytes[kErdasBytes];
   if (!in.fd || !readExactly(in.fd.get(), bytes, sizeof bytes, 0))
-    appFail(format("%s: %s\n", path.c_str(), std::strerror(errno != 0 ? errno : EIO)));
+    appFail(format("%s: %s\n", path.c_str(), ioReason(errno)));
   const ByteReader header(bytes, Endian::little);
   const std::string_view magic(reinterpret_cast<const char*>(bytes), 6);
   if (magic == "HEADER") {
@@ -110,15 +99,13 @@ void readErdasLine(MakefftRun& run, int row) {
   ErdasInput& in = run.input;
   const long long offset =
       kErdasBytes + (static_cast<long long>(row) * in.bands + (run.band - 1)) * in.lineBytes;
-  errno = 0;
   if (!readExactly(in.fd.get(), run.line.data(), static_cast<size_t>(in.lineBytes), offset)) {
+    const int error = errno;  // before the console, which may run scripts
     print("headsize %d ", kErdasBytes);
     print("blocksize %ld headUnionSize %d ",
           static_cast<long>(static_cast<long long>(row) * in.bands * in.lineBytes), kErdasBytes);
     print("position %ld request bytes %d\n", static_cast<long>(offset), static_cast<int>(in.lineBytes));
-    const int error = errno;
-    appFail(
-        format("read in GetErdasLine: %s\n", error != 0 ? std::strerror(error) : "unexpected end of file"));
+    appFail(format("read in GetErdasLine: %s\n", ioReason(error)));
   }
   samplesToFloat(in.pixelType, in.swap, run.line.data(), 0, in.columns, run.values.data(), 1);
 }
@@ -147,7 +134,7 @@ void rowPass(MakefftRun& run) {
     std::span<float> data(run.work.data(), static_cast<size_t>(n) * columns * 2);
     readBlock(run, data.data(), r0, n);
     if (run.op != kOpY) fftRows(data, n, columns, 1, tables);
-    writeFftBlock(run.output.get(), run.head, data.data(), r0, n, run.op == kOpX);
+    writeFftBlock(run.output->fd(), run.head, data.data(), r0, n, run.op == kOpX);
   }
   run.input.fd.reset();
 }
@@ -161,9 +148,9 @@ void columnPass(MakefftRun& run) {
   for (int c0 = 0; c0 < columns; c0 += w) {
     print("Column # %-ld - %ld\n", static_cast<long>(c0), static_cast<long>(c0 + w - 1));
     std::span<float> data(run.work.data(), static_cast<size_t>(rows) * w * 2);
-    readFftSegment(run.output.get(), run.head, data.data(), c0, w);
+    readFftSegment(run.output->fd(), run.head, data.data(), c0, w);
     fftColumns(data, rows, w, 1, tables);
-    writeFftSegment(run.output.get(), run.head, data.data(), c0, w, true);
+    writeFftSegment(run.output->fd(), run.head, data.data(), c0, w, true);
   }
 }
 
@@ -174,18 +161,19 @@ int padded(int n) {
 }
 
 void parseMakefft(MakefftRun& run, int argc, const char** argv) {
-  const char* values[kKeyCount] = {};
-  for (int i = 1; i < argc; ++i) matchKey(argv[i], values);
-  run.band = values[2] != nullptr ? std::atoi(values[2]) : 1;
+  // The first key a word begins with takes the rest of the word; a later word replaces it.
+  OptionEntry keys[kKeyCount] = {{"in=", nullptr}, {"out=", nullptr}, {"b=", nullptr}, {"op=", nullptr}};
+  for (int i = 1; i < argc; ++i) paramParser(keys, kKeyCount, argv[i]);
+  run.band = keys[kKeyBand].value != nullptr ? std::atoi(keys[kKeyBand].value) : 1;
   print("band %ld\n", static_cast<long>(run.band));
-  if (values[0] == nullptr) appFail("Input File Missing!\n");
-  if (values[1] == nullptr) appFail("Output File Missing!\n");
-  run.inName = values[0];
-  run.outName = values[1];
+  if (keys[kKeyIn].value == nullptr) appFail("Input File Missing!\n");
+  if (keys[kKeyOut].value == nullptr) appFail("Output File Missing!\n");
+  run.inName = keys[kKeyIn].value;
+  run.outName = keys[kKeyOut].value;
   run.input = openErdas(run.inName);
-  if (values[3] != nullptr) {
-    const std::string_view op(values[3]);
-    if (strcasecmp(values[3], "XY") == 0) {
+  if (keys[kKeyOp].value != nullptr) {
+    const std::string_view op(keys[kKeyOp].value);
+    if (strcasecmp(keys[kKeyOp].value, "XY") == 0) {
       run.op = kOpXY;
     } else if (op == "X" || op == "x") {
       run.op = kOpX;
@@ -212,7 +200,6 @@ void parseMakefft(MakefftRun& run, int argc, const char** argv) {
 void makeFft(MakefftRun& run, int argc, const char** argv) {
   parseMakefft(run, argc, argv);
   run.output = createFftFile(run.outName, run.head);
-  run.created = true;
   try {
     run.line.resize(static_cast<size_t>(run.input.lineBytes));
     run.values.resize(static_cast<size_t>(run.input.columns));
@@ -224,8 +211,8 @@ void makeFft(MakefftRun& run, int argc, const char** argv) {
   if (run.op != kOpX) columnPass(run);
   run.work = {};
   finishFftStats(run.head);
-  writeFftHead(run.output.get(), run.head);
-  run.output.reset();
+  writeFftHead(run.output->fd(), run.head);
+  commitFftFile(*run.output, run.outName);
 }
 
 }  // namespace
@@ -249,8 +236,6 @@ extern "C" [[gnu::visibility("default")]] int gmakefft(int argc, const char** ar
   } catch (const std::bad_alloc&) {
     consoleWrite(TCL_STDERR, "Error in AllocateMemmory!\n");
   }
-  // A failed run leaves no output file behind.
-  run.output.reset();
-  if (run.created) ::unlink(nativePath(run.outName.c_str()).c_str());
+  // A failed run leaves the earlier output file as it was, and no new file behind.
   return 0;
 }

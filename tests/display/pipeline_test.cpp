@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "display/line.h"
-#include "display/masks.h"
-#include "display/packing.h"
-#include "display/palette.h"
+#include "display/configure/palette.h"
+#include "display/masks/masks.h"
 #include "display/ports.h"
+#include "display/render/line.h"
+#include "display/render/packing.h"
 
 namespace {
 
@@ -174,6 +174,18 @@ TEST(DisplayLine, DecodesPackedAndWideSamples) {
   const int at2[1] = {2};
   getDataForDisp(&floats.image, 0, 0, at2, 0, 1, 1, 7.0f, 7.0f, identity, three);
   EXPECT_EQ(three[0], 0);
+  // A range that starts at an infinite sample (a float file's statistics) gives index 0, on
+  // both roads, not a NaN cast.
+  for (bool withLookup : {true, false}) {
+    std::memset(three, 9, sizeof three);
+    if (withLookup) {
+      getDataForDisp(&floats.image, 0, 0, cols, 0, 3, 3, -INFINITY, 1e30f, identity, three);
+    } else {
+      getDataForDisplay(&floats.image, 0, 0, cols, 0, 3, 3, -INFINITY, 1e30f, three);
+    }
+    EXPECT_EQ(three[0], 0) << withLookup;
+    EXPECT_EQ(three[2], 0) << withLookup;
+  }
 }
 
 TEST(DisplayLine, Filters) {

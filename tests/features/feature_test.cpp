@@ -143,8 +143,6 @@ TEST(FeatureFile, DamagedFilesAreRefused) {
       {"negative count", with(20, -1)},
       {"size not of the items", with(8, static_cast<int32_t>(good.size()) + 20)},
       {"item offset inside the bands", with(12, 30)},
-      {"item size of another kind", with(16, 24)},
-      {"private area of another size", with(12, 28 + 8 + 100)},
       {"wrapping size", with(20, 0x7fffffff)},
       {"unknown kind",
        [&] {
@@ -164,6 +162,37 @@ TEST(FeatureFile, DamagedFilesAreRefused) {
   freeFeature(ok);
   ::unlink(path.c_str());
   EXPECT_EQ(getFeatures(path.c_str(), nullptr), nullptr);
+}
+
+// The container reads any block whose sizes describe it; only the applications that use the
+// items ask for the kind's own item size and private area.
+TEST(FeatureFile, BlocksOfOtherLayoutsReadBackAsWritten) {
+  const int32_t bands[] = {0, 1};
+  const char note[8] = {'n', 'o', 't', 'e'};
+  struct Case {
+    const char* kind;
+    int itemSize;
+    const void* privateData;
+    int privateSize;
+  };
+  const Case cases[] = {{"EIGENID", 16, nullptr, 0}, {"STATFTUR", 108, note, 8}, {"ISOFEATU", 4, nullptr, 0}};
+  const std::string path = tempPath("layout.ftr");
+  for (const Case& c : cases) {
+    Feature* f = newFeature(c.kind, bands, 2, c.itemSize, 2, c.privateData, c.privateSize);
+    ASSERT_NE(f, nullptr);
+    std::memset(getFeatureItem(f, 1), 0x5a, static_cast<size_t>(c.itemSize));
+    ASSERT_EQ(putFeatures(path.c_str(), f), 1) << c.kind;
+    Feature* back = getFeatures(path.c_str(), c.kind);
+    ASSERT_NE(back, nullptr) << c.kind;
+    EXPECT_EQ(blockBytes(back), blockBytes(f)) << c.kind;
+    EXPECT_EQ(readFeatures(path, c.kind), nullptr) << c.kind;
+    freeFeature(back);
+    freeFeature(f);
+  }
+  // A block of the kind's own layout reads back for both.
+  writeBytes(path, handBuiltEigen());
+  EXPECT_NE(readFeatures(path, "EIGENID"), nullptr);
+  ::unlink(path.c_str());
 }
 
 TEST(FeatureFile, ChunkedTransfers) {

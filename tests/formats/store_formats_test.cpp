@@ -1,11 +1,13 @@
 // The formats through the store: files opened by the probe chain, read by band-line, written
 // back, created new, and stepped through their volumes.
+#include <algorithm>
 #include <cstring>
 
 #include "core/bytes.h"
 #include "fixture.h"
 #include "formats/textimage.h"
 #include "formats/tiff_image.h"
+#include "store/store.h"
 #include "support/app_fixture.h"
 
 namespace vorn {
@@ -350,19 +352,31 @@ TEST(StoreFormats, JpegWriteBackReplacesTheFileAndReadsAgain) {
   EXPECT_NEAR(line[5], 200, 12);
 }
 
-TEST(StoreFormats, ATruncatedJpegLoadsNoPixelsAndIsNeverWrittenBack) {
-  auto bytes = test::fileBytes(test::fixturePath("rgb.jpg"));
-  bytes.resize(bytes.size() * 2 / 3);
-  test::ScratchFile file(bytes, "cut");
-  {
+// A JPEG cut short decodes as libjpeg's own tools decode it: without its end marker the whole
+// picture, cut at half the rows that arrived (the rest as libjpeg fills it), with libjpeg's
+// warning on the console.
+TEST(StoreFormats, AJpegCutShortDecodesTheRowsThatArrived) {
+  const auto whole = test::fileBytes(test::fixturePath("cut.jpg"));
+  const auto full = expected("cut");
+  struct Case {
+    size_t keep;
+    const char* expect;
+    int arrivedRows;  // rows equal to those of the whole file
+  };
+  for (const Case c : {Case{whole.size() - 2, "cut", 64}, Case{whole.size() / 2, "cut-half", 15}}) {
+    std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keep));
+    test::ScratchFile file(bytes, "cut");
     Opened o(file.path());
-    ASSERT_NE(o.image, nullptr);
-    std::vector<uint8_t> line(static_cast<size_t>(o.image->imageHead.columns), 1);
-    getByteBILData(o.image, o.image->imageHead.rows - 1, 0, o.image->imageHead.columns, 0, line.data());
-    EXPECT_EQ(line, std::vector<uint8_t>(line.size(), 0));
-    putByteBILData(o.image, 0, 0, 4, 0, line.data());
+    ASSERT_NE(o.image, nullptr) << c.expect;
+    testing::ConsoleCapture console;
+    const auto got = interleaved(o.image);
+    EXPECT_EQ(console.err(), "Premature end of JPEG file\n") << c.expect;
+    EXPECT_EQ(got, expected(c.expect)) << c.expect;
+    const size_t row = 96 * 3;
+    EXPECT_TRUE(
+        std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(row * c.arrivedRows), full.begin()))
+        << c.expect;
   }
-  EXPECT_EQ(file.bytes(), bytes);
 }
 
 float sampleAt(int pixelType, int x, int y, int b) {
@@ -501,9 +515,9 @@ TEST(StoreFormats, AFrameThatFailsIsNotDecodedAgainForEachLine) {
   EXPECT_EQ(text.find("Error in seek image"), text.rfind("Error in seek image")) << text.substr(0, 200);
 }
 
-// Changed lines of a GIF, still or animated, reach its writer, which only says it has none; the
-// file stays as it was.
-TEST(StoreFormats, ChangedGifLinesReachTheWriterThatWritesNothing) {
+// Changed lines of a GIF, still or animated, reach its writer, which has none: the write fails
+// (and reaches the caller) and the file stays as it was.
+TEST(StoreFormats, ChangedGifLinesFailToBeWritten) {
   for (const char* name : {"still87.gif", "still.gif"}) {
     const std::vector<uint8_t> before = test::fileBytes(test::fixturePath(name));
     test::ScratchFile file(before);
@@ -513,7 +527,9 @@ TEST(StoreFormats, ChangedGifLinesReachTheWriterThatWritesNothing) {
     ASSERT_EQ(putByteBILData(opened.image, 2, 3, 1, 0, &one), 1);
     testing::ConsoleCapture console;
     flushRAMImage(opened.image);
-    EXPECT_EQ(console.text(), "writeGIF has not been implemented!!!\n") << name;
+    EXPECT_EQ(console.out(), "writeGIF has not been implemented!!!\n") << name;
+    EXPECT_EQ(console.err(), "Error in writing " + file.path() + ": Operation not supported\n") << name;
+    EXPECT_EQ(takeWriteFailure(opened.image), file.path() + ": Operation not supported") << name;
     EXPECT_EQ(test::fileBytes(file.path()), before) << name;
   }
 }
@@ -555,6 +571,30 @@ TEST(StoreFormats, ACacheTheFileCannotBackIsRefused) {
   Opened refused(vast.path());
   EXPECT_EQ(refused.image, nullptr);
   EXPECT_EQ(refused.err, RAMERR_HANDLE);
+}
+
+TEST(StoreFormats, AFileCutShortSaysItEndsEarly) {
+  // strips.tif keeps its directory first and its three strips at 176, 293 and 410: cut inside
+  // the second, the first strip reads whole and the rest is zero, reported once.
+  std::vector<uint8_t> bytes = test::fileBytes(test::fixturePath("strips.tif"));
+  bytes.resize(300);
+  const test::ScratchFile file(bytes, "cut");
+  testing::ConsoleCapture console;
+  Opened cut(file.path());
+  ASSERT_NE(cut.image, nullptr) << ramimgError(cut.err);
+  const std::vector<uint8_t> pixels = interleaved(cut.image);
+  const std::vector<uint8_t> whole = expected("strips");
+  const size_t arrived = 117 + (300 - 293);
+  ASSERT_EQ(pixels.size(), whole.size());
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + arrived, whole.begin()));
+  EXPECT_TRUE(std::all_of(pixels.begin() + arrived, pixels.end(), [](uint8_t v) { return v == 0; }));
+  // The open warns of the shortfall first; the read names the cause once.
+  const std::string said = console.err();
+  const std::string cause = "Error in reading " + file.path() + ": file ends early\n";
+  EXPECT_TRUE(said.size() >= cause.size() &&
+              said.compare(said.size() - cause.size(), cause.size(), cause) == 0)
+      << said;
+  EXPECT_EQ(said.find(cause), said.rfind(cause));
 }
 
 }  // namespace

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <complex>
-#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
 #include "support/app_fixture.h"
+#include "support/files.h"
 #include "transform/fftfile.h"
 #include "transform/filters.h"
 
@@ -252,21 +252,52 @@ TEST_F(Gfftrans, RefusalsPrintTheirMessageAndLeaveNoFile) {
 TEST_F(Gfftrans, AFailedWriteFailsTheRunAndRemovesTheFile) {
   formulaImage("fin", 300, 300, 1);  // a 4 MiB spectrum, past a 1 MiB file size limit
   const std::string out = file("big.fft");
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1 << 20;
-  setrlimit(RLIMIT_FSIZE, &small);
-  const int answer = gfft({"-in", "fin", "-out", out.c_str()});
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, previous);
+  int answer;
+  {
+    testing::FileSizeLimit limit(1 << 20);
+    answer = gfft({"-in", "fin", "-out", out.c_str()});
+  }
   EXPECT_EQ(answer, 0);
   // The new file takes its full size at once, so the limit stops the run before any row is written.
   EXPECT_NE(console.text().find("File too large"), std::string::npos) << console.text();
   struct stat info {};
   EXPECT_NE(::stat(out.c_str(), &info), 0);
   EXPECT_EQ(getRAMImageByTag(out.c_str()), nullptr);
+  EXPECT_EQ(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
+}
+
+// The output is a new file put in place when the run is done: a run that fails keeps the
+// earlier spectrum byte for byte, and an image open on the earlier file reads the new one.
+TEST_F(Gfftrans, AFailedRunKeepsTheEarlierSpectrum) {
+  formulaImage("fin", 300, 300, 2);
+  const std::string out = file("keep.fft");
+  ASSERT_EQ(gfft({"-in", "fin", "-out", out.c_str()}), 1) << console.text();
+  const std::vector<uint8_t> earlier = testing::fileBytes(out);
+  ASSERT_GT(earlier.size(), 1u << 20);
+  int answer;
+  {
+    testing::FileSizeLimit limit(1 << 20);
+    answer = gfft({"-in", "fin", "-b", "2", "-out", out.c_str()});
+  }
+  EXPECT_EQ(answer, 0);
+  // The new file takes its full size at once, so the limit stops the run when it starts.
+  EXPECT_NE(console.text().find("File too large"), std::string::npos) << console.text();
+  EXPECT_EQ(testing::fileBytes(out), earlier);
+  int err = 0;
+  RAMImage* shown = openRAMImage(nullptr, out.c_str(), nullptr, nullptr, &err);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(gfft({"-in", "fin", "-b", "2", "-out", out.c_str()}), 1) << console.text();
+  EXPECT_NE(testing::fileBytes(out), earlier);
+  struct stat byName {};
+  struct stat byImage {};
+  ASSERT_EQ(::stat(out.c_str(), &byName), 0);
+  ASSERT_EQ(::fstat(shown->fd, &byImage), 0);
+  EXPECT_EQ(byImage.st_ino, byName.st_ino);
+  closeRAMImage(shown, nullptr);
+  // Only the spectrum is left in the folder: no temporary file of either run.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1);
 }
 
 TEST(FftStatistics, FoldAndFinish) {

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/file.h"
 #include "support/app_fixture.h"
+#include "support/files.h"
 #include "transform/fftfile.h"
 
 extern "C" int gmakefft(int argc, const char** argv);
@@ -144,6 +146,29 @@ TEST_F(Makefft, BothDirectionsAndColumnsOnly) {
   }
 }
 
+// A run that fails (here past a file size limit) keeps the earlier spectrum byte for byte and
+// leaves no new file beside it.
+TEST_F(Makefft, AFailedRunKeepsTheEarlierSpectrum) {
+  const std::string in = dir + "/k.lan", out = dir + "/k.fft";
+  writeErdas(in, 300, 300, 2, 8, false);  // a 2 MiB spectrum
+  ASSERT_EQ(make({"in=" + in, "out=" + out}), 1) << console.text();
+  const std::vector<uint8_t> earlier = testing::fileBytes(out);
+  int answer;
+  {
+    testing::FileSizeLimit limit(1 << 20);
+    answer = make({"in=" + in, "out=" + out, "b=2"});
+  }
+  EXPECT_EQ(answer, 0);
+  // The new file takes its full size at once, so the limit stops the run when it starts.
+  EXPECT_NE(console.text().find("File too large"), std::string::npos) << console.text();
+  EXPECT_EQ(testing::fileBytes(out), earlier);
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 2);
+  ASSERT_EQ(make({"in=" + in, "out=" + out, "b=2"}), 1) << console.text();
+  EXPECT_NE(testing::fileBytes(out), earlier);
+}
+
 TEST_F(Makefft, RefusalsPrintTheirMessageAndLeaveNoFile) {
   const std::string in = dir + "/c.lan", out = dir + "/c.fft", text = dir + "/t.txt";
   writeErdas(in, 4, 4, 2, 8, false);
@@ -176,7 +201,8 @@ TEST_F(Makefft, RefusalsPrintTheirMessageAndLeaveNoFile) {
   ASSERT_EQ(::truncate(in.c_str(), 140), 0);
   console.clear();
   EXPECT_EQ(make({"in=" + in, "out=" + out}), 0);
-  EXPECT_NE(console.text().find("read in GetErdasLine"), std::string::npos) << console.text();
+  EXPECT_NE(console.text().find("read in GetErdasLine: file ends early\n"), std::string::npos)
+      << console.text();
   EXPECT_NE(::access(out.c_str(), F_OK), 0);
 }
 
