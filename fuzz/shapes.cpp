@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "common.h"
-#include "display/maskcmd.h"
+#include "display/masks/maskcmd.h"
 #include "vorn/region.h"
 
 namespace {

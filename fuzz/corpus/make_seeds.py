@@ -115,6 +115,9 @@ def copy_fixtures():
         if name.endswith((".m1v", ".m2v", ".mpg", ".vob")) and os.path.getsize(path) <= 4096:
             put_copy("mpeg_stream", path)
             put_copy("image_open", path)
+    # A recording cut at its start: it begins inside a picture.
+    with open(os.path.join(DATA, "mpeg", "gops.m1v"), "rb") as f:
+        put("mpeg_stream", "cut.m1v", f.read()[1000:])
 
 
 def copy_fonts():

@@ -27,6 +27,14 @@ const char* combGetVar(Tcl_Interp* interp, const char* keyFormat, ...) __attribu
 const char* combSetVar(Tcl_Interp* interp, const char* value, const char* keyFormat, ...)
     __attribute__((format(printf, 3, 4)));
 
+/* The GUI-builder commands: each name with its command procedure, in the order Comb_Init
+   registers them; the table ends with a row whose name is NULL. */
+typedef struct CombCommand {
+  const char* name;
+  Tcl_CmdProc* proc;
+} CombCommand;
+extern const CombCommand CMDS[];
+
 /* Registers the GUI-builder commands; 0 on success, 1 when a command cannot be created. */
 int Comb_Init(Tcl_Interp* interp);
 

@@ -89,6 +89,44 @@ int getPriority(const char* text);
 TokenProc setTClassProc(TokenProc proc);
 TokenProc setPriorityProc(TokenProc proc);
 
+/* An expression tree: inner nodes are operators with up to two operands, leaves are variables and
+   numbers. Leaves have priority 6, operators their operator's, a bracketed part's root 1000. */
+typedef struct ExprNode {
+  char name[EXPR_NAME_SIZE];
+  int priority;
+  struct ExprNode* left;
+  struct ExprNode* right;
+} ExprNode;
+/* Frees the node and its subtrees; answers NULL. */
+ExprNode* freeTree(ExprNode* tree);
+
+/* The older tree builder, over the class and priority procedures: term reads an operand (a
+   bracketed expression, a variable or a number), expression an operand and the operators and
+   operands after it; last receives the token that ended it. The _0 forms build the same loop
+   without priorities. Errors are reported on the console and give NULL. */
+ExprNode* term(const char* text);
+ExprNode* expression(const char* text, const char** last);
+ExprNode* term_0(const char* text);
+ExprNode* expression_0(const char* text, const char** last);
+/* Print the tokens of a fixed statement, and draw a three-node tree on the console. */
+void testNextToken(void);
+void testTree(void);
+
+/* One three-address record of a tree: result = left operator right; a missing operand is named
+   "null". */
+typedef struct SymbRecord {
+  char result[EXPR_NAME_SIZE];
+  char opr[EXPR_NAME_SIZE];
+  char left[EXPR_NAME_SIZE];
+  char right[EXPR_NAME_SIZE];
+  struct SymbRecord* next;
+} SymbRecord;
+/* The operators of tree, children first, each as a record whose result is named "temp" put in
+   front of list; the tree becomes a leaf named "temp". Answers the new list. */
+SymbRecord* treeToSymbList_1(ExprNode* tree, SymbRecord* list);
+/* Frees every record; answers 0. */
+int freeSymbList(SymbRecord* list);
+
 /* Creates the etran command; 0 on success, 1 on failure. */
 int Etran_Init(Tcl_Interp* interp);
 

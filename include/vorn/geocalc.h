@@ -8,6 +8,16 @@
 extern "C" {
 #endif
 
+/* The frame camera of calc fplane, one per process and shared by every interpreter: a rotation
+   kernel (row-major 3 x 3, initially the identity), then the focal length f (8), the scale
+   (1000), the pixel width and height (0.01) and the principal point's column (640) and row
+   (512). */
+typedef struct FramePlane {
+  double kernel[9];
+  double f, scale, px, py, colc, rowc;
+} FramePlane;
+extern FramePlane fp;
+
 #define GEOCALC_MAX_POINTS 300
 
 typedef struct ControlPoint {

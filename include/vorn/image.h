@@ -244,6 +244,19 @@ int rimgDrawLine(RAMImage* image, int band, int value, int x0, int y0, int x1, i
 int rimgDrawPolyLine(RAMImage* image, int band, int value, const struct Polyg* points);
 int rimgDrawPolygon(RAMImage* image, int band, int value, const struct Polyg* points);
 
+/* The pixel operators of the rimage object commands, in their fixed order: the word, the number
+   of numeric operands, and the function of one pixel. The function takes 12 floats: the pixel
+   type of the reference image, the column and row index, the reference image's rows and
+   columns, 0, the operand count, the pixel's value, then up to four operands; it answers the new
+   value. The table ends with a row whose name is NULL. */
+typedef float (*RimgOpFunction)(const float* vector);
+typedef struct RimgOp {
+  const char* name;
+  int operands;
+  RimgOpFunction function;
+} RimgOp;
+extern const RimgOp rimgOp[];
+
 /* Histograms and statistics. */
 Hist* createHist(int n, int binCount);
 void deleteHist(Hist* hists, int n);

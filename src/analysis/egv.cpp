@@ -56,7 +56,7 @@ void computeEigenVectors(Options& options) {
   const bool normalize = form == 1;
   const std::string source = std::string(in) + " " + statName(getStat(*stat, i)) + " " + std::to_string(i);
   FeaturePtr f = egvCalc(*stat, i, pairs, normalize, err, std::max(iterations, 1), source);
-  if (!writeFeatures(out, *f)) appFail("");
+  if (!writeFeatures(out, *f)) appFailReported();  // with the path and the system's reason
   double total = 0;
   for (int j = 0; j < f->itemCount; ++j) {
     float percent;

@@ -24,5 +24,8 @@ FeaturePtr egvCalc(Feature& stat, int i, int pairs, bool normalize, double err, 
 // Reports on the console's standard output.
 void printEVPrivate(Feature& f);
 void printEVInfo(Feature& f, bool withVectors);
+// One pair: its 1-based id, value and percentage, then the vector five components to a line;
+// nothing for an item the feature does not have.
+void printEV(Feature& f, int i);
 
 }  // namespace vorn

@@ -115,4 +115,14 @@ void printEVInfo(Feature& f, bool withVectors) {
   print("\n");
 }
 
+void printEV(Feature& f, int i) {
+  if (i < 0 || i >= f.itemCount) return;
+  const uint8_t* item = featureItem(f, i).data();
+  print("\nEVID: %ld  Value: %15.6e  Percent: %8.3f\n", static_cast<long>(loadHost<int32_t>(item)) + 1,
+        static_cast<double>(loadHost<float>(item + 4)), static_cast<double>(loadHost<float>(item + 8)));
+  std::vector<float> vector(f.nBands);
+  for (int k = 0; k < f.nBands; ++k) vector[k] = loadHost<float>(item + 12 + 4 * k);
+  printFive(vector);
+}
+
 }  // namespace vorn

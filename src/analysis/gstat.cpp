@@ -67,9 +67,8 @@ GstatRun parseGstat(Options& options) {
   if (out == nullptr) appFail("Output stat file missing.\n");
   run.name = name;
   run.out = out;
-  const auto pairs = parseBandPairs(head.bands, head.bands, options.get("-b"));
-  if (!pairs || pairs->empty()) appFail("");
-  for (const BandPair& pair : *pairs) run.bands.push_back(pair.in);
+  for (const BandPair& pair : bandPairs(head.bands, head.bands, options.get("-b")))
+    run.bands.push_back(pair.in);
   run.rows = std::max(0, options.integer("-r", head.rows));
   run.cols = std::max(0, options.integer("-c", head.columns));
   run.sr = options.integer("-sr", 0);
@@ -161,7 +160,7 @@ void measure(GstatRun& run) {
   if (pooled.count <= 0) return;
   const std::vector<double> cov = pooled.covariance();
   mergeStatToFeature(*f, item, cov, pooled.sums, pooled.count);
-  if (!writeFeatures(run.out, *f)) appFail("");
+  if (!writeFeatures(run.out, *f)) appFailReported();  // with the path and the system's reason
 }
 
 }  // namespace

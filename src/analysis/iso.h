@@ -37,6 +37,9 @@ struct IsoClasses {
 
   int size() const { return static_cast<int>(prevCount.size()); }
   void resize(int n);  // new classes are zero
+  // Moves the classes whose entry of kept is true down in order and drops the others; answers
+  // each old index's new one, -1 for a dropped class.
+  std::vector<int> keepOnly(const std::vector<bool>& kept);
   float* meanOf(int i) { return mean.data() + static_cast<size_t>(i) * nb; }
   double* sumOf(int i) { return sum.data() + static_cast<size_t>(i) * nb; }
   // Adds x (nb values) weight times into class i.
@@ -88,6 +91,16 @@ void isoParser(Options& options, Iso& iso);
 void isoInit(Iso& iso);
 // The passes, the final pass with the class band, the report.
 void isoCalc(Iso& iso);
+
+// The older spectral binning: at most 4 binned bands, at most 524288 composite bins, one class
+// per composite bin (in the order of the bins' index), merged as the run's binning merges.
+void isoSpecBinning_bak(Iso& iso);
+// isoClass, then x added into the chosen class a second time.
+int isoPixelClass0(Iso& iso, const float* x);
+// Merges the two nearest classes with pixels (scaled squared distance, means weighted by their
+// previous counts) while they lie within the larger of DIS / 2 and DIS / 5, or while more than
+// ncMax classes have pixels; then drops the emptied classes.
+void isoCombine(Iso& iso);
 
 // Nearest class of x (nb values), possibly a new one; x is added into it once. The byte form
 // takes its squared, scaled differences from the table, with the same sums.

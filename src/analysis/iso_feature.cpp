@@ -30,6 +30,25 @@ void IsoClasses::resize(int n) {
   sum.resize(static_cast<size_t>(n) * nb, 0.0);
 }
 
+std::vector<int> IsoClasses::keepOnly(const std::vector<bool>& kept) {
+  std::vector<int> remap(static_cast<size_t>(size()), -1);
+  int n = 0;
+  for (int i = 0; i < size(); ++i) {
+    if (!kept[i]) continue;
+    remap[i] = n;
+    prevCount[n] = prevCount[i];
+    count[n] = count[i];
+    rms[n] = rms[i];
+    const auto from = static_cast<ptrdiff_t>(i) * nb, to = static_cast<ptrdiff_t>(n) * nb;
+    std::copy_n(mean.begin() + from, nb, mean.begin() + to);
+    std::copy_n(shift.begin() + from, nb, shift.begin() + to);
+    std::copy_n(sum.begin() + from, nb, sum.begin() + to);
+    ++n;
+  }
+  resize(n);
+  return remap;
+}
+
 FeaturePtr isoFeature(Iso& iso) {
   const int nb = iso.nb();
   uint8_t info[kIsoPrivateBytes] = {};

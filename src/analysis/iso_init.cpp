@@ -17,9 +17,15 @@ namespace vorn {
 
 namespace {
 
-constexpr int kBinLimit = 8388608;
-constexpr int kMaxBinnedBands = 7;
 constexpr int kMergePassLimit = 100000;
+
+// How many band positions are binned, and how many composite bins they may make.
+struct BinLimits {
+  int bands;
+  int bins;
+};
+constexpr BinLimits kBinning = {7, 8388608};
+constexpr BinLimits kOlderBinning = {4, 524288};
 
 void setScales(Iso& iso) {
   RAMImage* input = iso.input.get();
@@ -162,19 +168,25 @@ struct Binning {
   std::vector<int> lookup;  // byte input: the bin of each of the 256 values
 };
 
+struct Bins {
+  std::vector<Binning> band;  // per binned band position
+  int64_t count = 1;          // composite bins
+};
+
 // The bins of each binned band position: an equal count per band, strides of the composite
 // bin index, and the band's window of values spread over them.
-std::vector<Binning> binBands(const Iso& iso) {
-  const int m = std::min(iso.nb(), kMaxBinnedBands);
-  const int p = largestBase(kBinLimit, m);
-  std::vector<Binning> bin(m);
+Bins binBands(const Iso& iso, BinLimits limits) {
+  const int m = std::min(iso.nb(), limits.bands);
+  const int p = largestBase(limits.bins, m);
+  Bins b;
+  std::vector<Binning>& bin = b.band;
+  bin.resize(m);
   for (int i = 0; i < m; ++i) bin[i].bins = p - 1;
-  int64_t dims = 1;
   for (int i = m - 1; i >= 0; --i) {
-    bin[i].stride = bin[i].bins != 0 ? dims : 0;
-    dims *= bin[i].bins + 1;
+    bin[i].stride = bin[i].bins != 0 ? b.count : 0;
+    b.count *= bin[i].bins + 1;
   }
-  if (iso.verbose) print("max id: %d\n", static_cast<int>(dims));
+  if (iso.verbose) print("max id: %d\n", static_cast<int>(b.count));
   const bool narrow = iso.input.head().bits <= 8;
   for (int i = 0; i < m; ++i) {
     const int band = iso.bands[iso.sortVars[i]];
@@ -193,17 +205,14 @@ std::vector<Binning> binBands(const Iso& iso) {
       }
     }
   }
-  return bin;
+  return b;
 }
 
-// Every skip-th pixel of every skip-th row into the class of its composite bin, a class per
-// occupied bin in the order first met.
-IsoClasses sampleBins(Iso& iso, const std::vector<Binning>& bin) {
+// Calls each(key, x) for every skip-th pixel of every skip-th row, with its composite bin.
+template <class Each>
+void forEachSample(Iso& iso, const std::vector<Binning>& bin, Each&& each) {
   const int nb = iso.nb(), m = static_cast<int>(bin.size());
   const bool narrow = iso.input.head().bits <= 8;
-  IsoClasses bins;
-  bins.nb = nb;
-  std::unordered_map<int64_t, int> classOf;
   std::vector<float> pixels(static_cast<size_t>(std::max(iso.cols, 1)) * nb);
   const int n = iso.cols > 0 ? (iso.cols - 1) / iso.skip + 1 : 0;
   for (int row = 0; row < iso.rows; row += iso.skip) {
@@ -220,18 +229,41 @@ IsoClasses sampleBins(Iso& iso, const std::vector<Binning>& bin) {
                               bin[i].bins);
         key += index * bin[i].stride;
       }
-      auto [at, fresh] = classOf.try_emplace(key, bins.size());
-      if (fresh) bins.resize(bins.size() + 1);
-      bins.add(at->second, x, 1);
+      each(key, x);
     }
   }
+}
+
+// Every sampled pixel into the class of its composite bin, a class per occupied bin in the order
+// first met.
+IsoClasses sampleBins(Iso& iso, const Bins& b) {
+  IsoClasses bins;
+  bins.nb = iso.nb();
+  std::unordered_map<int64_t, int> classOf;
+  forEachSample(iso, b.band, [&](int64_t key, const float* x) {
+    auto [at, fresh] = classOf.try_emplace(key, bins.size());
+    if (fresh) bins.resize(bins.size() + 1);
+    bins.add(at->second, x, 1);
+  });
   return bins;
 }
 
-void spectralBinning(Iso& iso) {
-  print("isoSpecBinning...\n");
+// Every sampled pixel into class key: one class per composite bin, those without pixels dropped
+// afterwards, so that the classes follow the bins' index.
+IsoClasses sampleBinsByIndex(Iso& iso, const Bins& b) {
+  IsoClasses bins;
+  bins.nb = iso.nb();
+  bins.resize(static_cast<int>(b.count));
+  forEachSample(iso, b.band, [&](int64_t key, const float* x) { bins.add(static_cast<int>(key), x, 1); });
+  std::vector<bool> occupied(static_cast<size_t>(bins.size()));
+  for (int i = 0; i < bins.size(); ++i) occupied[i] = bins.count[i] != 0;
+  bins.keepOnly(occupied);
+  return bins;
+}
+
+// The bins' means and pixel counts, then the merge into the first classes.
+void mergeSampledBins(Iso& iso, IsoClasses& bins) {
   const int nb = iso.nb();
-  IsoClasses bins = sampleBins(iso, binBands(iso));
   if (iso.verbose) print("init nc: %d\n", bins.size());
   int64_t total = 0;
   for (int b = 0; b < bins.size(); ++b) {
@@ -246,6 +278,12 @@ void spectralBinning(Iso& iso) {
   if (iso.verbose) print("class: %d total Samples: %d\n", bins.size(), static_cast<int>(total));
   if (bins.size() == 0) return;
   mergeBins(iso, bins);
+}
+
+void spectralBinning(Iso& iso) {
+  print("isoSpecBinning...\n");
+  IsoClasses bins = sampleBins(iso, binBands(iso, kBinning));
+  mergeSampledBins(iso, bins);
 }
 
 }  // namespace
@@ -291,6 +329,12 @@ void isoInit(Iso& iso) {
     FeaturePtr f = isoFeature(iso);
     isoPrint(*f, 0);
   }
+}
+
+void isoSpecBinning_bak(Iso& iso) {
+  print("isoSpecBinning...\n");
+  IsoClasses bins = sampleBinsByIndex(iso, binBands(iso, kOlderBinning));
+  mergeSampledBins(iso, bins);
 }
 
 }  // namespace vorn

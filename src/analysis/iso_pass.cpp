@@ -346,24 +346,13 @@ namespace {
 // ones; the final pass keeps its empty classes (they show black). remap tells where each went.
 void dropEmptyClasses(Iso& iso) {
   IsoClasses& c = iso.classes;
-  const int nb = c.nb, nc = c.size();
-  iso.remap.assign(nc, -1);
-  int kept = 0;
-  for (int i = 0; i < nc; ++i) {
-    if (c.count[i] == 0 && !iso.keepEmpty) continue;
-    iso.remap[i] = kept;
-    c.prevCount[kept] = c.count[i];
-    c.count[kept] = 0;
-    c.rms[kept] = c.rms[i];
-    std::copy_n(c.mean.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
-                c.mean.begin() + static_cast<ptrdiff_t>(kept) * nb);
-    std::copy_n(c.shift.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
-                c.shift.begin() + static_cast<ptrdiff_t>(kept) * nb);
-    std::copy_n(c.sum.begin() + static_cast<ptrdiff_t>(i) * nb, nb,
-                c.sum.begin() + static_cast<ptrdiff_t>(kept) * nb);
-    ++kept;
+  std::vector<bool> kept(static_cast<size_t>(c.size()));
+  for (int i = 0; i < c.size(); ++i) kept[i] = c.count[i] != 0 || iso.keepEmpty;
+  iso.remap = c.keepOnly(kept);
+  for (int i = 0; i < c.size(); ++i) {
+    c.prevCount[i] = c.count[i];
+    c.count[i] = 0;
   }
-  c.resize(kept);
   iso.distancesStale = true;
 }
 
@@ -452,6 +441,76 @@ void isoIndiceMerge(Iso& iso) {
       putByteBILData(iso.output.get(), iso.outRow + r, iso.outCol, iso.outCols, iso.outBand, row.data());
   }
   isoUpdateColor(iso);
+}
+
+int isoPixelClass0(Iso& iso, const float* x) {
+  const int chosen = isoClass(iso, x);
+  iso.classes.add(chosen, x, 1);
+  return chosen;
+}
+
+namespace {
+
+// The scaled squared distance of the means of classes i and j, in single precision.
+float classDistance(const Iso& iso, int i, int j) {
+  const IsoClasses& c = iso.classes;
+  float s = 0;
+  for (int k = 0; k < c.nb; ++k) {
+    const float t = (c.mean[static_cast<size_t>(i) * c.nb + k] - c.mean[static_cast<size_t>(j) * c.nb + k]) /
+                    iso.scale[k];
+    s += t * t;
+  }
+  return s;
+}
+
+// Class j goes into class i, each weighing its previous count.
+void mergeClass(IsoClasses& c, int i, int j) {
+  const auto wi = static_cast<double>(c.prevCount[i]), wj = static_cast<double>(c.prevCount[j]);
+  for (int k = 0; k < c.nb; ++k) {
+    float& m = c.meanOf(i)[k];
+    m = static_cast<float>((wi * m + wj * c.meanOf(j)[k]) / (wi + wj));
+    c.sumOf(i)[k] += c.sumOf(j)[k];
+  }
+  c.prevCount[i] += c.prevCount[j];
+  c.count[i] += c.count[j];
+  c.prevCount[j] = 0;
+  c.count[j] = 0;
+}
+
+}  // namespace
+
+void isoCombine(Iso& iso) {
+  IsoClasses& c = iso.classes;
+  const int nc = c.size();
+  const float within = std::max(iso.dis / 2, iso.disFast);
+  for (;;) {
+    int live = 0, bi = -1, bj = -1;
+    float least = FLT_MAX;
+    for (int i = 0; i < nc; ++i) {
+      if (c.prevCount[i] == 0) continue;
+      ++live;
+      for (int j = i + 1; j < nc; ++j) {
+        if (c.prevCount[j] == 0) continue;
+        const float d = classDistance(iso, i, j);
+        if (d < least) {
+          least = d;
+          bi = i;
+          bj = j;
+        }
+      }
+    }
+    if (bi < 0 || (!(least <= within) && live <= iso.ncMax)) break;
+    if (iso.verbose) {
+      print("minDist: %7.3f inDIS: %7.4f n: %3d i: %3d j: %3d\n", static_cast<double>(least),
+            static_cast<double>(within), live, bi, bj);
+    }
+    mergeClass(c, bi, bj);
+  }
+  std::vector<bool> kept(static_cast<size_t>(nc));
+  for (int i = 0; i < nc; ++i) kept[i] = c.prevCount[i] != 0;
+  c.keepOnly(kept);
+  if (iso.verbose) print("nc: %d new nc: %d\n", nc, c.size());
+  iso.distancesStale = true;
 }
 
 }  // namespace vorn

@@ -65,11 +65,6 @@ int rankOf(const PTable& t, const uint8_t* key, bool& found) {
   return a;
 }
 
-struct NewTuple {
-  const uint8_t* bytes;
-  int rank;
-};
-
 // Merges the k smallest distinct new tuples into the table at their ranks.
 void mergeNew(PTable& t, std::vector<NewTuple>& fresh, int k) {
   const int nb = t.nBands;
@@ -90,7 +85,67 @@ void mergeNew(PTable& t, std::vector<NewTuple>& fresh, int k) {
   indexFirstBytes(t);
 }
 
+// The first index i > 0 whose tuple does not follow tuple i − 1 strictly, or 0 when none.
+int firstOutOfOrder(const PTable& t) {
+  for (int i = 1; i < t.count; ++i) {
+    if (std::memcmp(t.tuple(i - 1).data(), t.tuple(i).data(), t.nBands) >= 0) return i;
+  }
+  return 0;
+}
+
 }  // namespace
+
+void printPixel(long index, const uint8_t* bytes, int nb) {
+  print("# %ld ", index);
+  for (int j = 0; j < nb; ++j) print("%3ld ", static_cast<long>(bytes[j]));
+  print("\n");
+}
+
+void printTuple(const PTable& table, int i) {
+  printPixel(i, table.tuple(i).data(), table.nBands);
+}
+
+long checkSort(std::span<const NewTuple> sorted, int nb) {
+  long wrong = 0;
+  for (size_t i = 1; i < sorted.size(); ++i) {
+    if (std::memcmp(sorted[i - 1].bytes, sorted[i].bytes, nb) <= 0) continue;
+    print("sort wrong at %ld\n", static_cast<long>(i));
+    printPixel(static_cast<long>(i - 1), sorted[i - 1].bytes, nb);
+    printPixel(static_cast<long>(i), sorted[i].bytes, nb);
+    ++wrong;
+  }
+  return wrong;
+}
+
+namespace {
+
+// The first pair out of order with its message, on the standard error.
+bool reportOrder(const PTable& table, bool merged) {
+  const int i = firstOutOfOrder(table);
+  if (i == 0) return true;
+  printError(merged ? "merge wrong at %8ld\n" : "Wrong order at %8ld\n", static_cast<long>(i));
+  printTuple(table, i - 1);
+  printTuple(table, i);
+  return false;
+}
+
+}  // namespace
+
+bool checkOrder(const PTable& table) {
+  return reportOrder(table, false);
+}
+
+bool checkMerge(const PTable& table) {
+  return reportOrder(table, true);
+}
+
+void printList(const uint8_t* bytes, int n, int nb) {
+  for (int i = 0; i < n; ++i) {
+    print("%8ld ", static_cast<long>(i));
+    for (int j = 0; j < nb; ++j) print("%5d", bytes[static_cast<size_t>(i) * nb + j]);
+    print("\n");
+  }
+}
 
 int tableCapacity(int nb) {
   return static_cast<int>(kTableBytes / static_cast<unsigned>(nb + 2) - 2);
@@ -138,6 +193,7 @@ void collectTuples(PTable& t, Blocks& blocks) {
       return std::memcmp(a.bytes, b.bytes, nb) < 0;
     };
     std::sort(fresh.begin(), fresh.end(), less);
+    checkSort(fresh, nb);
     fresh.erase(std::unique(fresh.begin(), fresh.end(),
                             [nb](const NewTuple& a, const NewTuple& b) {
                               return std::memcmp(a.bytes, b.bytes, nb) == 0;
@@ -155,6 +211,7 @@ void collectTuples(PTable& t, Blocks& blocks) {
     rankTime += rk;
     mergeTime += mg;
   });
+  checkOrder(t);
   indexFirstBytes(t);
   print("\nN = %ld U = %ld Ratio = %6.3f\n", pixels, uniques,
         pixels > 0 ? static_cast<double>(uniques) / pixels : 0.0);

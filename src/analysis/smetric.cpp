@@ -100,18 +100,14 @@ SmetricRun parseSmetric(Options& o) {
   run.nc = o.integer("-nc", run.nc);
   run.sc = o.integer("-sc", run.sc);
   run.dark = static_cast<float>(o.real("-dark", 0));
-  const auto pairs = parseBandPairs(ih.bands, run.output.head().bands, o.get("-b"));
-  if (!pairs || pairs->empty()) appFail("");
-  run.pairs = *pairs;
+  run.pairs = bandPairs(ih.bands, run.output.head().bands, o.get("-b"));
   run.columns = std::min(ih.columns, run.output.head().columns);
   run.rows = std::min(ih.rows, run.output.head().rows);
   return run;
 }
 
 void failedPixel(const char* where, int pair, const char* axis, int at) {
-  printError("Failed to find pixel in %s.\n", where);
-  printError("b: %d  %s: %d\n", pair, axis, at);
-  appFail("");
+  appFail(format("Failed to find pixel in %s.\nb: %d  %s: %d\n", where, pair, axis, at));
 }
 
 std::vector<double> columnProfile(SmetricRun& run, int pair) {

@@ -13,6 +13,10 @@ void appFail(const std::string& message, int storeError) {
   throw AppFailure(message, storeError);
 }
 
+void appFailReported() {
+  throw AppFailure("");
+}
+
 namespace {
 
 void printUsage(const char* prog, const char* usage) {
@@ -45,7 +49,8 @@ int run(const char* prog, int argc, const char** argv, const char* usage,
     return 1;
   } catch (const AppFailure& failure) {
     consoleWrite(TCL_STDERR, failure.what());
-    ramimgErrorReport(failure.storeError());
+    // As ramimgErrorReport prints the store's text, with the reason of the failing call.
+    if (!failure.storeText().empty()) consoleWrite(TCL_STDERR, failure.storeText() + "\n");
   } catch (const Failure& failure) {
     consoleWrite(TCL_STDERR, failure.what());
   } catch (const std::bad_alloc&) {

@@ -11,22 +11,28 @@
 #include "apps/options.h"
 #include "core/failure.h"
 #include "core/text.h"
+#include "store/store.h"
 
 namespace vorn {
 
 // A failed step of an application: the text it prints on the console's standard error, then
-// the store's error text of the open or create that failed (none for 0).
+// the store's error text of the open or create that failed (none for 0), with the reason of the
+// failing system call when the store knows one.
 class AppFailure : public Failure {
  public:
-  AppFailure(const std::string& message, int storeError = 0) : Failure(message), storeError_(storeError) {}
-  int storeError() const { return storeError_; }
+  AppFailure(const std::string& message, int storeError = 0)
+      : Failure(message), storeText_(storeError != 0 ? storeErrorText(storeError) : std::string()) {}
+  // The store's text (and reason) as printed after the message; empty for none.
+  const std::string& storeText() const { return storeText_; }
 
  private:
-  int storeError_;
+  std::string storeText_;
 };
 
 // Throws AppFailure(message, storeError); messages end in their own newline where they have one.
 [[noreturn]] void appFail(const std::string& message, int storeError = 0);
+// Ends the run after a failure whose message the failing step has already printed.
+[[noreturn]] void appFailReported();
 
 // Runs one application: with no words prints usage (its "%s" replaced by prog) on the console's
 // standard output and answers 2; otherwise parses the words into options (reporting unknown

@@ -38,25 +38,10 @@ ImageHold openImage(const char* id, const char* message) {
 
 namespace {
 
-int recordBytesFor(const ImageHead& head) {
-  const long long bits = static_cast<long long>(head.columns) * head.bits;
-  switch (formatOps(head.imageType).record) {
-    case Record::allBands:
-      return static_cast<int>((bits * head.bands + 7) / 8);
-    case Record::allBandsPadded:
-      return static_cast<int>((bits * head.bands + 31) / 32 * 4);
-    case Record::asGiven:
-      return head.recordBytes;
-    case Record::bandLine:
-      break;
-  }
-  return static_cast<int>((bits + 7) / 8);
-}
-
 bool isWritable(const ImageHead& head) {
   const FormatOps& ops = formatOps(head.imageType);
   const bool hasWriter = ops.writeHeader != nullptr || ops.writeBlank != nullptr;
-  return hasWriter && !isMemoryImageType(head.imageType) && head.rows >= 1 && head.columns >= 1 &&
+  return hasWriter && imageTypeRule(head.imageType).writtenBack && head.rows >= 1 && head.columns >= 1 &&
          head.bands >= 1 && head.pixelType >= 1 && head.pixelType <= 9;
 }
 
@@ -70,7 +55,7 @@ ImageHead newHead(const ImageHead& base, const char* path, int pixelType, int im
   head.imageType = imageType;
   head.bands = bands;
   head.bits = pixelType >= 0 && pixelType <= 9 ? pixelBits(pixelType) : 0;
-  head.recordBytes = recordBytesFor(head);
+  head.recordBytes = static_cast<int>(recordBytesFor(head, imageTypeRule(imageType).record));
   head.dataFd = -1;
   head.volumes = 0;
   // Offset 0 asks the header writers for a file without a header; only a raw dump wants that.
@@ -139,7 +124,7 @@ void checkWrites(RAMImage* image) {
   // The store has printed the failure already, once, with the path and the system's error.
   if (hasWriteFailure(image)) {
     takeWriteFailure(image);
-    appFail("");
+    appFailReported();
   }
 }
 

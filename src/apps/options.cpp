@@ -72,4 +72,20 @@ std::optional<std::pair<int, int>> readRange(std::string_view item) {
   return std::pair{lo, read == 1 ? lo : hi};
 }
 
+std::vector<BandPair> bandPairs(int nIn, int nOut, const char* text) {
+  if (text == nullptr) return *parseBandPairs(nIn, nOut, nullptr);
+  const auto written = readBandPairs(text);
+  if (!written) appFailReported();
+  std::vector<BandPair> pairs;
+  for (const BandPair& pair : *written) {
+    if (pair.in < 1 || pair.out < 1 || pair.in > nIn || pair.out > nOut) {
+      appFail(format("Band pair %d:%d lies outside the %d input and %d output bands.\n", pair.in, pair.out,
+                     nIn, nOut));
+    }
+    pairs.push_back({pair.in - 1, pair.out - 1});
+  }
+  if (pairs.empty()) appFail(format("No band pairs in \"%s\".\n", text));
+  return pairs;
+}
+
 }  // namespace vorn

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/bands.h"
 #include "vorn/core.h"
 
 namespace vorn {
@@ -46,5 +47,10 @@ std::vector<std::string_view> splitWords(std::string_view text, std::string_view
 // A value v or a range lo-hi, read as "%d-%d" reads it (v stands for v-v); none when the item
 // does not begin with a number.
 std::optional<std::pair<int, int>> readRange(std::string_view item);
+
+// The band pairs of a -b text, 0-based and checked against the input's and the output's band
+// counts; without text the identity pairs of the smaller count. Ends the run with what failed:
+// a malformed item (after "Error in band params.\n"), a band outside the images, or no pair.
+std::vector<BandPair> bandPairs(int nIn, int nOut, const char* text);
 
 }  // namespace vorn

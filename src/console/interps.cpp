@@ -6,6 +6,7 @@
 
 #include "console/slots.h"
 #include "core/console.h"
+#include "core/preserve.h"
 #include "vorn/console.h"
 #include "vorn/core.h"
 
@@ -45,7 +46,7 @@ void conEventProc(ClientData data, XEvent* event) {
 void delInterp(ClientData data) {
   auto* interp = static_cast<Tcl_Interp*>(data);
   deleteInterp(interp);
-  Tcl_Release(interp);
+  Tcl_Release(interp);  // the hold retireConsole took for the delay
 }
 
 // Takes a slot's console away: its window goes at once, its interpreter a little later, when
@@ -140,14 +141,13 @@ int conInit(Tcl_Interp* interp, bool create) {
   Tcl_Interp* app = interp;
   if (create) {
     app = Tcl_CreateInterp();
-    Tcl_Preserve(app);
+    const Preserved holdApp(app);
     initTclTk(app);
     copyVornGlobal(interp, app);
     placeApp(slot, app);  // before its set-up, so that nothing else takes the slot meanwhile
     AppCon_Init(app);
     Tcl_ResetResult(app);
     Tcl_SetVar(app, "tcl_interactive", "1", TCL_GLOBAL_ONLY);
-    Tcl_Release(app);
     if (Tcl_InterpDeleted(app) || slots()[slot].app != app) {
       Tcl_SetObjResult(interp, Tcl_NewStringObj("Error in conInit", -1));
       return TCL_ERROR;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/console.h"
+#include "core/preserve.h"
 #include "vorn/console.h"
 #include "vorn/core.h"
 
@@ -86,7 +87,7 @@ void dropStdIO(Tcl_Interp* interp) {
 void deleteInterp(Tcl_Interp* interp) {
   if (interp == nullptr) return;
   dropStdIO(interp);
-  Tcl_Preserve(interp);
+  const Preserved holdInterp(interp);
   if (!Tcl_InterpDeleted(interp)) {
     if (Tk_Window main = Tk_MainWindow(interp); main != nullptr) {
       Tk_DestroyWindow(main);
@@ -94,7 +95,6 @@ void deleteInterp(Tcl_Interp* interp) {
     Tcl_ResetResult(interp);
     Tcl_DeleteInterp(interp);
   }
-  Tcl_Release(interp);
 }
 
 void deleteSlot(int slot) {

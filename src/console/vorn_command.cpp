@@ -14,6 +14,7 @@
 #include "core/console.h"
 #include "core/display_hooks.h"
 #include "core/globals.h"
+#include "core/preserve.h"
 #include "vorn/console.h"
 #include "vorn/core.h"
 
@@ -59,7 +60,7 @@ int vornCreate(Tcl_Interp* interp, int argc, const char** argv) {
     return TCL_ERROR;
   }
   Tcl_Interp* created = Tcl_CreateInterp();
-  Tcl_Preserve(created);
+  const Preserved holdCreated(created);
   placeApp(slot, created);
   int code;
   if (kind == "tclsh") {
@@ -74,14 +75,13 @@ int vornCreate(Tcl_Interp* interp, int argc, const char** argv) {
   }
   std::string text = kind + " interp " + std::to_string(slot) + "\n";
   if (!Tcl_InterpDeleted(created)) text += Tcl_GetStringResult(created);
-  Tcl_Release(created);
   setResult(interp, text);
   return code;
 }
 
 int vornDelete(Tcl_Interp* interp, int argc, const char** argv) {
   if (argc < 3) return usage(interp, std::string("Usage: ") + argv[0] + " " + argv[1] + " id0 id1 ...");
-  Tcl_Preserve(interp);
+  const Preserved holdInterp(interp);
   for (int i = 2; i < argc; ++i) {
     if (strcasecmp(argv[i], "all") == 0) {
       Tcl_CreateTimerHandler(
@@ -101,7 +101,6 @@ int vornDelete(Tcl_Interp* interp, int argc, const char** argv) {
     if (const auto id = readId(argv[i]); id && *id >= 0 && *id < kSlots) deleteSlot(static_cast<int>(*id));
   }
   if (!Tcl_InterpDeleted(interp)) Tcl_ResetResult(interp);
-  Tcl_Release(interp);
   return TCL_OK;
 }
 
@@ -114,12 +113,10 @@ int vornEval(Tcl_Interp* interp, int argc, const char** argv) {
     return TCL_ERROR;
   }
   Tcl_Interp* app = slots()[static_cast<size_t>(slot)].app;
-  Tcl_Preserve(app);
-  Tcl_Preserve(interp);
+  const Preserved holdApp(app);
+  const Preserved holdInterp(interp);
   const int code = Tcl_EvalEx(app, argv[3], -1, 0);
   if (app != interp) Tcl_SetObjResult(interp, Tcl_DuplicateObj(Tcl_GetObjResult(app)));
-  Tcl_Release(interp);
-  Tcl_Release(app);
   return code;
 }
 
@@ -211,8 +208,8 @@ int evalInApp(ClientData data, Tcl_Interp* interp, int argc, const char** argv, 
   }
   // Restores the previous console-output interpreter unless the evaluation deleted it.
   StdIOScope scope(interp);
-  Tcl_Preserve(app);
-  Tcl_Preserve(interp);
+  const Preserved holdApp(app);
+  const Preserved holdInterp(interp);
   const std::string script = record && argc == 2 ? std::string(argv[1]) : concat(argc - 1, argv + 1);
   const int code = record ? Tcl_RecordAndEval(app, script.c_str(), TCL_EVAL_GLOBAL)
                           : Tcl_EvalEx(app, script.c_str(), -1, 0);
@@ -222,8 +219,6 @@ int evalInApp(ClientData data, Tcl_Interp* interp, int argc, const char** argv, 
     Tcl_AppendObjToObj(Tcl_GetObjResult(interp), result);
     Tcl_DecrRefCount(result);
   }
-  Tcl_Release(interp);
-  Tcl_Release(app);
   return code;
 }
 
@@ -246,15 +241,13 @@ int conInterpCmd(ClientData data, Tcl_Interp* interp, int argc, const char** arg
       return TCL_OK;
     }
     StdIOScope scope(con);
-    Tcl_Preserve(con);
-    Tcl_Preserve(interp);
+    const Preserved holdCon(con);
+    const Preserved holdInterp(interp);
     char* merged = Tcl_Merge(argc - 1, argv + 1);
     const int code = Tcl_EvalEx(con, merged, -1, 0);
     Tcl_Free(merged);
     Tcl_SetObjResult(interp, Tcl_DuplicateObj(Tcl_GetObjResult(con)));
     if (con != interp) Tcl_ResetResult(con);
-    Tcl_Release(interp);
-    Tcl_Release(con);
     return code;
   });
 }

@@ -90,15 +90,9 @@ std::optional<std::vector<BandPair>> parseBandItem(std::string_view item, int ma
 
 }  // namespace
 
-std::optional<std::vector<BandPair>> parseBandPairs(int nIn, int nOut, const char* text) {
+std::optional<std::vector<BandPair>> readBandPairs(const char* text) {
   std::vector<BandPair> pairs;
-  if (text == nullptr) {
-    const int k = std::max(0, std::min({nIn, nOut, kMaxBandPairs}));
-    for (int i = 0; i < k; ++i) pairs.push_back({i, i});
-    return pairs;
-  }
   const std::string_view all(text);
-  bool inRange = true;
   size_t at = 0;
   while (static_cast<int>(pairs.size()) < kMaxBandPairs) {
     at = all.find_first_not_of(";, \t\n", at);
@@ -109,13 +103,25 @@ std::optional<std::vector<BandPair>> parseBandPairs(int nIn, int nOut, const cha
       printError("Error in band params.\n");
       return std::nullopt;
     }
-    for (const BandPair& pair : *item) {
-      if (pair.in < 1 || pair.out < 1 || pair.in > nIn || pair.out > nOut) inRange = false;
-      pairs.push_back({pair.in - 1, pair.out - 1});
-    }
+    pairs.insert(pairs.end(), item->begin(), item->end());
     at = end;
   }
-  if (!inRange) return std::nullopt;
+  return pairs;
+}
+
+std::optional<std::vector<BandPair>> parseBandPairs(int nIn, int nOut, const char* text) {
+  std::vector<BandPair> pairs;
+  if (text == nullptr) {
+    const int k = std::max(0, std::min({nIn, nOut, kMaxBandPairs}));
+    for (int i = 0; i < k; ++i) pairs.push_back({i, i});
+    return pairs;
+  }
+  auto written = readBandPairs(text);
+  if (!written) return std::nullopt;
+  for (const BandPair& pair : *written) {
+    if (pair.in < 1 || pair.out < 1 || pair.in > nIn || pair.out > nOut) return std::nullopt;
+    pairs.push_back({pair.in - 1, pair.out - 1});
+  }
   return pairs;
 }
 
@@ -191,31 +197,34 @@ extern "C" {
 }
 
 [[gnu::visibility("default")]] int passFloats(const char* text, float* values, int max) {
-  try {
-    if (text == nullptr) return 0;
-    const std::vector<double> numbers = parseNumberList(text);
-    for (size_t i = 0; i < numbers.size() && static_cast<int>(i) < max; ++i)
-      values[i] = static_cast<float>(numbers[i]);
-    return static_cast<int>(numbers.size());
-  } catch (...) {
-    printError("Error in passFloats: malloc\n");
-    return -1;
-  }
+  // A list too long to hold in memory: the function's own words for it.
+  const auto refused = [](const Caught&) { printError("Error in passFloats: malloc\n"); };
+  return cBoundary(
+      -1,
+      [&] {
+        if (text == nullptr) return 0;
+        const std::vector<double> numbers = parseNumberList(text);
+        for (size_t i = 0; i < numbers.size() && static_cast<int>(i) < max; ++i)
+          values[i] = static_cast<float>(numbers[i]);
+        return static_cast<int>(numbers.size());
+      },
+      refused);
 }
 
 [[gnu::visibility("default")]] int passLongs(const char* text, int* values, int max) {
-  try {
-    if (text == nullptr) return 0;
-    int count = 0;
-    forEachCommaItem(text, [&](const std::string& item) {
-      if (count < max) values[count] = static_cast<int>(std::atol(item.c_str()));
-      ++count;
-    });
-    return count;
-  } catch (...) {
-    printError("Error in passLongs: malloc.\n");
-    return -1;
-  }
+  const auto refused = [](const Caught&) { printError("Error in passLongs: malloc.\n"); };  // as passFloats
+  return cBoundary(
+      -1,
+      [&] {
+        if (text == nullptr) return 0;
+        int count = 0;
+        forEachCommaItem(text, [&](const std::string& item) {
+          if (count < max) values[count] = static_cast<int>(std::atol(item.c_str()));
+          ++count;
+        });
+        return count;
+      },
+      refused);
 }
 
 }  // extern "C"

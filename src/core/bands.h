@@ -12,13 +12,17 @@ namespace vorn {
 constexpr int kMaxBandPairs = 8192;
 
 struct BandPair {
-  int in;   // 0-based input band
-  int out;  // 0-based output band
+  int in;   // input band, 0-based (1-based as readBandPairs gives it)
+  int out;  // output band, likewise
 };
 
 // One list of bands and ranges (descending allowed) separated by commas, as written; empty
 // when malformed or when it needs more than max places (a range needs one beyond its end).
 std::optional<std::vector<int>> parseBandList(std::string_view text, int max);
+
+// Band pairs separated by ";", "," or blanks, each an input list with an optional ":" and an
+// output list, 1-based as written; empty after "Error in band params.\n" for a malformed item.
+std::optional<std::vector<BandPair>> readBandPairs(const char* text);
 
 // Band pairs separated by ";", "," or blanks, each an input list with an optional ":" and an
 // output list. Without text: the identity pairs of the smaller count. Empty (after "Error in

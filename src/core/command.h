@@ -4,30 +4,21 @@
 
 #include <tcl.h>
 
-#include <new>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "core/failure.h"
+#include "core/boundary.h"
 
 namespace vorn {
 
-// Runs body(); a Failure becomes its message, a failed allocation "Memory allocation error".
+// Runs body(); what it throws becomes TCL_ERROR with the failure's message as result (a failed
+// allocation "Memory allocation error").
 template <class Body>
 int guard(Tcl_Interp* interp, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (const Failure& failure) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(failure.what(), -1));
-  } catch (const std::bad_alloc&) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj("Memory allocation error", -1));
-  } catch (const std::exception& error) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(error.what(), -1));
-  } catch (...) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj("unexpected failure", -1));
-  }
-  return TCL_ERROR;
+  return cBoundary(TCL_ERROR, body, [&](const Caught& caught) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(caught.message, -1));
+  });
 }
 
 // The argv-style procedure of a command, with the exception wrapper around Fn.

@@ -8,6 +8,7 @@
 
 #include "core/boundary.h"
 #include "core/globals.h"
+#include "core/preserve.h"
 #include "vorn/core.h"
 
 namespace vorn {
@@ -57,11 +58,10 @@ int evalQuietly(Tcl_Interp* interp, std::initializer_list<std::string_view> word
     objs[count] = Tcl_NewStringObj(word.data(), static_cast<int>(word.size()));
     Tcl_IncrRefCount(objs[count++]);
   }
-  Tcl_Preserve(interp);
+  const Preserved holdInterp(interp);
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   const int code = Tcl_EvalObjv(interp, count, objs, TCL_EVAL_GLOBAL);
   Tcl_RestoreInterpState(interp, saved);
-  Tcl_Release(interp);
   for (int i = 0; i < count; ++i) Tcl_DecrRefCount(objs[i]);
   return code;
 }
@@ -73,7 +73,7 @@ void consoleWrite(int flag, std::string_view text) {
   const char* stream = flag == TCL_STDERR ? "stderr" : "stdout";
   // Output must leave the running command's result and error information as they were, also
   // across the events it processes.
-  Tcl_Preserve(interp);
+  const Preserved holdInterp(interp);
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   if (globals().consoleApp) {
     evalQuietly(interp, {"tkConsoleOutput", stream, text});
@@ -82,7 +82,6 @@ void consoleWrite(int flag, std::string_view text) {
   }
   if (globals().unblockConsolePrint) tclUpdate(nullptr, 0);
   Tcl_RestoreInterpState(interp, saved);
-  Tcl_Release(interp);
 }
 
 int vprintTo(int flag, const char* format, va_list args) {

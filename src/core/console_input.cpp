@@ -7,6 +7,7 @@
 #include "core/boundary.h"
 #include "core/console.h"
 #include "core/globals.h"
+#include "core/preserve.h"
 
 namespace vorn {
 
@@ -21,12 +22,11 @@ std::optional<std::string> readLineFrom(Tcl_Interp* interp);
 std::optional<std::string> readConsoleText() {
   Tcl_Interp* interp = globals().tclInterp;
   if (interp == nullptr) return std::nullopt;
-  Tcl_Preserve(interp);
+  const Preserved holdInterp(interp);
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   std::optional<std::string> line =
       cBoundary(std::optional<std::string>(), [&] { return readLineFrom(interp); });
   Tcl_RestoreInterpState(interp, saved);
-  Tcl_Release(interp);
   return line;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace vorn {
 
@@ -61,23 +62,39 @@ bool ReplacingFile::commit() {
   return false;
 }
 
-ssize_t readAt(int fd, void* buffer, size_t n, int64_t offset) {
+namespace {
+
+// Reads into buffer until n bytes, the end of the file or an error; answers the bytes read and
+// leaves errno 0 at the end of the file, the failing call's error number on an error.
+size_t readUpTo(int fd, void* buffer, size_t n, int64_t offset) {
   auto* out = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < n) {
     const ssize_t got = ::pread(fd, out + done, n - done, offset + static_cast<int64_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got == 0) errno = 0;
+      break;
     }
-    if (got == 0) break;
     done += static_cast<size_t>(got);
   }
-  return static_cast<ssize_t>(done);
+  return done;
+}
+
+}  // namespace
+
+ssize_t readAt(int fd, void* buffer, size_t n, int64_t offset) {
+  const size_t done = readUpTo(fd, buffer, n, offset);
+  return done < n && errno != 0 ? -1 : static_cast<ssize_t>(done);
 }
 
 bool readExactly(int fd, void* buffer, size_t n, int64_t offset) {
-  return readAt(fd, buffer, n, offset) == static_cast<ssize_t>(n);
+  const size_t done = readUpTo(fd, buffer, n, offset);
+  if (done == n) return true;
+  const int error = errno;
+  std::memset(static_cast<char*>(buffer) + done, 0, n - done);
+  errno = error;
+  return false;
 }
 
 bool writeAll(int fd, const void* buffer, size_t n, int64_t offset) {

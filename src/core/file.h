@@ -61,7 +61,9 @@ class ReplacingFile {
 // Reads up to n bytes at offset, retrying short reads; returns the bytes read (less at the end
 // of the file), or -1 on an error.
 ssize_t readAt(int fd, void* buffer, size_t n, int64_t offset);
-// Reads exactly n bytes at offset; false when the file is shorter or on an error.
+// Reads exactly n bytes at offset. False when the file ends early, with errno 0 (ioReason says
+// "file ends early"), or on an error, with errno telling which; the bytes that did not arrive
+// are then zero.
 bool readExactly(int fd, void* buffer, size_t n, int64_t offset);
 // Writes all n bytes at offset, retrying short writes; false on any error (errno tells which).
 bool writeAll(int fd, const void* buffer, size_t n, int64_t offset);

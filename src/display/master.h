@@ -72,7 +72,7 @@ typedef struct GimgMaster {
   unsigned long* pixels;  // allocated colour cells (Tcl allocator), colorCount of them
   Visual* visual;
   XImage* scratch;             // strip image through which rendered rows reach the view pixmap
-  struct StripMemory* strips;  // its buffers, kept between renderings (display/strips.h)
+  struct StripMemory* strips;  // its buffers, kept between renderings (display/render/strips.h)
   Region viewRegion;
   Region clipRegion;
   int ditherFlag;

@@ -125,7 +125,7 @@ void exprStack(const char* text, StrStack** operands, StrStack** operators, int 
   }
 }
 
-ExprNode* term(const char* text) {
+[[gnu::visibility("default")]] ExprNode* term(const char* text) {
   const char* token = nextToken(text);
   const int type = tokenClass(token);
   if (type == TOKEN_OPEN_PAREN) return bracketed(expression);
@@ -134,7 +134,7 @@ ExprNode* term(const char* text) {
   return nullptr;
 }
 
-ExprNode* expression(const char* text, const char** last) {
+[[gnu::visibility("default")]] ExprNode* expression(const char* text, const char** last) {
   ExprNode* root = term(text);
   if (root == nullptr) return nullptr;
   while ((*last = nextToken(nullptr)) != nullptr && tokenClass(*last) == TOKEN_OPERATOR) {
@@ -157,7 +157,7 @@ ExprNode* expression(const char* text, const char** last) {
   return root;
 }
 
-ExprNode* term_0(const char* text) {
+[[gnu::visibility("default")]] ExprNode* term_0(const char* text) {
   const char* token = nextToken(text);
   const int type = tokenClass(token);
   if (type == TOKEN_OPEN_PAREN) return bracketed(expression_0);
@@ -166,7 +166,7 @@ ExprNode* term_0(const char* text) {
   return nullptr;
 }
 
-ExprNode* expression_0(const char* text, const char** last) {
+[[gnu::visibility("default")]] ExprNode* expression_0(const char* text, const char** last) {
   ExprNode* root = term_0(text);
   if (root == nullptr) return nullptr;
   while ((*last = nextToken(nullptr)) != nullptr && tokenClass(*last) == TOKEN_OPERATOR) {
@@ -178,13 +178,13 @@ ExprNode* expression_0(const char* text, const char** last) {
   return root;
 }
 
-void testNextToken() {
+[[gnu::visibility("default")]] void testNextToken() {
   for (const char* token = nextToken("d = a1 + b2 * cad - ( r - i )"); token != nullptr;
        token = nextToken(nullptr))
     print("%s\n", token);
 }
 
-void testTree() {
+[[gnu::visibility("default")]] void testTree() {
   ExprNode* t = tree("root", tree("left", nullptr, nullptr), tree("right", nullptr, nullptr));
   clearConsole();
   printLevel(t, 1, 40, 80);

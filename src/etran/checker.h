@@ -29,6 +29,7 @@ void freeStack(StrStack* s);
 // operands and operators; reports what does not fit and goes on.
 void exprStack(const char* text, StrStack** operands, StrStack** operators, int expected);
 
+extern "C" {
 ExprNode* term(const char* text);
 ExprNode* expression(const char* text, const char** last);
 ExprNode* term_0(const char* text);
@@ -36,5 +37,6 @@ ExprNode* expression_0(const char* text, const char** last);
 
 void testNextToken();
 void testTree();
+}
 
 }  // namespace vorn

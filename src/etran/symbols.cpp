@@ -62,7 +62,7 @@ SymbRecord* symbList(const char* result, const char* left, const char* opr, cons
   return record;
 }
 
-int freeSymbList(SymbRecord* list) {
+[[gnu::visibility("default")]] int freeSymbList(SymbRecord* list) {
   while (list != nullptr) {
     SymbRecord* next = list->next;
     std::free(list);
@@ -113,7 +113,7 @@ SymbRecord* treeToSymbList(ExprNode** t) {
   return head;
 }
 
-SymbRecord* treeToSymbList_1(ExprNode* t, SymbRecord* list) {
+[[gnu::visibility("default")]] SymbRecord* treeToSymbList_1(ExprNode* t, SymbRecord* list) {
   if (t == nullptr || isLeaf(t)) return list;
   postOrder(t, [&](ExprNode* node) {
     SymbRecord* record =

@@ -6,18 +6,12 @@
 
 namespace vorn {
 
-struct SymbRecord {
-  char result[kNameSize];
-  char opr[kNameSize];
-  char left[kNameSize];
-  char right[kNameSize];
-  SymbRecord* next;
-};
+using SymbRecord = ::SymbRecord;
 
 // A new record; none after "malloc in symbList" when out of memory.
 SymbRecord* symbList(const char* result, const char* left, const char* opr, const char* right,
                      SymbRecord* next);
-int freeSymbList(SymbRecord* list);
+extern "C" int freeSymbList(SymbRecord* list);
 // With 1 the next temporary name (valid until the next call); otherwise restarts at ~t0 and
 // answers none.
 const char* pseudoVar(int flag);
@@ -26,7 +20,7 @@ const char* pseudoVar(int flag);
 SymbRecord* treeToSymbList(ExprNode** tree);
 // The same walk naming every result "temp", each record put in front of list; the tree is left
 // as a leaf named "temp".
-SymbRecord* treeToSymbList_1(ExprNode* tree, SymbRecord* list);
+extern "C" SymbRecord* treeToSymbList_1(ExprNode* tree, SymbRecord* list);
 void printSymbList(const SymbRecord* list);
 
 }  // namespace vorn

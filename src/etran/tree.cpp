@@ -68,7 +68,7 @@ ExprNode* insertOperator(ExprNode* root, ExprNode* node, int p) {
 }  // namespace
 
 ExprNode* tree(const char* name, ExprNode* left, ExprNode* right) {
-  auto* node = new ExprNode;
+  auto* node = new ExprNode{};
   setNodeName(node, name);
   node->left = left;
   node->right = right;
@@ -80,7 +80,7 @@ void setNodeName(ExprNode* t, const char* name) {
   t->name[kNameSize - 1] = '\0';
 }
 
-ExprNode* freeTree(ExprNode* t) {
+[[gnu::visibility("default")]] ExprNode* freeTree(ExprNode* t) {
   // Rotate left children up until there is none, then free and go right: no stack needed.
   while (t != nullptr) {
     if (t->left != nullptr) {

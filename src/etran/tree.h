@@ -5,17 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "vorn/etran.h"
+
 namespace vorn {
 
-constexpr int kNameSize = 32;  // names hold at most 31 characters
+constexpr int kNameSize = EXPR_NAME_SIZE;  // names hold at most 31 characters
 constexpr int kBracketPriority = 1000;
 
-struct ExprNode {
-  char name[kNameSize];
-  int priority = 0;
-  ExprNode* left = nullptr;
-  ExprNode* right = nullptr;
-};
+using ExprNode = ::ExprNode;
 
 // A new node named by the first 31 characters of name.
 ExprNode* tree(const char* name, ExprNode* left, ExprNode* right);
@@ -38,7 +35,7 @@ inline ExprNode* right(const ExprNode* t) {
   return t == nullptr ? nullptr : t->right;
 }
 // Frees the node and its subtrees without recursion; answers none.
-ExprNode* freeTree(ExprNode* t);
+extern "C" ExprNode* freeTree(ExprNode* t);
 // Renames a node, cutting the name to 31 characters.
 void setNodeName(ExprNode* t, const char* name);
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kFileHeadBytes = 14;
 constexpr int kInfoBytes = 40;
+constexpr int kOs2InfoBytes = 12;
 constexpr int kNewDataOffset = 1080;  // where new files put their pixels, whatever the palette
 constexpr int64_t kMaxDibFile = int64_t{1} << 32;
 
@@ -52,17 +53,36 @@ int storedEntries(const DibLayout& layout, int wanted) {
   return room <= 0 ? 0 : room < wanted ? static_cast<int>(room) : wanted;
 }
 
+// The layout variants that this reader does not take: null for the one it reads.
+const char* unsupportedVariant(const DibLayout& layout) {
+  constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3;
+  if (layout.compression == kRle8 || layout.compression == kRle4) return "RLE compression";
+  if (layout.compression == kBitFields) return "bit field masks";
+  if (layout.compression != 0) return "compression";
+  if (layout.height < 0) return "top-down rows";
+  return nullptr;
+}
+
+// 1 with head filled, 0 when the file is no DIB read here, -1 (after a message, unless quiet)
+// for a variant of the layout that is not read.
 int probe(int fd, ImageHead* head, bool quiet) {
   DibLayout layout;
   if (!readLayout(fd, layout)) return 0;
+  // The OS/2 header keeps its sizes and bit count in 16-bit fields at other places.
+  if (layout.paletteStart == kFileHeadBytes + kOs2InfoBytes) {
+    if (!quiet) printError("Can't read BMP with an OS/2 header\n");
+    return quiet ? 0 : -1;
+  }
+  if (layout.paletteStart < kFileHeadBytes + kInfoBytes) return 0;
   const int bits = layout.bitCount;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
     if (!quiet) printError("Error in initDIB_Bi: invalid BitCount.\n");
     return 0;
   }
-  // Top-down, compressed and short-header files have another layout than the one read here.
-  if (layout.paletteStart < kFileHeadBytes + kInfoBytes || layout.compression != 0 || layout.height < 0)
-    return 0;
+  if (const char* variant = unsupportedVariant(layout)) {
+    if (!quiet) printError("Can't read BMP with %s\n", variant);
+    return quiet ? 0 : -1;
+  }
   if (layout.dataOffset > INT32_MAX) return 0;
   const auto info = readFirstBytes(fd, kFileHeadBytes + kInfoBytes);
   ImageHead probed = *head;
@@ -133,7 +153,7 @@ void initDIB_RGB(ImageHead* head, const unsigned char* quads, int n) {
 }
 
 int imgDIB(int fd, ImageHead* head) {
-  return probe(fd, head, false);
+  return probe(fd, head, false) > 0 ? 1 : 0;
 }
 int imgDIB_0(int fd, ImageHead* head) {
   return probe(fd, head, true);
@@ -214,14 +234,14 @@ int updateDIBIndices(int fd, ImageHead* head) {
 namespace vorn {
 
 int probeDib(int fd, const char*, ImageHead* head, FormatData*) {
-  return imgDIB(fd, head) ? IMG_DIB : 0;
+  const int result = probe(fd, head, false);
+  return result > 0 ? IMG_DIB : result;
 }
 
 void registerDibFormat() {
   static const FormatOps kDib{
       .name = "DIB",
       .layout = Layout::bottomUpRows,
-      .record = Record::allBandsPadded,
       .writeHeader = initDIBHead,
       .updateIndices = [](int fd, ImageHead* head, void*) { return updateDIBIndices(fd, head); }};
   setFormatOps(IMG_DIB, &kDib);

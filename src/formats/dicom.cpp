@@ -16,6 +16,8 @@ constexpr uint16_t kItemGroup = 0xfffe;
 constexpr uint16_t kItemEnd = 0xe00d, kSequenceEnd = 0xe0dd;
 constexpr uint16_t kPixelGroup = 0x7fe0, kPixelData = 0x0010;
 constexpr uint16_t kFirstGroup = 0x0008;
+constexpr uint16_t kMetaGroup = 0x0002;
+constexpr uint16_t kBigEndianFirstGroup = 0x0800;  // group 0008 read in the other order
 
 constexpr const char* kVRNames[] = {"RT", "AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL",
                                     "FD", "IS", "LO", "LT", "OB", "OW", "PN", "SH", "SL",
@@ -32,7 +34,27 @@ int64_t elementStart(int fd) {
   return in.u16(static_cast<uint64_t>(start)) == kFirstGroup ? start : -1;
 }
 
+bool isVRName(const uint8_t* two) {
+  for (const char* name : kVRNames) {
+    if (two[0] == name[0] && two[1] == name[1]) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+const char* dicomUnsupportedVariant(int fd) {
+  uint8_t head[kPreamble + 4 + 8];
+  if (!readExactly(fd, head, sizeof head, 0)) return nullptr;
+  const bool preamble = std::memcmp(head + kPreamble, "DICM", 4) == 0;
+  const uint8_t* first = preamble ? head + kPreamble + 4 : head;
+  const ByteReader in(std::span<const uint8_t>(first, 8), Endian::little);
+  const uint16_t group = in.u16(0);
+  if (preamble && group == kMetaGroup) return "file meta information";
+  if (preamble && group == kBigEndianFirstGroup) return "big-endian encoding";
+  if (group == kFirstGroup && isVRName(first + 4)) return "explicit VR";
+  return nullptr;
+}
 
 const DicomElement* DicomTable::find(uint16_t group, uint16_t element) const {
   const auto it = elements.find(dicomKey(group, element));

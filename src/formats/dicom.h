@@ -39,6 +39,10 @@ inline uint32_t dicomKey(uint16_t group, uint16_t element) {
 // Walks the elements of fd; none when it is no DICOM file of this encoding or ends early.
 std::optional<DicomTable> walkDicom(int fd);
 
+// The encoding variant of a file that has a DICOM signature but is not walked here (file meta
+// information first, explicit VR, big-endian), or null.
+const char* dicomUnsupportedVariant(int fd);
+
 // The VR name of a code 0 to 26, "??" for any other; the code of a name, 0 when unknown.
 const char* dicomVRName(int code);
 int dicomVRCode(const char* name);

@@ -70,6 +70,10 @@ int describe(const DicomTable& table, ImageHead& head) {
 }  // namespace
 
 int probeDicom(int fd, const char*, ImageHead* head, FormatData* data) {
+  if (const char* variant = dicomUnsupportedVariant(fd)) {
+    printError("Can't read DICOM with %s\n", variant);
+    return -1;
+  }
   auto table = walkDicom(fd);
   if (!table) return 0;
   ImageHead probed = *head;
@@ -88,5 +92,5 @@ extern "C" [[gnu::visibility("default")]] int imgDicom(int fd, ImageHead* head, 
   vorn::FormatData data;
   const int type = vorn::probeDicom(fd, nullptr, head, formatData ? &data : nullptr);
   if (formatData != nullptr) *formatData = data.data;
-  return type;
+  return type > 0 ? type : 0;
 }

@@ -170,18 +170,11 @@ int probeElas(int fd, const char*, ImageHead* head, FormatData*) {
 }
 
 void registerErdasFormats() {
-  static const FormatOps kLines{.name = "Erdas",
-                                .layout = Layout::bandInterleaved,
-                                .record = Record::bandLine,
-                                .swapSamples = true,
-                                .writeHeader = initErdasHead};
-  static const FormatOps kBands{.name = "Erdas",
-                                .layout = Layout::bandSequential,
-                                .record = Record::bandLine,
-                                .swapSamples = true,
-                                .writeHeader = initErdasHead};
-  static const FormatOps kElas{
-      .name = "ELAS", .layout = Layout::bandInterleaved, .record = Record::bandLine, .swapSamples = true};
+  static const FormatOps kLines{
+      .name = "Erdas", .layout = Layout::bandInterleaved, .swapSamples = true, .writeHeader = initErdasHead};
+  static const FormatOps kBands{
+      .name = "Erdas", .layout = Layout::bandSequential, .swapSamples = true, .writeHeader = initErdasHead};
+  static const FormatOps kElas{.name = "ELAS", .layout = Layout::bandInterleaved, .swapSamples = true};
   setFormatOps(IMG_E73, &kLines);
   setFormatOps(IMG_E74, &kLines);
   setFormatOps(IMG_E74BSQ, &kBands);

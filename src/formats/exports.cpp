@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "core/bytes.h"
@@ -11,8 +14,20 @@
 #include "core/file.h"
 #include "formats/dicom.h"
 #include "formats/tiff_dir.h"
+#include "vorn/core.h"
+#include "vorn/tiff.h"
 
 using namespace vorn;
+
+namespace {
+
+// The directories handed out, so that an IFD of one is told apart from an IFD block.
+std::set<const TiffDir*>& handedOutDirs() {
+  static std::set<const TiffDir*> dirs;
+  return dirs;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -31,10 +46,14 @@ extern "C" {
 
 [[gnu::visibility("default")]] void* getTiffDir(int fd) {
   auto dir = readTiffDir(fd);
-  return dir ? new TiffDir(std::move(*dir)) : nullptr;
+  if (!dir) return nullptr;
+  auto* made = new TiffDir(std::move(*dir));
+  handedOutDirs().insert(made);
+  return made;
 }
 
 [[gnu::visibility("default")]] void delTiffDir(void* dir) {
+  handedOutDirs().erase(static_cast<TiffDir*>(dir));
   delete static_cast<TiffDir*>(dir);
 }
 
@@ -89,12 +108,41 @@ extern "C" {
 
 namespace {
 
-const TiffIFD* ifdOf(const void* ifd) {
-  return static_cast<const TiffIFD*>(ifd);
-}
-
 Endian orderOf(int byteOrder) {
   return byteOrder == kTiffBigEndian ? Endian::big : Endian::little;
+}
+
+bool inHandedOutDir(const void* ifd) {
+  for (const TiffDir* dir : handedOutDirs()) {
+    for (const vorn::TiffIFD& one : dir->ifds) {
+      if (&one == ifd) return true;
+    }
+  }
+  return false;
+}
+
+// An IFD as other extensions hold it: one of a directory from getTiffDir, or a block from
+// getTiffNextIFDEntry, whose value fields are laid out again in byteOrder for inline values.
+vorn::TiffIFD ifdOf(const void* ifd, int byteOrder = kTiffLittleEndian) {
+  if (inHandedOutDir(ifd)) return *static_cast<const vorn::TiffIFD*>(ifd);
+  const auto* block = static_cast<const ::TiffIFD*>(ifd);
+  vorn::TiffIFD out;
+  out.offset = block->offset;
+  out.next = block->next;
+  const auto* entries = reinterpret_cast<const TiffIFDEntry*>(block + 1);
+  for (unsigned i = 0; i < block->entryCount; ++i) {
+    TiffEntry e{entries[i].tag, entries[i].type, entries[i].count, entries[i].value, {}};
+    encodeTiffValueField(e.value, e.type, e.count, orderOf(byteOrder), e.raw);
+    out.entries.push_back(e);
+  }
+  return out;
+}
+
+std::optional<TiffEntry> entryOf(const void* ifd, uint16_t tag, int byteOrder = kTiffLittleEndian) {
+  if (ifd == nullptr) return std::nullopt;
+  const vorn::TiffIFD whole = ifdOf(ifd, byteOrder);
+  const TiffEntry* e = findTiffEntry(whole, tag);
+  return e != nullptr ? std::optional<TiffEntry>(*e) : std::nullopt;
 }
 
 // A directory record that only carries the byte order, for reading values of one IFD.
@@ -105,20 +153,20 @@ TiffDir orderOnly(int byteOrder) {
 }
 
 long converted(const void* ifd, uint16_t tag, long missing) {
-  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), tag) : nullptr;
+  const auto e = entryOf(ifd, tag);
   return e ? static_cast<long>(convertTiffValue(e->type, e->value)) : missing;
 }
 
 // The value field as stored, a SHORT one masked to its 16 bits.
 long raw(const void* ifd, uint16_t tag) {
-  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), tag) : nullptr;
-  if (e == nullptr) return -1;
+  const auto e = entryOf(ifd, tag);
+  if (!e) return -1;
   return tiffTypeSize(e->type) == 2 && e->count == 1 ? e->value & 0xffff : static_cast<long>(e->value);
 }
 
 int readDoubles(int fd, const void* ifd, int byteOrder, uint16_t tag, uint32_t most, double* out) {
-  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), tag) : nullptr;
-  if (e == nullptr) return -1;
+  const auto e = entryOf(ifd, tag, byteOrder);
+  if (!e) return -1;
   const auto values = readTiffDoubles(fd, orderOnly(byteOrder), *e, most);
   if (values) std::copy(values->begin(), values->end(), out);
   return static_cast<int>(e->count);
@@ -138,7 +186,7 @@ extern "C" {
 }
 [[gnu::visibility("default")]] int getTiffEntryIndex(const void* ifd, int tag) {
   if (ifd == nullptr) return -1;
-  const auto& entries = ifdOf(ifd)->entries;
+  const auto entries = ifdOf(ifd).entries;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].tag == static_cast<uint16_t>(tag)) return static_cast<int>(i);
   }
@@ -177,8 +225,8 @@ extern "C" {
 // the values are not integers.
 [[gnu::visibility("default")]] long getTiffArrayElement(int fd, const void* ifd, int tag, int index,
                                                         int byteOrder) {
-  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), static_cast<uint16_t>(tag)) : nullptr;
-  if (e == nullptr || index < 0 || static_cast<uint32_t>(index) >= e->count) return -1;
+  const auto e = entryOf(ifd, static_cast<uint16_t>(tag), byteOrder);
+  if (!e || index < 0 || static_cast<uint32_t>(index) >= e->count) return -1;
   if (e->type == kTiffFloat || e->type == kTiffDouble) return -1;
   if (tiffTypeSize(e->type) == 0) {
     printError("Unknown data type for array element at index: %d tagged as: %d\n", index, tag);
@@ -216,7 +264,7 @@ extern "C" {
   if (header != nullptr) getTiffHead(fd, header);
   if (ifdCount != nullptr) *ifdCount = static_cast<int>(dir->ifds.size());
   long entries = 0;
-  for (const TiffIFD& ifd : dir->ifds) entries += static_cast<long>(ifd.entries.size());
+  for (const vorn::TiffIFD& ifd : dir->ifds) entries += static_cast<long>(ifd.entries.size());
   return entries;
 }
 
@@ -249,8 +297,8 @@ extern "C" {
 // map or for one that does not fit the palette.
 [[gnu::visibility("default")]] int getTiffColormap(int fd, const void* ifd, unsigned char* palette,
                                                    int byteOrder) {
-  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 320) : nullptr;
-  if (e == nullptr) return -1;
+  const auto e = entryOf(ifd, 320, byteOrder);
+  if (!e) return -1;
   if (e->type != kTiffByte && e->type != kTiffShort && e->type != kTiffLong) {
     printError("Unknown data type for ColorMap\n");
     return -1;
@@ -278,7 +326,7 @@ struct PlainTiffEntry {
 };
 
 // The bytes of an IFD's entries in the given order, the value fields encoded from their host values.
-std::vector<uint8_t> ifdBytes(TiffIFD ifd, int byteOrder) {
+std::vector<uint8_t> ifdBytes(vorn::TiffIFD ifd, int byteOrder) {
   for (TiffEntry& e : ifd.entries) encodeTiffValueField(e.value, e.type, e.count, orderOf(byteOrder), e.raw);
   ifd.next = 0;
   return encodeTiffIFD(orderOnly(byteOrder), ifd);
@@ -291,7 +339,7 @@ extern "C" {
 [[gnu::visibility("default")]] int putTiffColormap(int fd, const void* ifd, const unsigned char* palette,
                                                    int byteOrder) {
   if (ifd == nullptr || palette == nullptr) return -1;
-  return writeTiffColormap(fd, orderOnly(byteOrder), *ifdOf(ifd),
+  return writeTiffColormap(fd, orderOnly(byteOrder), ifdOf(ifd, byteOrder),
                            reinterpret_cast<const uint8_t(*)[3]>(palette));
 }
 
@@ -300,7 +348,7 @@ extern "C" {
   if (entry == nullptr) return 0;
   PlainTiffEntry e;
   std::memcpy(&e, entry, sizeof e);
-  TiffIFD single;
+  vorn::TiffIFD single;
   single.entries.push_back({e.tag, e.type, e.count, e.value, {}});
   const auto bytes = ifdBytes(single, byteOrder);
   const ssize_t written = ::write(fd, bytes.data() + 2, 12);
@@ -326,23 +374,71 @@ extern "C" {
 // The IFD of a directory from getTiffDir written at offset as the last one (next offset 0).
 [[gnu::visibility("default")]] int putTiffNextIFDEntry(int fd, int byteOrder, long offset, const void* ifd) {
   if (ifd == nullptr || offset < 0) return 0;
-  const auto bytes = ifdBytes(*ifdOf(ifd), byteOrder);
+  const auto bytes = ifdBytes(ifdOf(ifd, byteOrder), byteOrder);
   writeAll(fd, bytes.data(), bytes.size(), offset);
   return 1;
 }
 
+}  // extern "C"
+
+namespace {
+
+constexpr int kEntryBytes = 12;
+
+// The package's text for a failed step, with the reason: the system's, or a file that ends early.
+::TiffIFD* ifdFailure(const char* step, int errnum) {
+  printError("Error: %s in getNextIFDEntry: %s\n", step,
+             errnum != 0 ? std::strerror(errnum) : "the file ends early");
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+[[gnu::visibility("default")]] ::TiffIFD* getTiffNextIFDEntry(int fd, int byteOrder, long offset) {
+  const int64_t size = fileSize(fd);
+  if (size < 0) return ifdFailure("lseek", errno);
+  if (offset < 0) return ifdFailure("lseek", EINVAL);
+  const Endian order = orderOf(byteOrder);
+  uint8_t countBytes[2];
+  errno = 0;
+  if (readAt(fd, countBytes, 2, offset) != 2) return ifdFailure("read", errno);
+  const uint32_t n = ByteReader(countBytes, order).u16(0);
+  std::vector<uint8_t> table(static_cast<size_t>(n) * kEntryBytes + 4, 0);
+  errno = 0;
+  const ssize_t got = readAt(fd, table.data(), table.size(), offset + 2);
+  if (got < static_cast<ssize_t>(n) * kEntryBytes) return ifdFailure("read", got < 0 ? errno : 0);
+  auto* ifd = static_cast<::TiffIFD*>(gmemAlloc(sizeof(::TiffIFD) + sizeof(TiffIFDEntry) * n));
+  if (ifd == nullptr) return ifdFailure("gmemAlloc", ENOMEM);
+  const ByteReader in(table, order);
+  ifd->offset = static_cast<unsigned>(offset);
+  ifd->entryCount = n;
+  ifd->next = got >= static_cast<ssize_t>(table.size()) ? in.u32(uint64_t{n} * kEntryBytes) : 0;
+  auto* entries = reinterpret_cast<TiffIFDEntry*>(ifd + 1);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint64_t at = uint64_t{i} * kEntryBytes;
+    TiffIFDEntry& e = entries[i];
+    e.tag = in.u16(at);
+    e.type = in.u16(at + 2);
+    e.count = in.u32(at + 4);
+    e.value = decodeTiffValueField(table.data() + at + 8, e.type, e.count, order);
+  }
+  return ifd;
+}
+
 // The StripOffsets value field (one strip's offset, or where the offsets stand) and its count.
 [[gnu::visibility("default")]] long getTiffStripOffsets(int, const void* ifd, int, long* count) {
-  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 273) : nullptr;
-  if (e == nullptr) return -1;
+  const auto e = entryOf(ifd, 273);
+  if (!e) return -1;
   if (count != nullptr) *count = static_cast<long>(e->count);
   return raw(ifd, 273);
 }
 
 // Bits per sample of a one-value entry, 8 for three values, -1 otherwise.
 [[gnu::visibility("default")]] long getTiffBits(const void* ifd) {
-  const TiffEntry* e = ifd ? findTiffEntry(*ifdOf(ifd), 258) : nullptr;
-  if (e == nullptr) return -1;
+  const auto e = entryOf(ifd, 258);
+  if (!e) return -1;
   if (e->count == 1) return raw(ifd, 258);
   if (e->count == 3) return 8;
   printError("Unknown vCount for BITPERSAMPLE %ld\n", static_cast<long>(e->count));

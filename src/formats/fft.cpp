@@ -63,14 +63,12 @@ int probeFft(int fd, const char*, ImageHead* head, FormatData*) {
 }
 
 void registerFftFormat() {
-  static const FormatOps kFft{.name = "FFT",
-                              .layout = Layout::pixelRows,
-                              .record = Record::allBands,
-                              .fillHist = [](int fd, const ImageHead*, Hist* hists) {
-                                if (!readHead(fd)) return false;
-                                getFFTHist(fd, hists);
-                                return true;
-                              }};
+  static const FormatOps kFft{
+      .name = "FFT", .layout = Layout::pixelRows, .fillHist = [](int fd, const ImageHead*, Hist* hists) {
+        if (!readHead(fd)) return false;
+        getFFTHist(fd, hists);
+        return true;
+      }};
   setFormatOps(IMG_FFT, &kFft);
 }
 

@@ -1,12 +1,15 @@
 // GIF87a and GIF89a files: read-only one-band palette images whose logical screen is the line
 // cache; the image blocks of a GIF89a file are its volumes, drawn in turn onto the same canvas.
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "formats/gif.h"
+#include "formats/gif_compose.h"
 #include "formats/gif_stream.h"
 #include "formats/head.h"
 #include "formats/registry.h"
@@ -22,10 +25,12 @@ constexpr int kDefaultDelay = 33;  // milliseconds, for a delay of 0
 // One LZW code of at least 2 bits gives at most 4096 pixels.
 constexpr int64_t kMaxPixelsPerByte = int64_t{4} * 4096;
 
-// The global colour table, restored for frames without a local one.
+// The global colour table, restored for frames without a local one, and whether the canvas holds
+// indices of no table yet (cleared or filled by a disposal): the next frame's table then applies.
 struct GifState {
   int paletteSize = 0;
   uint8_t palette[256][3] = {};
+  bool canvasInFrameTable = true;
 };
 
 struct Screen {
@@ -132,36 +137,71 @@ void forEachRow(int top, int height, bool interlaced, Fn&& fn) {
   }
 }
 
+// Decodes the image's rows, handing each pixel within the canvas to put(x, y, index).
+template <class Put>
+void decodeRows(GifLzw& lzw, int left, int top, int width, int height, bool interlaced, const ImageHead& head,
+                Put&& put) {
+  std::vector<uint8_t> row(static_cast<size_t>(width));
+  // Rows and columns outside the logical screen are decoded and dropped.
+  const int x0 = std::min(left, head.columns), x1 = std::min(left + width, head.columns);
+  forEachRow(top, height, interlaced, [&](int y) {
+    if (lzw.ended()) return;  // missing pixels stay undrawn
+    const size_t got = lzw.decode(row);
+    if (y >= head.rows) return;
+    const int end = std::min(x1, left + static_cast<int>(got));
+    for (int x = x0; x < end; ++x) put(x, y, row[static_cast<size_t>(x - left)]);
+  });
+}
+
 // Decodes one image block (after its separator) onto the canvas; false on a damaged descriptor.
-bool drawImage(RAMImage* image, GifStream& s, bool transparent) {
+// A frame drawn with the colour table the canvas shows (every frame of a file without local
+// tables) is stored as its indices; a frame with another table over a canvas it does not cover
+// is composed into a volume palette that shows both (oldKey: the transparent index before it).
+bool drawImage(RAMImage* image, GifStream& s, bool transparent, bool raw, int oldKey) {
   ImageHead& head = image->imageHead;
   const int left = s.u16(), top = s.u16(), width = s.u16(), height = s.u16(), packed = s.byte();
   if (left < 0 || top < 0 || width < 0 || height < 0 || packed < 0) return false;
+  GifState* state = image->formatData != nullptr ? &stateOf(image) : nullptr;
+  ColourTable table;
   if (packed & 0x80) {
-    head.paletteSize = 2 << (packed & 7);
-    if (!readTable(s, head.paletteSize, head.palette)) return false;
-  } else if (image->formatData != nullptr) {
-    head.paletteSize = stateOf(image).paletteSize;
-    std::memcpy(head.palette, stateOf(image).palette, sizeof head.palette);
+    table.size = 2 << (packed & 7);
+    if (!readTable(s, table.size, table.colours)) return false;
+  } else if (state != nullptr) {
+    table.size = state->paletteSize;
+    std::memcpy(table.colours, state->palette, sizeof table.colours);
+  } else {
+    table.size = head.paletteSize;
+    std::memcpy(table.colours, head.palette, sizeof table.colours);
   }
   const int minCodeSize = s.byte();
   if (minCodeSize < 0) return false;
   auto lzw = std::make_unique<GifLzw>(s, minCodeSize);
-  std::vector<uint8_t> row(static_cast<size_t>(width));
   const int key = head.background;
-  // Rows and columns outside the logical screen are decoded and dropped.
-  const int x0 = std::min(left, head.columns), x1 = std::min(left + width, head.columns);
-  forEachRow(top, height, (packed & 0x40) != 0, [&](int y) {
-    if (lzw->ended()) return;  // missing pixels stay undrawn
-    const size_t got = lzw->decode(row);
-    if (y >= head.rows) return;
-    uint8_t* out = canvasRow(image, y);
-    const int end = std::min(x1, left + static_cast<int>(got));
-    for (int x = x0; x < end; ++x) {
-      const uint8_t v = row[static_cast<size_t>(x - left)];
-      if (!transparent || v != key) out[x] = v;
-    }
-  });
+  const bool interlaced = (packed & 0x40) != 0;
+  const bool direct = raw || state == nullptr || state->canvasInFrameTable ||
+                      sameColours(table, head.paletteSize, head.palette);
+  if (direct) {
+    decodeRows(*lzw, left, top, width, height, interlaced, head, [&](int x, int y, uint8_t v) {
+      if (!transparent || v != key) canvasRow(image, y)[x] = v;
+    });
+    head.paletteSize = table.size;
+    std::memcpy(head.palette, table.colours, sizeof head.palette);
+  } else {
+    const int x0 = std::min(left, head.columns), y0 = std::min(top, head.rows);
+    FramePixels frame(x0, y0, std::min(left + width, head.columns) - x0,
+                      std::min(top + height, head.rows) - y0);
+    decodeRows(*lzw, left, top, width, height, interlaced, head, [&](int x, int y, uint8_t v) {
+      if (!transparent || v != key) frame.at(x, y) = v;
+    });
+    ColourTable shown;
+    shown.size = head.paletteSize;
+    std::memcpy(shown.colours, head.palette, sizeof shown.colours);
+    const GifCanvas canvas{image->cache, head.rows, head.columns, image->lineBytes};
+    composeFrame(canvas, frame, table, shown, oldKey, key);
+    head.paletteSize = shown.size;
+    std::memcpy(head.palette, shown.colours, sizeof head.palette);
+  }
+  if (state != nullptr) state->canvasInFrameTable = false;
   lzw->finish();
   return true;
 }
@@ -178,6 +218,8 @@ void graphicControl(RAMImage* image, GifStream& s, bool& transparent, int& previ
     if (transparent && n >= 4) head.background = block[3];
     if (disposal == 2) fillCanvas(image, head.background < 0 ? 255 : head.background);
     if (disposal == 3 && previous >= 0) fillCanvas(image, previous);
+    if ((disposal == 2 || (disposal == 3 && previous >= 0)) && image->formatData != nullptr)
+      stateOf(image).canvasInFrameTable = true;
     previous = head.background;
   }
   if (n != 0) s.skipSubBlocks();
@@ -227,6 +269,7 @@ int readGifFrame(RAMImage* image, bool raw) {
   GifStream s(image->fd, image->volumeOffset);
   bool transparent = false;
   int previous = image->imageHead.background;
+  const int oldKey = previous;
   for (;;) {
     const int b = s.byte();
     if (b < 0) {
@@ -242,7 +285,7 @@ int readGifFrame(RAMImage* image, bool raw) {
     }
     if (b == kImage) {
       if (raw) print("    Get Image Separator...\n");
-      if (!drawImage(image, s, transparent && !raw)) {
+      if (!drawImage(image, s, transparent && !raw, raw, oldKey)) {
         say(raw, "    Error in getGIFImgDes\n");
         return 0;
       }
@@ -285,13 +328,14 @@ int rewindGif(RAMImage* image) {
   image->volumeOffset = screen.dataOffset;
   image->volume = 0;
   fillCanvas(image, head.background < 0 ? 0 : head.background);
+  if (image->formatData != nullptr) stateOf(image).canvasInFrameTable = true;
   return readGifFrame(image);
 }
 
 int seekFrame(RAMImage* image, int n);
 
 int gifSeekVolume(RAMImage* image, int n) {
-  return withoutThrow(-1, [&] { return seekFrame(image, n); });
+  return cBoundary(-1, [&] { return seekFrame(image, n); });
 }
 
 int seekFrame(RAMImage* image, int n) {
@@ -340,24 +384,24 @@ void registerGifFormats() {
     // The first image's own colour table is the palette from the start.
     Screen screen;
     if (readScreen(image->fd, screen) && (screen.paletteSize == 0 || screen.firstHasLocal)) {
-      return withoutThrow(0, [&] { return rewindGif(image); }) != 0;
+      return cBoundary(0, [&] { return rewindGif(image); }) != 0;
     }
     return true;
   };
+  // GIF files are never written: a changed line is a failed write that reaches the caller.
   static constexpr auto kWrite = [](RAMImage*) {
     print("writeGIF has not been implemented!!!\n");
-    return true;
+    errno = ENOTSUP;
+    return false;
   };
   static const FormatOps kStill{
       .name = "GIF87a",
       .layout = Layout::wholeImage,
-      .record = Record::bandLine,
       .opened = kOpened,
-      .readImage = [](RAMImage* image) { withoutThrow(0, [&] { return rewindGif(image); }); },
+      .readImage = [](RAMImage* image) { cBoundary(0, [&] { return rewindGif(image); }); },
       .writeImage = kWrite};
   static const FormatOps kFrames{.name = "GIF89a",
                                  .layout = Layout::volumes,
-                                 .record = Record::bandLine,
                                  .opened = kOpened,
                                  .seekVolume = gifSeekVolume,
                                  .writeImage = kWrite};

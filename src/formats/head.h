@@ -47,18 +47,3 @@ namespace vorn {
 void resetImageHists(RAMImage* image);
 
 }  // namespace vorn
-
-namespace vorn {
-
-// Runs fn for a procedure the store calls from its line cache, where nothing may be thrown:
-// a failure (a refused allocation of a damaged file's claimed size) gives fallback instead.
-template <class T, class Fn>
-T withoutThrow(T fallback, Fn&& fn) noexcept {
-  try {
-    return fn();
-  } catch (...) {
-    return fallback;
-  }
-}
-
-}  // namespace vorn

@@ -8,6 +8,8 @@
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+// The message codes (the end-of-file warning).
+#include <jerror.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "formats/head.h"
@@ -30,6 +34,7 @@ namespace vorn {
 namespace {
 
 constexpr int kDefaultQuality = 90;
+constexpr const char* kNotJpeg = "not a jpeg file...\n";
 constexpr size_t kSourceBuffer = 65536;
 constexpr int kRowsPerRead = 16;
 // Huffman coding spends at least two bits on an 8 × 8 block of a plain greyscale picture (256
@@ -40,6 +45,7 @@ struct JpegError {
   jpeg_error_mgr manager;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  char warning[JMSG_LENGTH_MAX];  // the first warning, printed once libjpeg is done
 };
 
 void errorExit(j_common_ptr info) {
@@ -50,11 +56,20 @@ void errorExit(j_common_ptr info) {
 
 void quietOutput(j_common_ptr) {}
 
-void initError(JpegError& error) {
+// Keeps the decoder's warning (libjpeg passes on the first of an image) for the console: printing
+// may run scripts, which must not happen inside libjpeg.
+void keepWarning(j_common_ptr info) {
+  auto* error = reinterpret_cast<JpegError*>(info->err);
+  if (error->warning[0] == '\0') (*info->err->format_message)(info, error->warning);
+}
+
+// The probe and the encoder drop warnings; decoding keeps them.
+void initError(JpegError& error, bool keepWarnings = false) {
   jpeg_std_error(&error.manager);
   error.manager.error_exit = errorExit;
-  error.manager.output_message = quietOutput;  // warnings are not printed
+  error.manager.output_message = keepWarnings ? keepWarning : quietOutput;
   error.message[0] = '\0';
+  error.warning[0] = '\0';
 }
 
 // Reads the file by position, so the image's own descriptor and position are never touched.
@@ -62,7 +77,7 @@ struct FdSource {
   jpeg_source_mgr manager;
   int fd;
   int64_t offset;
-  bool hitEnd;  // the file ended before the image did
+  bool hitEnd;  // the file ended before the image did (warned once)
   JOCTET buffer[kSourceBuffer];
 };
 
@@ -72,7 +87,12 @@ boolean fillInput(j_decompress_ptr info) {
   auto* source = reinterpret_cast<FdSource*>(info->src);
   const ssize_t got = readAt(source->fd, source->buffer, kSourceBuffer, source->offset);
   if (got <= 0) {
-    // A truncated file ends with an inserted end marker, as libjpeg's own sources do.
+    // A truncated file ends with an inserted end marker and a warning, as libjpeg's own sources
+    // do: the rows that arrived are decoded, the rest as libjpeg fills them.
+    if (!source->hitEnd) {
+      info->err->msg_code = JWRN_JPEG_EOF;
+      (*info->err->emit_message)(reinterpret_cast<j_common_ptr>(info), -1);
+    }
     source->hitEnd = true;
     source->buffer[0] = 0xff;
     source->buffer[1] = JPEG_EOI;
@@ -174,11 +194,6 @@ bool decode(int fd, const ImageHead& head, uint8_t* data, int64_t lineBytes, Jpe
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  // libjpeg fills what a truncated file lacks with grey; those are not the file's pixels.
-  if (source.hitEnd) {
-    std::snprintf(error.message, sizeof error.message, "Premature end of JPEG file");
-    return false;
-  }
   return true;
 }
 
@@ -241,21 +256,38 @@ bool writeEncoded(int fd, const ImageHead& head, int components, int quality, co
   return written;
 }
 
-}  // namespace
-
-int loadJpegInto(int fd, const ImageHead& head, uint8_t* data, int64_t lineBytes) {
+// Decodes the file into band-lines; 1 on success (also for a file cut short: libjpeg's warning
+// is then the message), 0 with the error. Nothing is printed.
+int decodeJpeg(int fd, const ImageHead& head, uint8_t* data, int64_t lineBytes, std::string& message) {
   if (!hasSignature(fd)) {
-    print("not a jpeg file...\n");
+    message = kNotJpeg;
     return 0;
   }
   auto error = std::make_unique<JpegError>();
   auto source = std::make_unique<FdSource>();
-  initError(*error);
-  if (!decode(fd, head, data, lineBytes, *error, *source)) {
-    printError("%s\n", error->message);
-    return 0;
+  initError(*error, true);
+  const bool ok = decode(fd, head, data, lineBytes, *error, *source);
+  const char* text = ok ? error->warning : error->message;
+  message = text[0] != '\0' ? std::string(text) + "\n" : std::string();
+  return ok ? 1 : 0;
+}
+
+// The decoder's message: the foreign file on standard output (as ever), libjpeg's on standard error.
+void tell(const std::string& message) {
+  if (message == kNotJpeg) {
+    print("%s", message.c_str());
+  } else if (!message.empty()) {
+    printError("%s", message.c_str());
   }
-  return 1;
+}
+
+}  // namespace
+
+int loadJpegInto(int fd, const ImageHead& head, uint8_t* data, int64_t lineBytes) {
+  std::string message;
+  const int ok = decodeJpeg(fd, head, data, lineBytes, message);
+  tell(message);
+  return ok;
 }
 
 int probeJpeg(int fd, const char*, ImageHead* head, FormatData* data) {
@@ -288,7 +320,6 @@ void registerJpegFormat() {
   static const FormatOps kJpeg{
       .name = "JPEG",
       .layout = Layout::wholeImage,
-      .record = Record::asGiven,
       .writeBlank =
           [](int fd, ImageHead* head) {
             const int components = head->paletteSize > 0 || head->bands == 3 ? 3 : 1;
@@ -310,12 +341,14 @@ void registerJpegFormat() {
             const int64_t n = static_cast<int64_t>(head.rows) * head.bands;
             // Decoding writes every band-line; a failure clears them below.
             for (int64_t t = 0; t < n && t < image->slots; ++t) image->slotTags[t] = static_cast<int>(t);
-            const bool ok = withoutThrow(0, [&] {
-                              return loadJpegInto(image->fd, head, image->cache, image->lineBytes);
+            std::string message;
+            const bool ok = cBoundary(0, [&] {
+                              return decodeJpeg(image->fd, head, image->cache, image->lineBytes, message);
                             }) != 0;
             // A failed decoding leaves no partial pixels behind.
             if (!ok) std::memset(image->cache, 0, static_cast<size_t>(n * image->lineBytes));
             if (image->formatData != nullptr) static_cast<JpegState*>(image->formatData)->decoded = ok;
+            tell(message);  // last: printing may run scripts that close the image
           },
       .writeImage =
           [](RAMImage* image) {
@@ -377,7 +410,7 @@ extern "C" {
   head.columns = width;
   head.rows = height;
   head.bands = bands;
-  return withoutThrow(false, [&] { return writeEncoded(fd, head, bands, quality, data, lineBytes); }) ? 1 : 0;
+  return cBoundary(false, [&] { return writeEncoded(fd, head, bands, quality, data, lineBytes); }) ? 1 : 0;
 }
 
 [[gnu::visibility("default")]] int initJPEG(int fd, ImageHead* head) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/console.h"
 #include "core/file.h"
 #include "formats/head.h"
 #include "formats/registry.h"
@@ -16,6 +17,11 @@ constexpr size_t kMaxTokenText = 32;  // the four tokens joined by blanks
 constexpr size_t kHeaderScan = 512;
 constexpr int kMaxSample = 255;
 
+// Any white space separates header fields, as in every other reader.
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
 // The four header tokens and the count of bytes up to and including the one after the fourth.
 bool scanTokens(std::span<const uint8_t> bytes, std::vector<std::string>& tokens, size_t& consumed) {
   size_t i = 0, text = 0;
@@ -24,10 +30,10 @@ bool scanTokens(std::span<const uint8_t> bytes, std::vector<std::string>& tokens
   while (i < bytes.size()) {
     const char c = static_cast<char>(bytes[i++]);
     if (comment) {
-      comment = c != '\n';
+      comment = c != '\n' && c != '\r';
       continue;
     }
-    if (c == ' ' || c == '\n') {
+    if (isBlank(c)) {
       if (token.empty()) continue;
       tokens.push_back(token);
       text += token.size() + (tokens.size() > 1 ? 1 : 0);
@@ -57,6 +63,45 @@ bool toInt(const std::string& token, int& value) {
   return true;
 }
 
+// The variants of the magic that this reader does not take, with what they hold.
+const char* unsupportedVariant(const std::string& magic) {
+  if (magic == "P1" || magic == "P2" || magic == "P3") return "text samples";
+  if (magic == "P4") return "packed bitmap samples";
+  return nullptr;
+}
+
+// 1 with head filled, 0 when the file is no PPM, -1 (after a message) for a variant not read.
+int probe(int fd, ImageHead& head) {
+  const auto bytes = readFirstBytes(fd, kHeaderScan);
+  std::vector<std::string> tokens;
+  size_t consumed = 0;
+  if (!scanTokens(bytes, tokens, consumed)) return 0;
+  const int bands = tokens[0] == "P6" ? 3 : tokens[0] == "P5" ? 1 : 0;
+  int width = 0, height = 0, maximum = 0;
+  if (!toInt(tokens[1], width) || !toInt(tokens[2], height) || !toInt(tokens[3], maximum)) return 0;
+  if (const char* variant = unsupportedVariant(tokens[0])) {
+    printError("Can't read PPM with %s (%s)\n", variant, tokens[0].c_str());
+    return -1;
+  }
+  if (bands == 0) return 0;
+  // Samples above 255 take two bytes each, which this reader does not hold.
+  if (maximum < 1 || maximum > kMaxSample) {
+    printError("Can't read PPM with a maximum sample value of %d\n", maximum);
+    return -1;
+  }
+  ImageHead probed = head;
+  setPlainHead(probed, IMG_PPM, PIXEL_BYTE, bands);
+  probed.rows = height;
+  probed.columns = width;
+  probed.dataOffset = static_cast<int>(consumed);
+  const int64_t record = static_cast<int64_t>(width) * bands;
+  if (record > INT32_MAX) return 0;
+  probed.recordBytes = static_cast<int>(record);
+  if (!plausibleHead(probed)) return 0;
+  head = probed;
+  return 1;
+}
+
 }  // namespace
 
 }  // namespace vorn
@@ -66,27 +111,7 @@ using namespace vorn;
 extern "C" {
 
 int imgPPM(int fd, ImageHead* head) {
-  const auto bytes = readFirstBytes(fd, kHeaderScan);
-  std::vector<std::string> tokens;
-  size_t consumed = 0;
-  if (!scanTokens(bytes, tokens, consumed)) return 0;
-  const int bands = tokens[0] == "P6" ? 3 : tokens[0] == "P5" ? 1 : 0;
-  int width = 0, height = 0, maximum = 0;
-  if (bands == 0 || !toInt(tokens[1], width) || !toInt(tokens[2], height) || !toInt(tokens[3], maximum))
-    return 0;
-  // Samples above 255 take two bytes each, which this reader does not hold.
-  if (maximum < 1 || maximum > kMaxSample) return 0;
-  ImageHead probed = *head;
-  setPlainHead(probed, IMG_PPM, PIXEL_BYTE, bands);
-  probed.rows = height;
-  probed.columns = width;
-  probed.dataOffset = static_cast<int>(consumed);
-  const int64_t record = static_cast<int64_t>(width) * bands;
-  if (record > INT32_MAX) return 0;
-  probed.recordBytes = static_cast<int>(record);
-  if (!plausibleHead(probed)) return 0;
-  *head = probed;
-  return 1;
+  return probe(fd, *head) > 0 ? 1 : 0;
 }
 
 int initPPMHead(int fd, ImageHead* head) {
@@ -112,18 +137,17 @@ int initPPMHead(int fd, ImageHead* head) {
 namespace vorn {
 
 int probePpm(int fd, const char*, ImageHead* head, FormatData*) {
-  return imgPPM(fd, head) ? IMG_PPM : 0;
+  const int result = probe(fd, *head);
+  return result > 0 ? IMG_PPM : result;
 }
 
 void registerPpmFormat() {
-  static const FormatOps kPpm{.name = "PPM",
-                              .layout = Layout::pixelRows,
-                              .record = Record::allBands,
-                              .writeHeader = [](int fd, int, ImageHead* head) {
-                                // A new file's samples follow its header: a template's offset would pad it.
-                                head->dataOffset = 0;
-                                return initPPMHead(fd, head);
-                              }};
+  static const FormatOps kPpm{
+      .name = "PPM", .layout = Layout::pixelRows, .writeHeader = [](int fd, int, ImageHead* head) {
+        // A new file's samples follow its header: a template's offset would pad it.
+        head->dataOffset = 0;
+        return initPPMHead(fd, head);
+      }};
   setFormatOps(IMG_PPM, &kPpm);
 }
 

@@ -12,13 +12,9 @@ namespace vorn {
 
 namespace {
 
-// Reads n bytes at offset into out; bytes past the end of the file stay zero.
+// Reads n bytes at offset into out; bytes past the end of the file stay zero (errno tells why).
 bool readOrZero(int fd, uint8_t* out, int64_t n, int64_t offset) {
-  if (n <= 0) return true;
-  const ssize_t got = offset < 0 ? -1 : readAt(fd, out, static_cast<size_t>(n), offset);
-  const int64_t kept = got > 0 ? got : 0;
-  std::memset(out + kept, 0, static_cast<size_t>(n - kept));
-  return got == n;
+  return n <= 0 || readExactly(fd, out, static_cast<size_t>(n), offset);
 }
 
 int64_t tileRowBytes(const TiffPage& p) {

@@ -74,6 +74,14 @@ int tiffTypeSize(uint16_t type) {
   return type < std::size(kSizes) ? kSizes[type] : 0;
 }
 
+bool isBigTiff(int fd) {
+  uint8_t header[4];
+  if (!readExactly(fd, header, 4, 0)) return false;
+  const uint16_t word = static_cast<uint16_t>(header[0] | header[1] << 8);
+  if (word != kTiffBigEndian && word != kTiffLittleEndian) return false;
+  return ByteReader(header, orderOf(word)).u16(2) == kBigTiffVersion;
+}
+
 std::optional<TiffDir> readTiffDir(int fd) {
   uint8_t header[8];
   if (!readExactly(fd, header, 8, 0)) return std::nullopt;
@@ -84,6 +92,7 @@ std::optional<TiffDir> readTiffDir(int fd) {
   TiffDir dir;
   dir.order = word;
   dir.version = in.u16(2);
+  if (dir.version == kBigTiffVersion) return std::nullopt;  // 64-bit offsets: another layout
   dir.first = in.u32(4);
   const int64_t size = fileSize(fd);
   std::set<uint32_t> visited;

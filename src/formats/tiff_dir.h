@@ -28,6 +28,7 @@ enum TiffType : uint16_t {
 
 inline constexpr uint16_t kTiffBigEndian = 0x4D4D;     // "MM"
 inline constexpr uint16_t kTiffLittleEndian = 0x4949;  // "II"
+inline constexpr uint16_t kBigTiffVersion = 43;        // in place of 42: offsets of 64 bits
 
 struct TiffEntry {
   uint16_t tag = 0;
@@ -51,10 +52,14 @@ struct TiffDir {
   bool bigEndian() const { return order == kTiffBigEndian; }
 };
 
+// Whether the file starts with a BigTIFF header, which readTiffDir does not read.
+bool isBigTiff(int fd);
+
 // Bytes of one value of a field type, 0 for an unknown type.
 int tiffTypeSize(uint16_t type);
 
-// The directory of the file: none when it is no TIFF file, holds no entry or cannot be read.
+// The directory of the file: none when it is no TIFF file (BigTIFF included), holds no entry or
+// cannot be read.
 // A chain that returns to an IFD already read ends there.
 std::optional<TiffDir> readTiffDir(int fd);
 

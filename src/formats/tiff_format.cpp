@@ -1,13 +1,14 @@
 // The TIFF format in the store: the probe, page seeking, block reading and row positions.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/file.h"
 #include "formats/head.h"
 #include "formats/registry.h"
 #include "formats/tiff_image.h"
-#include "store/cache.h"
 #include "vorn/core.h"
 
 namespace vorn {
@@ -45,7 +46,7 @@ void readRows(RAMImage* image, int line, int* firstLine, int* lineCount, std::ve
 }
 
 void readBlock(RAMImage* image, int line, int* firstLine, int* lineCount, std::vector<uint8_t>& rows) {
-  const bool read = withoutThrow(false, [&] {
+  const bool read = cBoundary(false, [&] {
     readRows(image, line, firstLine, lineCount, rows);
     return true;
   });
@@ -63,7 +64,36 @@ int64_t rowOffset(const RAMImage* image, int line) {
 // Rows of tiles are written piece by piece into the tiles of their tile row; PackBits is not
 // written (the file keeps its bytes and the write fails).
 bool writeRows(RAMImage* image, int line, int count, const uint8_t* rows) {
-  return withoutThrow(false, [&] { return writeTiffRows(image->fd, tiffOf(image), line, count, rows); });
+  return cBoundary(false, [&] { return writeTiffRows(image->fd, tiffOf(image), line, count, rows); });
+}
+
+// The strips or tiles of the described page: each uncompressed one holds its rows (a tile its
+// full tile rows), a PackBits one its byte count; one row packs into no fewer than two bytes per
+// 128 of its bytes.
+DataClaim claimOfPage(int fd, const TiffPage& p) {
+  constexpr int64_t kPackBitsRun = 128;
+  const int64_t size = fileSize(fd);
+  DataClaim claim;
+  const bool packed = p.compression == kTiffPackBits;
+  claim.least = packed ? (p.recordBytes + kPackBitsRun - 1) / kPackBitsRun * 2 : p.recordBytes;
+  for (size_t i = 0; i < p.offsets.size(); ++i) {
+    const auto block = static_cast<int64_t>(i);
+    int64_t bytes = 0;
+    if (packed) {
+      bytes = i < p.byteCounts.size() ? std::max<int64_t>(p.byteCounts[i], 0) : 0;
+    } else if (p.tiled) {
+      bytes = p.tileLength * ((p.tileWidth * p.bitsPerPixel + 7) / 8);
+    } else {
+      bytes = std::min(p.rowsPerStrip, p.rows - block * p.rowsPerStrip) * p.recordBytes;
+    }
+    claim.claimed += bytes;
+    claim.held += std::clamp<int64_t>(size - p.offsets[i], 0, bytes);
+  }
+  return claim;
+}
+
+DataClaim claimOf(int fd, const ImageHead&, const void* data) {
+  return claimOfPage(fd, static_cast<const TiffImage*>(data)->page);
 }
 
 // Describes another page in place: changed lines of the current page are written first, and the
@@ -71,7 +101,7 @@ bool writeRows(RAMImage* image, int line, int count, const uint8_t* rows) {
 int describePage(RAMImage* image, int v);
 
 int seekPage(RAMImage* image, int v) {
-  return withoutThrow(-1, [&] { return describePage(image, v); });
+  return cBoundary(-1, [&] { return describePage(image, v); });
 }
 
 int describePage(RAMImage* image, int v) {
@@ -90,14 +120,7 @@ int describePage(RAMImage* image, int v) {
   ImageHead head = image->imageHead;
   TiffPage page;
   if (describeTiffPage(image->fd, tiff.dir, v, head, page) != 1) return -1;
-  // A later page is held to the rule the store applies to the first when it opens: a first cache
-  // past 64 MiB needs one line of each band in the file.
-  const int line = bandLineBytes(head.pixelType, head.columns);
-  const int lines = initialLinesPerBand(head.bands, line);
-  if (!claimBackedByFile(image->fd, int64_t{line} * head.bands * lines, int64_t{64} << 20, head.dataOffset,
-                         lines)) {
-    return -1;
-  }
+  if (!claimHeld(image->imageHead.path, claimOfPage(image->fd, page))) return -1;
   const int oldBands = image->imageHead.bands;
   const bool sameShape = head.bands == oldBands && head.pixelType == image->imageHead.pixelType &&
                          head.columns == image->imageHead.columns && head.rows == image->imageHead.rows;
@@ -122,6 +145,10 @@ int describePage(RAMImage* image, int v) {
 
 int probeTiff(int fd, const char*, ImageHead* head, FormatData* data) {
   auto dir = readTiffDir(fd);
+  if (!dir && isBigTiff(fd)) {
+    printError("Can't read Tiff with 64-bit offsets (BigTIFF)\n");
+    return -1;
+  }
   if (!dir) return 0;
   auto image = std::make_unique<TiffImage>();
   image->dir = std::move(*dir);
@@ -140,7 +167,6 @@ void registerTiffFormat() {
   static const FormatOps kTiff{
       .name = "TIFF",
       .layout = Layout::rowBlocks,
-      .record = Record::allBands,
       .swapSamples = true,
       .writeHeader = initTiffHead,
       .linesPerBand = blockLines,
@@ -149,6 +175,7 @@ void registerTiffFormat() {
       .rowOffset = rowOffset,
       .writeRows = writeRows,
       .updateIndices = updateTiffIndices,
+      .claim = claimOf,
   };
   setFormatOps(IMG_TIFF, &kTiff);
 }
@@ -167,7 +194,7 @@ extern "C" {
 // stored there; with one, page is described (0: the next, negative or past the last: the last).
 [[gnu::visibility("default")]] int imgTiff(int fd, ImageHead* head, int page, void** formatData) {
   if (head == nullptr) return 0;
-  return withoutThrow(-1, [&] {
+  return cBoundary(-1, [&] {
     if (formatData == nullptr || *formatData == nullptr) {
       FormatData data;
       const int result = probeTiff(fd, nullptr, head, formatData != nullptr ? &data : nullptr);
@@ -231,7 +258,7 @@ extern "C" {
   } else {
     described.paletteSize = 0;
   }
-  return withoutThrow(-1, [&] { return writeNewTiff(fd, checkDisk != 0, described); });
+  return cBoundary(-1, [&] { return writeNewTiff(fd, checkDisk != 0, described); });
 }
 
 }  // extern "C"

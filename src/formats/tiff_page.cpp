@@ -28,8 +28,12 @@ enum Tag : uint16_t {
   kTileByteCounts = 325,
   kSampleFormat = 339,
   kPixelScale = 33550,
-  kTiePoint = 33922
+  kTiePoint = 33922,
+  kGeoKeys = 34735
 };
+
+constexpr int64_t kRasterTypeKey = 1025;  // GTRasterTypeGeoKey
+constexpr int64_t kPixelIsPoint = 2;
 
 constexpr int kMaxMapValues = 768;
 constexpr int64_t kMaxTileSide = 65536;
@@ -54,7 +58,7 @@ int refuse(const std::string& what) {
 int pixelTypeOf(int bits, int64_t format) {
   if (bits == 1) return PIXEL_1BIT;
   if (bits == 4) return PIXEL_4BITS;
-  if (bits == 8) return PIXEL_BYTE;
+  if (bits == 8) return format == 2 ? PIXEL_SBYTE : PIXEL_BYTE;
   if (bits == 16) return format == 2 ? PIXEL_SHORT : format == 1 ? PIXEL_USHORT : 0;
   if (bits == 32) return format == 3 ? PIXEL_FLOAT : format == 2 ? PIXEL_LONG : format == 1 ? PIXEL_ULONG : 0;
   return 0;
@@ -74,6 +78,18 @@ void readMap(int fd, const TiffDir& dir, const TiffIFD& ifd, ImageHead& head) {
   head.paletteSize = size;
 }
 
+// The raster type of the GeoTIFF keys: a directory of four-SHORT keys {id, location, count,
+// value} after a four-SHORT header; a key with location 0 holds its value itself.
+bool pixelIsPoint(int fd, const TiffDir& dir, const TiffIFD& ifd) {
+  const TiffEntry* e = findTiffEntry(ifd, kGeoKeys);
+  const auto keys = e != nullptr ? readTiffIntegers(fd, dir, *e) : std::nullopt;
+  if (!keys) return false;
+  for (size_t k = 4; k + 3 < keys->size(); k += 4) {
+    if ((*keys)[k] == kRasterTypeKey && (*keys)[k + 1] == 0) return (*keys)[k + 3] == kPixelIsPoint;
+  }
+  return false;
+}
+
 void readGeo(int fd, const TiffDir& dir, const TiffIFD& ifd, ImageHead& head, TiffPage& page) {
   head.dx = head.dy = 1.0;
   head.x0 = head.y0 = 0.0;
@@ -82,9 +98,11 @@ void readGeo(int fd, const TiffDir& dir, const TiffIFD& ifd, ImageHead& head, Ti
   }
   if (const TiffEntry* e = findTiffEntry(ifd, kTiePoint); e && e->count == 6) {
     if (const auto t = readTiffDoubles(fd, dir, *e, 6)) {
-      // Row J lies J pixel heights below the tie point's map y.
-      head.x0 = (*t)[3] - (*t)[0] * head.dx;
-      head.y0 = (*t)[4] + (*t)[1] * head.dy;
+      // Row J lies J pixel heights below the tie point's map y. The tie point is a pixel's corner,
+      // or with PixelIsPoint its centre, half a pixel inside the corner.
+      const double inside = pixelIsPoint(fd, dir, ifd) ? 0.5 : 0.0;
+      head.x0 = (*t)[3] - ((*t)[0] + inside) * head.dx;
+      head.y0 = (*t)[4] + ((*t)[1] + inside) * head.dy;
       page.georeferenced = true;
     }
   }
@@ -133,24 +151,24 @@ int describeTiffPage(int fd, const TiffDir& dir, int pageNumber, ImageHead& out,
     return -1;
   }
   described.compression = compression == kTiffPackBits ? kTiffPackBits : kTiffNoCompression;
-  const auto bits = first(fd, dir, ifd, kBitsPerSample);
-  if (!bits) return 0;  // bilevel files that leave BitsPerSample out are not taken
+  // Absent tags take the format's defaults: one bit per sample, one sample per pixel.
+  const int64_t bits = firstOr(fd, dir, ifd, kBitsPerSample, 1);
   const int64_t bands = firstOr(fd, dir, ifd, kSamplesPerPixel, 1);
   const int64_t columns = firstOr(fd, dir, ifd, kImageWidth, -1);
   const int64_t rows = firstOr(fd, dir, ifd, kImageLength, -1);
   if (bands < 1 || columns < 1 || rows < 1 || columns > INT32_MAX || rows > INT32_MAX) return 0;
   const int64_t format = firstOr(fd, dir, ifd, kSampleFormat, 1);
-  const int pixelType = pixelTypeOf(static_cast<int>(*bits), format);
+  const int pixelType = pixelTypeOf(static_cast<int>(bits), format);
   if (pixelType == 0)
-    return refuse(std::to_string(*bits) + "-bit samples of format " + std::to_string(format));
+    return refuse(std::to_string(bits) + "-bit samples of format " + std::to_string(format));
   if (bands > 1 && firstOr(fd, dir, ifd, kPlanarConfig, 1) == 2) return refuse("separate planes");
-  if (bands > 1 && *bits < 8) return refuse("several bands of fewer than 8 bits");
+  if (bands > 1 && bits < 8) return refuse("several bands of fewer than 8 bits");
   if (firstOr(fd, dir, ifd, kFillOrder, 1) == 2) return refuse("fill order 2");
   described.tiled =
       findTiffEntry(ifd, kStripOffsets) == nullptr && findTiffEntry(ifd, kTileOffsets) != nullptr;
   described.rows = rows;
   described.columns = columns;
-  described.bitsPerPixel = static_cast<int>(*bits * bands);
+  described.bitsPerPixel = static_cast<int>(bits * bands);
   if (described.tiled) {
     if (described.compression == kTiffPackBits) return refuse("PackBits tiles");
     described.tileWidth = firstOr(fd, dir, ifd, kTileWidth, 0);
@@ -168,7 +186,7 @@ int describeTiffPage(int fd, const TiffDir& dir, int pageNumber, ImageHead& out,
   head.rows = static_cast<int>(rows);
   head.columns = static_cast<int>(columns);
   described.recordBytes = (columns * described.bitsPerPixel + 7) / 8;
-  if (*bits < 8) head.swap = 1;  // the first pixel in the high bits
+  if (bits < 8) head.swap = 1;  // the first pixel in the high bits
   if (described.recordBytes > INT32_MAX) return refuse("rows beyond 2 GiB");
   head.recordBytes = static_cast<int>(described.recordBytes);
   if (const int blocks = readBlocks(fd, dir, ifd, described); blocks <= 0) return blocks;
@@ -178,7 +196,7 @@ int describeTiffPage(int fd, const TiffDir& dir, int pageNumber, ImageHead& out,
   readGeo(fd, dir, ifd, head, described);
   head.paletteSize = 0;
   readMap(fd, dir, ifd, head);
-  if (*bits == 1 && head.paletteSize == 0) {
+  if (bits == 1 && head.paletteSize == 0) {
     const bool blackIsZero = firstOr(fd, dir, ifd, kPhotometric, 0) > 0;
     const uint8_t zero = blackIsZero ? 0 : 255;
     for (int c = 0; c < 3; ++c) head.palette[0][c] = zero, head.palette[1][c] = 255 - zero;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/boundary.h"
 #include "core/file.h"
 #include "formats/head.h"
 #include "formats/registry.h"
@@ -196,12 +197,11 @@ void registerXbmFormat() {
   static const FormatOps kXbm{
       .name = "XBM",
       .layout = Layout::wholeImage,
-      .record = Record::bandLine,
       .writeBlank = [](int fd, ImageHead* head) { return initXBMP(fd, head, nullptr, 0) < 0 ? -1 : 0; },
-      .readImage = [](RAMImage* image) { withoutThrow(0, [&] { return readXbmInto(image); }); },
+      .readImage = [](RAMImage* image) { cBoundary(0, [&] { return readXbmInto(image); }); },
       .writeImage =
           [](RAMImage* image) {
-            return withoutThrow(-1, [&] {
+            return cBoundary(-1, [&] {
                      return initXBMP(image->fd, &image->imageHead, image->cache, image->lineBytes);
                    }) >= 0;
           },

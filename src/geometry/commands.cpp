@@ -1,5 +1,6 @@
 #include "geometry/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,13 @@
 #include "core/console.h"
 #include "core/text.h"
 #include "geometry/orientation.h"
+#include "vorn/geocalc.h"
+
+// The frame camera of calc fplane: one per process, shared by every interpreter.
+extern "C" {
+[[gnu::visibility("default")]] FramePlane fp = {
+    {1, 0, 0, 0, 1, 0, 0, 0, 1}, 8.0, 1000.0, 0.01, 0.01, 640.0, 512.0};
+}
 
 namespace vorn {
 
@@ -17,15 +25,18 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// The frame camera of calc fplane: one per process, shared by every interpreter.
-struct FramePlane {
-  RotationKernel kernel = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  FrameCamera camera;
-};
+RotationKernel planeKernel() {
+  RotationKernel k;
+  std::copy_n(fp.kernel, k.size(), k.begin());
+  return k;
+}
 
-FramePlane& framePlane() {
-  static FramePlane plane;
-  return plane;
+void setPlaneKernel(const RotationKernel& k) {
+  std::copy(k.begin(), k.end(), fp.kernel);
+}
+
+FrameCamera planeCamera() {
+  return {fp.f, fp.scale, fp.px, fp.py, fp.colc, fp.rowc};
 }
 
 double number(const char* word) {
@@ -54,7 +65,7 @@ int fplaneFails(Tcl_Interp* interp, const char* message) {
 }
 
 int fplaneKernel(Tcl_Interp* interp, int values, const char** value) {
-  RotationKernel& k = framePlane().kernel;
+  RotationKernel k = planeKernel();
   if (values == 0) {
     setResult(interp, format("%.8f %.8f %.8f %.8f %.8f %.8f %.8f %.8f %.8f", k[0], k[1], k[2], k[3], k[4],
                              k[5], k[6], k[7], k[8]));
@@ -73,6 +84,7 @@ int fplaneKernel(Tcl_Interp* interp, int values, const char** value) {
     }
     k = m;
   }
+  setPlaneKernel(k);
   Tcl_ResetResult(interp);
   return TCL_OK;
 }
@@ -82,13 +94,15 @@ int fplaneTurn(Tcl_Interp* interp, int values, const char** value, RotationKind 
     printError("%s", message);
     return fplaneFails(interp, nullptr);
   }
-  rotateKernel(framePlane().kernel, static_cast<int>(kind), number(value[0]));
+  RotationKernel k = planeKernel();
+  rotateKernel(k, static_cast<int>(kind), number(value[0]));
+  setPlaneKernel(k);
   Tcl_ResetResult(interp);
   return TCL_OK;
 }
 
 int fplaneArray(Tcl_Interp* interp, int values, const char** value) {
-  FrameCamera& c = framePlane().camera;
+  const FrameCamera c = planeCamera();
   if (values == 0) {
     setResult(interp, format("%.8f %.8f %.8f %.8f %.8f %.8f", c.f, c.scale, c.px, c.py, c.colc, c.rowc));
     return TCL_OK;
@@ -98,7 +112,12 @@ int fplaneArray(Tcl_Interp* interp, int values, const char** value) {
   if (std::sscanf(value[0], "%lf %lf %lf %lf %lf %lf", &n.f, &n.scale, &n.px, &n.py, &n.colc, &n.rowc) != 6) {
     return fplaneFails(interp, "Error in parsing array params.\n");
   }
-  c = n;
+  fp.f = n.f;
+  fp.scale = n.scale;
+  fp.px = n.px;
+  fp.py = n.py;
+  fp.colc = n.colc;
+  fp.rowc = n.rowc;
   Tcl_ResetResult(interp);
   return TCL_OK;
 }
@@ -108,7 +127,7 @@ int fplanePoint(Tcl_Interp* interp, int values, const char** value) {
     print("wrong specification of {x y z}.\n");
     return fplaneFails(interp, nullptr);
   }
-  const Vector3 p = rotateVector(framePlane().kernel, {number(value[0]), number(value[1]), number(value[2])});
+  const Vector3 p = rotateVector(planeKernel(), {number(value[0]), number(value[1]), number(value[2])});
   setResult(interp, format("%.6f %.6f %.6f", p[0], p[1], p[2]));
   return TCL_OK;
 }
@@ -119,7 +138,7 @@ int fplanePixel(Tcl_Interp* interp, int values, const char** value) {
   if (std::sscanf(value[0], "%lf %lf %lf", &col, &row, &z) < 2)
     return fplaneFails(interp, "Error in parsing pixel.\n");
   double outCol = 0, outRow = 0;
-  projectPixel(framePlane().kernel, framePlane().camera, col, row, z, &outCol, &outRow);
+  projectPixel(planeKernel(), planeCamera(), col, row, z, &outCol, &outRow);
   setResult(interp, format("%.8f %.8f", outCol, outRow));
   return TCL_OK;
 }

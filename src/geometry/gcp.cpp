@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "core/text.h"
 #include "vorn/geocalc.h"
@@ -210,11 +211,8 @@ extern "C" {
 }
 
 [[gnu::visibility("default")]] int geoCalcEquation(GeoCalc* g, int degree) {
-  try {
-    return fitControlPoints(*g, degree) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  // Normal equations that cannot be allocated leave the fit undone, as a singular one does.
+  return cBoundary(0, [&] { return fitControlPoints(*g, degree) ? 1 : 0; });
 }
 
 [[gnu::visibility("default")]] void geoCalcRotate(GeoCalc* g, double angle, double x2, double y2,

@@ -445,7 +445,7 @@ int runGeoCalcConsole(Tcl_Interp* interp) {
       g.wordCount = parseLine(g);
       runCommand(g);
     }
-  } catch (const EndOfInput&) {
+  } catch (const EndOfInput&) {  // the input ended: so does the session, as after "quit"
   }
   Tcl_ResetResult(interp);
   return TCL_OK;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/preserve.h"
 #include "grass/driver.h"
 #include "vorn/grass.h"
 
@@ -26,7 +27,7 @@ int askPointer(const char* procedure, std::initializer_list<int> numbers, int wa
     Tcl_IncrRefCount(objects.back());
   }
   Tcl_Interp* interp = grassInterp();
-  Tcl_Preserve(interp);
+  const Preserved holdInterp(interp);
   const int code = Tcl_EvalObjv(interp, static_cast<int>(objects.size()), objects.data(), TCL_EVAL_GLOBAL);
   for (Tcl_Obj* object : objects) Tcl_DecrRefCount(object);
   int read = code;
@@ -40,7 +41,6 @@ int askPointer(const char* procedure, std::initializer_list<int> numbers, int wa
     answered = true;
     Tcl_ResetResult(interp);
   }
-  Tcl_Release(interp);
   return read;
 }
 

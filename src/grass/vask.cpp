@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/preserve.h"
 #include "grass/driver.h"
 #include "vorn/core.h"
 #include "vorn/grass.h"
@@ -183,7 +184,7 @@ extern "C" {
   const Field field{nextId++, variable, static_cast<char>(type), length};
   fields.push_back(field);
   const std::string id = std::to_string(field.id), kind(1, field.type), size = std::to_string(length);
-  Tcl_Preserve(interp);
+  const vorn::Preserved holdInterp(interp);
   if (evalWords({"_vask.ques", id, vaskValue(variable, type, length), kind, std::to_string(row),
                  std::to_string(column), size}) == TCL_OK) {
     const std::string path = Tcl_GetStringResult(interp);
@@ -197,7 +198,6 @@ extern "C" {
     evalWords({"bind", path, "<KeyRelease>", script});
   }
   Tcl_ResetResult(interp);
-  Tcl_Release(interp);
   return 0;
 }
 
@@ -209,12 +209,11 @@ extern "C" {
 [[gnu::visibility("default")]] int V_call(void) {
   Tcl_Interp* interp = grassInterp();
   if (interp == nullptr) return 0;
-  Tcl_Preserve(interp);
+  const vorn::Preserved holdInterp(interp);
   evalWords({"_vask.call"});
   const char* value = Tcl_GetVar2(interp, "_vask", "return", TCL_GLOBAL_ONLY);
   const int answer = value == nullptr ? 0 : static_cast<int>(std::atol(value));
   Tcl_ResetResult(interp);
-  Tcl_Release(interp);
   return answer;
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/boundary.h"
+
 namespace vorn::comb {
 
 // Thrown by a failing guarded call that carries an unwinding point; the command wrapper turns it
@@ -42,14 +44,13 @@ std::optional<Words> split(Tcl_Interp* interp, std::string_view text);
 int globalEval(Tcl_Interp* interp, std::string_view script);
 // Appends text to errorInfo, leaving the result as it is.
 void addErrorInfo(Tcl_Interp* interp, std::string_view text);
-// Runs f with the interpreter's result and error information kept.
+// Runs f, a clean-up after a failure (freeing or destroying a widget's parts), with the
+// interpreter's result and error information kept: the failure being reported is the one that
+// counts, so a clean-up that fails in turn is dropped.
 template <class F>
 void keepingState(Tcl_Interp* interp, F&& f) {
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_ERROR);
-  try {
-    f();
-  } catch (...) {
-  }
+  cBoundary(f);
   Tcl_RestoreInterpState(interp, saved);
 }
 

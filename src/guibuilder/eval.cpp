@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/preserve.h"
 #include "guibuilder/comb.h"
 #include "vorn/comb.h"
 
@@ -56,7 +57,7 @@ int run(Tcl_Interp* interp, Tcl_CmdProc* procedure, ClientData record, std::vect
         const Wording& wording, bool trace) {
   if (argv.empty() || argv[0] == nullptr) return TCL_ERROR;
   if (argv.size() > kMaxWords) argv.resize(kMaxWords);
-  Tcl_Preserve(interp);
+  const Preserved holdInterp(interp);
   const int code = invoke(interp, procedure, record, argv, wording);
   if (code != TCL_OK) {
     addErrorInfo(interp, formatted(wording.failed, argv[0]));
@@ -73,7 +74,6 @@ int run(Tcl_Interp* interp, Tcl_CmdProc* procedure, ClientData record, std::vect
       consoleWrite(TCL_STDOUT, text);
     }
   }
-  Tcl_Release(interp);
   return code;
 }
 
@@ -179,11 +179,9 @@ std::string vformat(const char* format, va_list args) {
 // object is alive when longjmp runs.
 int evalCode(Tcl_Interp* interp, Tcl_CmdProc* procedure, ClientData record, std::vector<const char*>&& argv,
              const Wording& wording, bool trace) noexcept {
-  try {
-    return run(interp, procedure, record, std::move(argv), wording, trace);
-  } catch (...) {
-    return TCL_ERROR;
-  }
+  // What the run could not turn into a code itself (a refused allocation) is TCL_ERROR.
+  return vorn::cBoundary(TCL_ERROR,
+                         [&] { return run(interp, procedure, record, std::move(argv), wording, trace); });
 }
 
 }  // namespace

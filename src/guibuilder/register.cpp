@@ -4,17 +4,10 @@
 #include "guibuilder/commands.h"
 #include "vorn/comb.h"
 
-namespace vorn::comb {
+using namespace vorn::comb;
 
-namespace {
-
-struct CommandRow {
-  const char* name;
-  Tcl_CmdProc* proc;
-};
-
-// CMDS: registered in this order.
-constexpr CommandRow kCommands[] = {
+// Registered in this order; the table ends with an empty row.
+extern "C" [[gnu::visibility("default")]] const CombCommand CMDS[] = {
     {"comb.addItem", command<combAddItem>},
     {"comb.bind", command<combBind>},
     {"comb.class", command<combClass>},
@@ -66,8 +59,11 @@ constexpr CommandRow kCommands[] = {
     {"str.create", command<strCreate>},
     {"str.add", command<strAdd>},
     {"comb.update", command<combUpdateCmd>},
+    {nullptr, nullptr},
 };
-static_assert(std::size(kCommands) == 51);
+static_assert(std::size(CMDS) == 52);
+
+namespace {
 
 // cmdName: the commands that tclCmdC reaches by number.
 constexpr std::array<const char*, 23> kCachedNames = {
@@ -77,17 +73,13 @@ constexpr std::array<const char*, 23> kCachedNames = {
 
 }  // namespace
 
-}  // namespace vorn::comb
-
-using namespace vorn::comb;
-
 extern "C" {
 
 [[gnu::visibility("default")]] int Comb_Init(Tcl_Interp* interp) {
   // The commands fetch the main window of their interpreter at each call: a window kept here
   // would dangle after "destroy .".
-  for (const CommandRow& row : kCommands) {
-    if (Tcl_CreateCommand(interp, row.name, row.proc, nullptr, nullptr) == nullptr) return 1;
+  for (const CombCommand* row = CMDS; row->name != nullptr; ++row) {
+    if (Tcl_CreateCommand(interp, row->name, row->proc, nullptr, nullptr) == nullptr) return 1;
   }
   return 0;
 }

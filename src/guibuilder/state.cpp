@@ -245,10 +245,9 @@ Words Args::from(size_t first) const {
 int runCommand(Proc proc, Tcl_Interp* interp, int argc, const char** argv) noexcept {
   try {
     return proc(interp, Args{argc, argv});
-  } catch (const Unwound&) {
-  } catch (const std::exception& error) {
-    Tcl_SetObjResult(interp, Tcl_NewStringObj(error.what(), -1));
+  } catch (const Unwound&) {  // the trace is printed and the result set where it unwound
   } catch (...) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(caughtNow().message, -1));
   }
   return TCL_ERROR;
 }

@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/display_hooks.h"
 #include "core/globals.h"
+#include "core/preserve.h"
 #include "package/gimg_command.h"
 #include "package/modules.h"
 #include "vorn/core.h"
@@ -51,7 +52,7 @@ int vornInit(Tcl_Interp* interp) {
 }
 
 int appInit(Tcl_Interp* interp) {
-  Tcl_Preserve(interp);
+  const Preserved holdInterp(interp);
   int code = initVornModules(interp);
   if (code == TCL_OK) {
     Tcl_CreateCommand(interp, "gimg", guardedProc<vornGimgCmd>, nullptr, gimgCmdDeleteProc);
@@ -59,7 +60,6 @@ int appInit(Tcl_Interp* interp) {
     Tcl_ResetResult(interp);
     code = Tcl_EvalEx(interp, kLoadLibraries, -1, TCL_EVAL_GLOBAL);
   }
-  Tcl_Release(interp);
   return code;
 }
 

@@ -10,7 +10,7 @@
 
 #include "core/command.h"
 #include "core/failure.h"
-#include "display/capture.h"
+#include "display/dump/capture.h"
 #include "rimage/capture.h"
 
 namespace vorn {

@@ -5,7 +5,7 @@
 
 #include "core/command.h"
 #include "core/failure.h"
-#include "display/maskcmd.h"
+#include "display/masks/maskcmd.h"
 #include "rimage/capture.h"
 #include "vorn/region.h"
 

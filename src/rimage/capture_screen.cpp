@@ -8,7 +8,7 @@
 #include "core/command.h"
 #include "core/console.h"
 #include "core/failure.h"
-#include "display/capture.h"
+#include "display/dump/capture.h"
 #include "rimage/capture.h"
 #include "vorn/core.h"
 

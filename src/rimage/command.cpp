@@ -137,7 +137,8 @@ int applicationResult(Tcl_Interp* interp, int answer, const char* command, const
 
 // Creates the rimage command with its defaults record; 0 on success, 1 when it cannot.
 extern "C" [[gnu::visibility("default")]] int Rimg_Init(Tcl_Interp* interp) {
-  try {
+  // A defaults record that cannot be allocated leaves no command: the 1 tells the package.
+  return vorn::cBoundary(1, [&] {
     auto* defaults = new ImageHead(vorn::rimgDefaultHead());
     if (Tcl_CreateCommand(interp, "rimage", vorn::guardedProc<vorn::rimgCmd>, defaults,
                           vorn::rimgDeleteProc) == nullptr) {
@@ -145,7 +146,5 @@ extern "C" [[gnu::visibility("default")]] int Rimg_Init(Tcl_Interp* interp) {
       return 1;
     }
     return 0;
-  } catch (...) {
-    return 1;
-  }
+  });
 }

@@ -1,6 +1,7 @@
 #include "core/command.h"
 #include "rimage/handlers.h"
 #include "store/record.h"
+#include "store/store.h"
 
 namespace vorn {
 
@@ -16,7 +17,7 @@ RAMImage* findImage(const char* id) {
 // The result first: Tcl_ResetResult would wipe error information added before it.
 void setResultWithStoreError(Tcl_Interp* interp, const std::string& message, int code) {
   setResult(interp, message);
-  Tcl_AddErrorInfo(interp, ramimgError(code));
+  Tcl_AddErrorInfo(interp, storeErrorText(code).c_str());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "core/command.h"
 #include "options/option_types.h"
+#include "store/image_types.h"
 #include "store/store.h"
 
 namespace vorn {
@@ -41,93 +42,49 @@ const char* checkPaletteSize(ImageHead& h) {
   return nullptr;
 }
 
-void setLayout(ImageHead& h, int bands, int pixelType, int paletteSize) {
-  h.bands = bands;
-  h.pixelType = pixelType;
-  h.paletteSize = paletteSize;
-}
-
-// The rule each image type imposes on the description, or its message.
-const char* applyImageTypeRule(ImageHead& h) {
+// The checks of the file formats whose layouts are limited, with their messages.
+const char* checkFormatLayout(const ImageHead& h) {
   switch (h.imageType) {
-    case IMG_BSQ:
-    case IMG_BIL:
-    case IMG_BIP:
-    case IMG_MBSQ:
-    case IMG_MBIL:
-    case IMG_MBIP:
-      if (h.pixelType == PIXEL_1BIT) h.paletteSize = 2;
-      return nullptr;
     case IMG_DIB:
-      if (h.bands == 1) {
-        const int limit = indexLevels(h.pixelType);
-        if (limit == 0) return "Illegal pixel for a DIB image.";
-        h.paletteSize = limit;
-      } else if (h.bands == 3) {
-        if (h.pixelType != PIXEL_BYTE) return "Illegal pixel for a 24-BIT DIB image.";
-        h.paletteSize = 0;
-      } else {
-        return "Illegal bands for a DIB image.";
-      }
-      return nullptr;
-    case IMG_TIFF:
-      h.paletteSize = h.bands == 1 ? indexLevels(h.pixelType) : 0;
-      return nullptr;
-    case IMG_FFT:
-      h.pixelType = PIXEL_FLOAT;
-      h.bands = 2;
-      h.imageType = IMG_BIP;
-      return nullptr;
+      if (h.bands == 1) return indexLevels(h.pixelType) == 0 ? "Illegal pixel for a DIB image." : nullptr;
+      if (h.bands == 3) return h.pixelType != PIXEL_BYTE ? "Illegal pixel for a 24-BIT DIB image." : nullptr;
+      return "Illegal bands for a DIB image.";
     case IMG_PPM:
+      return h.bands != 1 && h.bands != 3 ? "Illegal bands for a PPM image." : nullptr;
     case IMG_JPEG:
-      if (h.bands != 1 && h.bands != 3) {
-        return h.imageType == IMG_PPM ? "Illegal bands for a PPM image." : "Illegal bands for a JPEG image.";
-      }
-      h.pixelType = PIXEL_BYTE;
-      h.paletteSize = 0;
-      h.dataOffset = 0;
-      return nullptr;
-    case IMG_MRGB32:
-      setLayout(h, 4, PIXEL_BYTE, 0);
-      return nullptr;
-    case IMG_MRGB24:
-      setLayout(h, 3, PIXEL_BYTE, 0);
-      return nullptr;
-    case IMG_MRGB565:
-      setLayout(h, 1, PIXEL_USHORT, 0);
-      return nullptr;
-    case IMG_MRGB555:
-      setLayout(h, 1, PIXEL_SHORT, 0);
-      return nullptr;
-    case IMG_MRGB8:
-      setLayout(h, 1, PIXEL_BYTE, 256);
-      return nullptr;
-    case IMG_MRGB4:
-      setLayout(h, 1, PIXEL_4BITS, 16);
-      return nullptr;
-    case IMG_MRGB1:
-      setLayout(h, 1, PIXEL_1BIT, 2);
-      return nullptr;
+      return h.bands != 1 && h.bands != 3 ? "Illegal bands for a JPEG image." : nullptr;
     default:
       return nullptr;
   }
 }
 
-bool isPixelRowType(int imageType) {
-  return imageType == IMG_BIP || imageType == IMG_DIB || imageType == IMG_MBIP ||
-         (imageType >= IMG_MRGB32 && imageType <= IMG_MRGB1);
+int paletteFor(const ImageHead& h, PaletteRule rule) {
+  switch (rule) {
+    case PaletteRule::asGiven:
+      return h.paletteSize;
+    case PaletteRule::oneBitTwo:
+      return h.pixelType == PIXEL_1BIT ? 2 : h.paletteSize;
+    case PaletteRule::indexed:
+      return h.bands == 1 ? indexLevels(h.pixelType) : 0;
+    case PaletteRule::none:
+      return 0;
+    case PaletteRule::fixed:
+      return indexLevels(h.pixelType);
+  }
+  return h.paletteSize;
 }
 
-// Bytes of one record as the image type lays it out, in 64 bits so huge sizes show.
-int64_t rowBytes(const ImageHead& h) {
-  const int64_t columns = h.columns;
-  if (isPixelRowType(h.imageType)) return 4 * ((columns * h.bits * h.bands + 31) / 32);
-  if (h.imageType == IMG_TIFF || h.imageType == IMG_PPM) return (columns * h.bits * h.bands + 7) / 8;
-  return (columns * h.bits + 7) / 8;
-}
-
-bool isPackedRgb16(int imageType) {
-  return imageType == IMG_MRGB565 || imageType == IMG_MRGB555;
+// The rule each image type imposes on the description (image_types.h), or its message.
+const char* applyImageTypeRule(ImageHead& h) {
+  if (const char* message = checkFormatLayout(h)) return message;
+  const ImageTypeRule& rule = imageTypeRule(h.imageType);
+  if (rule.bands != 0) h.bands = rule.bands;
+  if (rule.pixelType != 0) h.pixelType = rule.pixelType;
+  h.paletteSize = paletteFor(h, rule.palette);
+  // Files without a header (PPM, JPEG) are written whole by their writers from byte 0.
+  if (h.imageType == IMG_PPM || h.imageType == IMG_JPEG) h.dataOffset = 0;
+  if (rule.configuredAs != 0) h.imageType = rule.configuredAs;
+  return nullptr;
 }
 
 void writeGreyRamp(ImageHead& h) {
@@ -140,21 +97,25 @@ void writeGreyRamp(ImageHead& h) {
 
 // The checks and completions that follow the option words, in their fixed order.
 const char* completeHead(ImageHead& h, const ImageHead& before, ConfigTarget target) {
-  // An open MRGB565 or MRGB555 image stays three byte bands over two bytes a pixel.
-  const bool keepPackedForm = target == ConfigTarget::openImage && isPackedRgb16(h.imageType);
+  // An open image keeps the form the store holds it in (MRGB565, MRGB555: three byte bands over
+  // their packed rows, image_types.h); a description takes the configured form.
+  const ImageTypeRule& held = imageTypeRule(h.imageType);
+  const bool keepHeldForm = target == ConfigTarget::openImage && held.heldBands != 0;
   if (const char* message = checkPaletteSize(h)) return message;
-  if (keepPackedForm) {
-    setLayout(h, 3, PIXEL_BYTE, 0);
+  if (keepHeldForm) {
+    h.bands = heldBands(held);
+    h.pixelType = heldPixelType(held);
+    h.paletteSize = 0;
   } else if (const char* message = applyImageTypeRule(h)) {
     return message;
   }
   h.bits = pixelBits(h.pixelType);
-  if (keepPackedForm) {
-    const int64_t packed = 4 * ((static_cast<int64_t>(h.columns) + 1) / 2);
+  if (keepHeldForm) {
+    const int64_t packed = paddedPackedRow(held, h.columns);
     if (packed > INT32_MAX) return "Image size too large.";
     h.recordBytes = static_cast<int>(packed);
-  } else if (h.imageType != IMG_JPEG) {  // a JPEG image's record length is its quality
-    const int64_t bytes = rowBytes(h);
+  } else if (const Record rule = imageTypeRule(h.imageType).configured; rule != Record::asGiven) {
+    const int64_t bytes = recordBytesFor(h, rule);
     if (bytes > INT32_MAX) return "Image size too large.";
     if (h.recordBytes < bytes) h.recordBytes = static_cast<int>(bytes);
   }

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "core/command.h"
+#include "core/preserve.h"
 #include "rimage/arith/kernels.h"
 #include "rimage/arith/loops.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
+#include "store/store.h"
 
 namespace vorn {
 
@@ -37,7 +39,7 @@ int objectConfigure(RAMImage* image, Tcl_Interp* interp, int argc, const char** 
     int error = 0;
     if (updateRAMImage(copy.path, nullptr, image, &error) == nullptr) {
       setResult(interp, std::string("Update ramimg error in open file: ") + copy.path);
-      Tcl_AddErrorInfo(interp, ramimgError(error));
+      Tcl_AddErrorInfo(interp, storeErrorText(error).c_str());
       return TCL_ERROR;
     }
   }
@@ -239,11 +241,7 @@ int rimgObjCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
     setResult(interp, std::string(argv[0]) + " is not a rimgObj name");
     return TCL_ERROR;
   }
-  Tcl_Preserve(object);
-  struct Release {
-    RimgObject* object;
-    ~Release() { Tcl_Release(object); }
-  } release{object};
+  const Preserved hold(object);
   Tcl_ResetResult(interp);
   return dispatchObject(*object, interp, argc, argv);
 }

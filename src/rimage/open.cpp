@@ -4,54 +4,33 @@
 #include <string>
 
 #include "core/command.h"
+#include "display/configure/photo.h"
 #include "rimage/config.h"
 #include "rimage/handlers.h"
 #include "rimage/ranges.h"
+#include "store/image_types.h"
+#include "store/store.h"
 
 namespace vorn {
 
 namespace {
 
-// What a memory kind imposes; negative fields keep the description's value.
-struct MemoryKind {
-  const char* word;
-  int imageType;
-  int bands;
-  int pixelType;
-  int paletteSize;
-  int (*recordBytes)(long long columns);  // null: from the description
-};
-
-// In the order the words are compared.
-constexpr MemoryKind kMemoryKinds[] = {
-    {"MBIL", IMG_MBIL, -1, -1, -1, nullptr},
-    {"MBSQ", IMG_MBSQ, -1, -1, -1, nullptr},
-    {"MBIP", IMG_MBIP, -1, -1, -1, nullptr},
-    {"MRGB32", IMG_MRGB32, 4, PIXEL_BYTE, -1, [](long long c) { return static_cast<int>(4 * c); }},
-    {"MRGB24", IMG_MRGB24, 3, PIXEL_BYTE, -1,
-     [](long long c) { return static_cast<int>(4 * ((24 * c + 31) / 32)); }},
-    {"MRGB565", IMG_MRGB565, 3, PIXEL_BYTE, -1,
-     [](long long c) { return static_cast<int>(4 * ((c + 1) / 2)); }},
-    {"MRGB555", IMG_MRGB555, 3, PIXEL_BYTE, -1,
-     [](long long c) { return static_cast<int>(4 * ((c + 1) / 2)); }},
-    {"MRGB8", IMG_MRGB8, 1, PIXEL_BYTE, 256, [](long long c) { return static_cast<int>(4 * ((c + 3) / 4)); }},
-    {"MRGB4", IMG_MRGB4, 1, PIXEL_4BITS, 16, [](long long c) { return static_cast<int>(4 * ((c + 7) / 8)); }},
-    {"MRGB1", IMG_MRGB1, 1, PIXEL_1BIT, 2, [](long long c) { return static_cast<int>(4 * ((c + 31) / 32)); }},
-};
-
-const MemoryKind* findKind(const char* word) {
-  for (const MemoryKind& kind : kMemoryKinds) {
-    if (std::strcmp(kind.word, word) == 0) return &kind;
-  }
-  return nullptr;
+// The kind words of a memory image are the names of the memory image types (image_types.h).
+int kindOf(const char* word) {
+  const int type = parseImgID(word);
+  return type > 0 && imageTypeRule(type).memory ? type : 0;
 }
 
-void applyKind(const MemoryKind& kind, ImageHead& h) {
-  h.imageType = kind.imageType;
-  if (kind.bands > 0) h.bands = kind.bands;
-  if (kind.pixelType > 0) h.pixelType = kind.pixelType;
-  if (kind.paletteSize >= 0) h.paletteSize = kind.paletteSize;
-  if (kind.recordBytes != nullptr) h.recordBytes = kind.recordBytes(h.columns);
+// What a memory kind imposes: the layout an open image of the type holds (three byte bands over
+// packed 16-bit pixels), packed rows padded to 4 bytes, and the palette of an index type; the
+// unpacked kinds (MBSQ, MBIL, MBIP) and a colour kind's palette keep the description's values.
+void applyKind(int imageType, ImageHead& h) {
+  const ImageTypeRule& rule = imageTypeRule(imageType);
+  h.imageType = imageType;
+  if (heldBands(rule) != 0) h.bands = heldBands(rule);
+  if (heldPixelType(rule) != 0) h.pixelType = heldPixelType(rule);
+  if (rule.palette == PaletteRule::fixed) h.paletteSize = indexLevels(h.pixelType);
+  if (rule.packedBits != 0) h.recordBytes = static_cast<int>(paddedPackedRow(rule, h.columns));
   h.bits = pixelBits(h.pixelType);
 }
 
@@ -84,6 +63,8 @@ int openFileForm(const RimgCall& call, RAMImage* found) {
   int error = 0;
   RAMImage* image = raw ? openRAMImage(id, copy.path, &copy, nullptr, &error)
                         : openRAMImage(nullptr, id, nullptr, nullptr, &error);
+  // A name that is no file may be a Tk photo: its pixels become the memory image "ID.photo".
+  if (image == nullptr && !raw) image = rimgOpenTkPhoto(call.interp, id, &copy);
   if (image == nullptr) {
     std::string message = std::string("Error in open ") + id;
     if (raw) message += std::string(" with file: ") + copy.path;
@@ -122,12 +103,12 @@ int describeFromTemplate(const RimgCall& call, ImageHead& copy, bool& greyPalett
 
 int openMemoryForm(const RimgCall& call, RAMImage* found) {
   const char* id = call.argv[2];
-  const MemoryKind* kind = findKind(call.argv[3]);
-  if (kind == nullptr) {
+  const int kindType = kindOf(call.argv[3]);
+  if (kindType == 0) {
     setResult(call.interp, "Invalid image ID for a memory resident rimage.\n");
     return TCL_ERROR;
   }
-  if (found != nullptr && found->imageHead.imageType != kind->imageType) {
+  if (found != nullptr && found->imageHead.imageType != kindType) {
     setResult(call.interp, "Incompatible rimage ID.\n");
     return TCL_ERROR;
   }
@@ -146,18 +127,18 @@ int openMemoryForm(const RimgCall& call, RAMImage* found) {
     if (found != nullptr) {
       copy = found->imageHead;
     } else {
-      copy.imageType = kind->imageType;
+      copy.imageType = kindType;
     }
     // A single option word has no value and is ignored.
     if (words >= 2) {
       if (rimgConfigParams(&copy, call.interp, words, call.argv + 4) != TCL_OK) return TCL_ERROR;
-      if (copy.imageType != kind->imageType) {
+      if (copy.imageType != kindType) {
         setResult(call.interp, "conflicting -imgid option");
         return TCL_ERROR;
       }
     }
   }
-  applyKind(*kind, copy);
+  applyKind(kindType, copy);
   if (greyPalette) writeTruncatedGreyRamp(copy);
   int error = 0;
   RAMImage* image = openRAMImage(id, nullptr, &copy, nullptr, &error);

@@ -168,15 +168,16 @@ extern "C" {
                                                        int index, float* out) {
   if (image->imageHead.paletteSize <= 0) return getFloatBILData(image, line, start, count, index, out);
   if (out == nullptr || count <= 0) return out;
-  try {
+  // The band-line readers report nothing: indices that cannot be read give zero colours.
+  const bool read = cBoundary(false, [&] {
     std::vector<uint8_t> indices(static_cast<size_t>(count));
     getByteBILData(image, line, start, count, 0, indices.data());
     for (int j = 0; j < count; ++j) {
       out[j] = index < 0 ? indices[j] : image->imageHead.palette[indices[j]][paletteComponent(index)];
     }
-  } catch (...) {
-    std::fill(out, out + count, 0.0f);
-  }
+    return true;
+  });
+  if (!read) std::fill(out, out + count, 0.0f);
   return out;
 }
 

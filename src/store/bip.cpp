@@ -25,10 +25,12 @@ int putEachBand(RAMImage* image, int line, int start, int count, int nb, const T
                 Put put, BandOf bandOf) {
   if (count <= 0 || nb <= 0 || data == nullptr) return 0;
   std::vector<T> work;
-  try {
+  const bool allocated = cBoundary(false, [&] {
     work.resize(static_cast<size_t>(count));
-  } catch (...) {
-    printError("%s", message);
+    return true;
+  });
+  if (!allocated) {
+    printError("%s", message);  // the writer's own words for a refused allocation
     return 0;
   }
   int written = 0;
@@ -88,21 +90,19 @@ extern "C" {
 
 [[gnu::visibility("default")]] float* readFloatBIPData(RAMImage* image, int line, int start, int size,
                                                        int step, int count, int* bandList, float* out) {
-  try {
+  // The band-line readers report nothing: what cannot be read stays as the caller had it.
+  return cBoundary(out, [&] {
     return readBands(image, line, start, size, step, count, bandList, out, false, readFloatBILData);
-  } catch (...) {
-    return out;
-  }
+  });
 }
 
 [[gnu::visibility("default")]] unsigned char* readByteBIPData(RAMImage* image, int line, int start, int size,
                                                               int step, int count, int* bandList,
                                                               unsigned char* out) {
-  try {
+  // As readFloatBIPData.
+  return cBoundary(out, [&] {
     return readBands(image, line, start, size, step, count, bandList, out, true, readByteBILData);
-  } catch (...) {
-    return out;
-  }
+  });
 }
 
 [[gnu::visibility("default")]] int putFloatBIPData(RAMImage* image, int firstBand, int nb, int line,

@@ -27,9 +27,8 @@ bool memoryResident(const RAMImage* image) {
 int adjustLines(const RAMImage* image, int k) {
   const ImageHead& desc = image->imageHead;
   const FormatOps& ops = formatOf(image);
-  const int type = desc.imageType;
-  if (type >= IMG_MRGB32 && type <= IMG_MRGB555) return 3;
-  if (type >= IMG_MRGB8 && type <= IMG_MRGB1) return 1;
+  const int fixed = imageTypeRule(desc.imageType).linesPerBand;
+  if (fixed > 0) return fixed;
   if (ops.linesPerBand != nullptr) k = ops.linesPerBand(image, k);
   if (ops.layout == Layout::wholeImage || ops.layout == Layout::volumes) return desc.rows;
   if (k > desc.rows || memoryResident(image)) k = desc.rows;
@@ -83,28 +82,14 @@ int initialLinesPerBand(int bands, int lineBytes) {
 }
 
 void raiseRecordBytes(ImageHead& head, Record rule) {
-  const int64_t bits = head.bits > 0 ? head.bits : pixelBits(head.pixelType);
-  const int64_t samples = static_cast<int64_t>(head.columns) * bits;
-  int64_t least = 0;
-  switch (rule) {
-    case Record::bandLine:
-      least = (samples + 7) / 8;
-      break;
-    case Record::allBands:
-      least = (samples * head.bands + 7) / 8;
-      break;
-    case Record::allBandsPadded:
-      least = (samples * head.bands + 31) / 32 * 4;
-      break;
-    case Record::asGiven:
-      return;
-  }
+  if (rule == Record::asGiven) return;
+  const int64_t least = recordBytesFor(head, rule);
   if (head.recordBytes < least) head.recordBytes = static_cast<int>(least);
 }
 
-int64_t pixelDataBytes(const ImageHead& head, const FormatOps& ops) {
+int64_t pixelDataBytes(const ImageHead& head) {
   const int64_t bytes = static_cast<int64_t>(head.recordBytes) * head.rows;
-  return ops.record == Record::bandLine ? bytes * head.bands : bytes;
+  return imageTypeRule(head.imageType).record == Record::bandLine ? bytes * head.bands : bytes;
 }
 
 void evictSlot(RAMImage* image, int slot) {
@@ -183,15 +168,20 @@ extern "C" {
   const int t = tagOf(image, line, band);
   const int s = slotOf(image, line, band);
   if (image->slotTags[s] == t) return slotAddress(image, s);
-  try {
-    evictSlot(image, s);
-    image->slotTags[s] = t;
-    fillSlots(image, line, band, s, read != 0);
-  } catch (...) {
-    // A fill that could not finish leaves the band-line blank rather than another line's pixels.
+  // A fill that could not finish leaves the band-line blank rather than another line's pixels.
+  const auto blank = [&](const Caught&) {
     image->slotTags[s] = t;
     std::memset(slotAddress(image, s), 0, static_cast<size_t>(image->lineBytes));
-  }
+  };
+  cBoundary(
+      0,
+      [&] {
+        evictSlot(image, s);
+        image->slotTags[s] = t;
+        fillSlots(image, line, band, s, read != 0);
+        return 0;
+      },
+      blank);
   return slotAddress(image, s);
 }
 
@@ -199,11 +189,17 @@ extern "C" {
   if (slot < 0 || slot >= image->slots) return;
   clearDirty(image, slot);
   if (memoryResident(image) || image->slotTags[slot] < 0) return;
-  try {
-    writeSlots(image, slot);
-  } catch (...) {
-    reportWriteFailure(image, ENOMEM);
-  }
+  // A writer that throws failed to write: reported with its system error, else as memory.
+  const auto failed = [&](const Caught& caught) {
+    reportWriteFailure(image, caught.kind == FailureKind::io && caught.errnum != 0 ? caught.errnum : ENOMEM);
+  };
+  cBoundary(
+      0,
+      [&] {
+        writeSlots(image, slot);
+        return 0;
+      },
+      failed);
 }
 
 [[gnu::visibility("default")]] void flushRAMImage(RAMImage* image) {

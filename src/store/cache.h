@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/boundary.h"
 #include "store/record.h"
 
 namespace vorn {
@@ -13,10 +14,10 @@ namespace vorn {
 int bandLineBytes(int pixelType, int columns);
 // The lines per band a new cache starts from: the smallest k from 4 to 127 whose cache passes 256 KiB.
 int initialLinesPerBand(int bands, int lineBytes);
-// Raises recordBytes to what one record of the layout must hold.
+// Raises recordBytes to what one record by the rule must hold (image_types.h).
 void raiseRecordBytes(ImageHead& head, Record rule);
 // Bytes of pixel data a new file of this description holds behind its data offset.
-int64_t pixelDataBytes(const ImageHead& head, const FormatOps& ops);
+int64_t pixelDataBytes(const ImageHead& head);
 
 inline uint8_t* slotAddress(RAMImage* image, int slot) {
   return image->cache + static_cast<size_t>(slot) * static_cast<size_t>(image->lineBytes);
@@ -51,9 +52,33 @@ void writeSlots(RAMImage* image, int slot);
 // Writes back a changed occupant of the slot before it is reused.
 void evictSlot(RAMImage* image, int slot);
 
-// Opens an image file read-write, falling back to read-only (writing is then a reported failed
-// write); -1 when it cannot be opened.
-int openImageFile(const char* path);
+// An image file opened read-write, or read-only when writing is refused (writing is then a
+// reported failed write, with readOnlyErrno, why the read-write open failed, as its reason).
+struct ImageFile {
+  int fd = -1;  // -1 when it cannot be opened at all, errno then set
+  int readOnlyErrno = 0;
+};
+ImageFile openImageFile(const char* path);
+
+// The store's code for what an exported constructor caught: memory 1, an I/O failure ioError
+// (3 where a file is opened, 6 where one is created), a format or usage failure 8. Notes it as
+// the last failure (with the I/O failure's error number) and answers it.
+int storeError(const Caught& caught, int ioError);
+// Notes a failure code (with the system's error number of an I/O failure, -1 none) and answers it.
+int noteStoreFailure(int code, int errnum = -1);
+
+// Runs the body of an exported constructor: what it throws becomes *err by storeError and a
+// null image.
+template <class Body>
+RAMImage* storeBoundary(int* err, int ioError, Body&& body) noexcept {
+  return cBoundary(static_cast<RAMImage*>(nullptr), body,
+                   [&](const Caught& caught) { *err = storeError(caught, ioError); });
+}
+
+// Creates (or truncates) the file head describes, writes its header and zeroed pixel data and
+// answers the data offset; throws an I/O failure with the failing call's error number, and
+// leaves no half-made file behind.
+int createImageFile(ImageHead& head);
 
 // The probe chain: front list, built-in probes, back list, last probe. Answers the image type,
 // 0 when no probe knows the file, -1 when one failed or gave up.

@@ -58,13 +58,14 @@ void freeCache(RAMImage* image) {
   image->slots = 0;
 }
 
-int openImageFile(const char* path) {
+ImageFile openImageFile(const char* path) {
   const std::string native = nativePath(path);
-  int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  ImageFile file{::open(native.c_str(), O_RDWR | O_CLOEXEC)};
+  if (file.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    file.readOnlyErrno = errno;
+    file.fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   }
-  return fd;
+  return file;
 }
 
 void destroyRecord(RAMImage* image) {
@@ -118,6 +119,7 @@ void adopt(RAMImage* image, ImageRecord* fresh) {
   record.format = fresh->format;
   record.releaseData = fresh->releaseData;
   record.nextSequential = -1;
+  record.readOnlyErrno = fresh->readOnlyErrno;
   delete fresh;
 }
 
@@ -141,39 +143,27 @@ int describeFile(const char* path, const ImageHead* given, int& fd, ImageHead& d
   return 0;
 }
 
-// The cache holds a few band-lines of every band from the start. When that alone passes a
-// floor, a probed file must hold at least one band-line of each band past its data offset:
-// otherwise its header claims what no data backs, and the cache could exhaust memory.
-bool cacheBackedByFile(int fd, const ImageHead& desc) {
-  constexpr int64_t kBelievedCacheBytes = int64_t{64} << 20;
-  ImageHead checked = desc;
-  if (!checkHead(checked)) return true;  // refused next, before any size is computed from it
-  const int line = bandLineBytes(desc.pixelType, desc.columns);
-  const int64_t row = int64_t{line} * desc.bands;
-  if (row * initialLinesPerBand(desc.bands, line) <= kBelievedCacheBytes) return true;
-  return vorn::fileSize(fd) - desc.dataOffset >= row;
-}
-
 // Builds a file-backed record from an open file; owns fd from the start.
 ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, int* err) {
   ImageHead desc{};
   FormatData data;
   if (const int error = describeFile(path, given, fd, desc, data); error != 0) {
     ::close(fd);
-    *err = error;
+    *err = noteStoreFailure(error);
     return nullptr;
   }
-  if (given == nullptr && !cacheBackedByFile(fd, desc)) {
+  ImageHead checked = desc;
+  if (given == nullptr && checkHead(checked) && !checkClaimedData(fd, path, checked, data.data)) {
     if (data.destroy != nullptr) data.destroy(data.data);
     ::close(fd);
-    *err = RAMERR_HANDLE;
+    *err = noteStoreFailure(RAMERR_HANDLE);
     return nullptr;
   }
   ImageRecord* record = checkHead(desc) ? newRecord() : nullptr;
   if (record == nullptr) {
     if (data.destroy != nullptr) data.destroy(data.data);
     ::close(fd);
-    *err = checkHead(desc) ? RAMERR_MEMORY : RAMERR_HANDLE;
+    *err = noteStoreFailure(checkHead(desc) ? RAMERR_MEMORY : RAMERR_HANDLE);
     return nullptr;
   }
   RAMImage& image = record->image;
@@ -185,10 +175,10 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
   image.volumeOffset = desc.dataOffset;
   chooseProcedures(*record);
   image.lineBytes = bandLineBytes(desc.pixelType, desc.columns);
-  raiseRecordBytes(image.imageHead, record->format->record);
+  raiseRecordBytes(image.imageHead, imageTypeRule(desc.imageType).record);
   if (setRAMImageBuf(&image, initialLinesPerBand(desc.bands, image.lineBytes)) == 0) {
     destroyRecord(&image);
-    *err = RAMERR_MEMORY;
+    *err = noteStoreFailure(RAMERR_MEMORY);
     return nullptr;
   }
   image.seekVolume = record->format->seekVolume;
@@ -197,16 +187,14 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
 
 RAMImage* createFile(const char* path, ImageHead* given, RAMImage* image, int* err) {
   if (!pathFits(path)) {
-    *err = RAMERR_OPEN;
+    *err = noteStoreFailure(RAMERR_OPEN);
     return nullptr;
   }
-  const int fd = openImageFile(path);
-  if (fd < 0) {
-    *err = RAMERR_OPEN;
-    return nullptr;
-  }
-  ImageRecord* fresh = buildFileRecord(path, given, fd, err);
+  const ImageFile file = openImageFile(path);
+  if (file.fd < 0) failIo(path, errno);  // RAMERR_OPEN, with the reason, at the boundary
+  ImageRecord* fresh = buildFileRecord(path, given, file.fd, err);
   if (fresh == nullptr) return nullptr;
+  fresh->readOnlyErrno = file.readOnlyErrno;
   RAMImage* target = &fresh->image;
   if (image != nullptr) {
     flushRAMImage(image);
@@ -214,15 +202,11 @@ RAMImage* createFile(const char* path, ImageHead* given, RAMImage* image, int* e
     target = image;
   }
   const FormatOps& ops = formatOf(target);
-  bool opened = true;
-  try {
-    opened = ops.opened == nullptr || ops.opened(target);
-  } catch (...) {
-    opened = false;
-  }
-  if (!opened) {
+  // A format that cannot attach what the image needs (the video decoder) fails the open,
+  // whatever the reason: the file is there but cannot be shown as an image.
+  if (!cBoundary(false, [&] { return ops.opened == nullptr || ops.opened(target); })) {
     if (image == nullptr) destroyRecord(target);
-    *err = RAMERR_OPEN;
+    *err = noteStoreFailure(RAMERR_OPEN);
     return nullptr;
   }
   *err = 0;
@@ -231,28 +215,27 @@ RAMImage* createFile(const char* path, ImageHead* given, RAMImage* image, int* e
 
 RAMImage* createResident(ImageHead* given, RAMImage* image, int* err) {
   if (given == nullptr) {
-    *err = RAMERR_HANDLE;
+    *err = noteStoreFailure(RAMERR_HANDLE);
     return nullptr;
   }
   ImageHead desc = *given;
   if (!checkHead(desc)) {
-    *err = RAMERR_HANDLE;
+    *err = noteStoreFailure(RAMERR_HANDLE);
     return nullptr;
   }
   ImageRecord* fresh = newRecord();
   if (fresh == nullptr) {
-    *err = RAMERR_MEMORY;
+    *err = noteStoreFailure(RAMERR_MEMORY);
     return nullptr;
   }
   RAMImage& made = fresh->image;
   made.imageHead = desc;
   chooseProcedures(*fresh);
   made.lineBytes = bandLineBytes(desc.pixelType, desc.columns);
-  if (desc.imageType == IMG_MBIP) raiseRecordBytes(made.imageHead, Record::allBands);
-  raisePackedRecordBytes(made.imageHead);
+  raiseRecordBytes(made.imageHead, imageTypeRule(desc.imageType).resident);
   if (setRAMImageBuf(&made, desc.rows) == 0) {
     destroyRecord(&made);
-    *err = RAMERR_MEMORY;
+    *err = noteStoreFailure(RAMERR_MEMORY);
     return nullptr;
   }
   *err = 0;
@@ -269,23 +252,13 @@ extern "C" {
                                                         int* err) {
   int cell = 0;
   if (err == nullptr) err = &cell;
-  try {
-    return createFile(path, desc, image, err);
-  } catch (...) {
-    *err = RAMERR_MEMORY;
-    return nullptr;
-  }
+  return storeBoundary(err, RAMERR_OPEN, [&] { return createFile(path, desc, image, err); });
 }
 
 [[gnu::visibility("default")]] RAMImage* residentRAMImage(ImageHead* desc, RAMImage* image, int* err) {
   int cell = 0;
   if (err == nullptr) err = &cell;
-  try {
-    return createResident(desc, image, err);
-  } catch (...) {
-    *err = RAMERR_MEMORY;
-    return nullptr;
-  }
+  return storeBoundary(err, RAMERR_HANDLE, [&] { return createResident(desc, image, err); });
 }
 
 [[gnu::visibility("default")]] RAMImage* updateRAMImage(const char* path, ImageHead* desc, RAMImage* image,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/boundary.h"
 #include "core/file.h"
 #include "store/cache.h"
 #include "vorn/formats.h"
@@ -46,79 +47,68 @@ bool zeroRange(int fd, int64_t from, int64_t n) {
   return writeAll(fd, &zero, 1, from + n - 1);
 }
 
-int createFile(ImageHead* head) {
-  if (!pathFits(head->path) || !checkHead(*head)) return -1;
-  const FormatOps& ops = formatOps(head->imageType);
-  raiseRecordBytes(*head, ops.record);
-  const std::string path = nativePath(head->path);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  UniqueFd owner(fd);
-  int result = initImageHead(fd, 1, head);
-  if (result != -1) result = initImageData(fd, head);
-  if (result < 0) {
-    // A failed creation leaves no half-made file behind (devices and pipes are left alone).
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    owner.reset();
-    if (regular) ::unlink(path.c_str());
-    return -1;
-  }
-  return result;
+}  // namespace
+
+namespace vorn {
+
+int createImageFile(ImageHead& head) {
+  if (!pathFits(head.path) || !checkHead(head)) fail("Unable to handle the image");
+  raiseRecordBytes(head, imageTypeRule(head.imageType).record);
+  const std::string path = nativePath(head.path);
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!fd) failIo(path, errno);
+  errno = 0;
+  int result = initImageHead(fd.get(), 1, &head);
+  if (result != -1) result = initImageData(fd.get(), &head);
+  if (result >= 0) return result;
+  // A writer that failed without a failing call (a refused size) says nothing more than EIO.
+  const int error = errno != 0 ? errno : EIO;
+  // A failed creation leaves no half-made file behind (devices and pipes are left alone).
+  struct stat info {};
+  const bool regular = ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode);
+  fd.reset();
+  if (regular) ::unlink(path.c_str());
+  failIo(path, error);
 }
 
-}  // namespace
+}  // namespace vorn
 
 extern "C" {
 
 [[gnu::visibility("default")]] int initImageHead(int fd, int checkDisk, ImageHead* head) {
   const FormatOps& ops = formatOps(head->imageType);
   if (ops.writeHeader == nullptr) return -2;
-  try {
-    return ops.writeHeader(fd, checkDisk, head);
-  } catch (...) {
-    return -1;
-  }
+  // A header that cannot be built (a refused allocation) is a failed write; errno tells no more.
+  return cBoundary(-1, [&] { return ops.writeHeader(fd, checkDisk, head); });
 }
 
 [[gnu::visibility("default")]] int initImageData(int fd, ImageHead* head) {
   const FormatOps& ops = formatOps(head->imageType);
-  try {
+  // As initImageHead: a blank image that cannot be built is a failed write.
+  return cBoundary(-1, [&] {
     if (ops.writeBlank != nullptr) return ops.writeBlank(fd, head);
     if (head->dataOffset < 0) return -1;
-    return zeroRange(fd, head->dataOffset, pixelDataBytes(*head, ops)) ? head->dataOffset : -1;
-  } catch (...) {
-    return -1;
-  }
+    return zeroRange(fd, head->dataOffset, pixelDataBytes(*head)) ? head->dataOffset : -1;
+  });
 }
 
 [[gnu::visibility("default")]] int createImage(ImageHead* head) {
   if (head == nullptr) return -1;
-  try {
-    return createFile(head);
-  } catch (...) {
-    return -1;
-  }
+  return cBoundary(-1, [&] { return createImageFile(*head); });
 }
 
 [[gnu::visibility("default")]] int updateImageIndices(int fd, ImageHead* head, void* formatData) {
   const FormatOps& ops = formatOps(head->imageType);
   if (fd < 0 || ops.updateIndices == nullptr) return 0;
-  try {
-    return ops.updateIndices(fd, head, formatData);
-  } catch (...) {
-    return -1;
-  }
+  // A palette that cannot be rewritten leaves the file's palette; the caller sees the -1.
+  return cBoundary(-1, [&] { return ops.updateIndices(fd, head, formatData); });
 }
 
 [[gnu::visibility("default")]] int imgHist(int fd, ImageHead* head, Hist* hists) {
   const FormatOps& ops = formatOps(head->imageType);
   if (ops.fillHist == nullptr) return 0;
-  try {
-    return ops.fillHist(fd, head, hists) ? 1 : 0;
-  } catch (...) {
-    return 0;
-  }
+  // Statistics the file's header cannot give are computed from the pixels instead.
+  return cBoundary(0, [&] { return ops.fillHist(fd, head, hists) ? 1 : 0; });
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/boundary.h"
 #include "vorn/image.h"
 #include "vorn/region.h"
 
@@ -60,9 +61,12 @@ extern "C" {
   if (segments == nullptr) return 0;
   const int columns = image->imageHead.columns;
   std::vector<unsigned char> row;
-  try {
+  // A row that cannot be allocated draws nothing.
+  const bool allocated = vorn::cBoundary(false, [&] {
     row.assign(static_cast<size_t>(std::max(columns, 1)), static_cast<unsigned char>(value));
-  } catch (...) {
+    return true;
+  });
+  if (!allocated) {
     polygDelete(segments);
     return 0;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/console.h"
+#include "core/failure.h"
 #include "store/packed.h"
 #include "store/record.h"
 
@@ -64,6 +65,8 @@ bool checkHead(ImageHead& head) {
 
 void reportWriteFailure(RAMImage* image, int errnum) {
   ImageRecord& record = recordOf(image);
+  // A file opened read-only refuses writes as a bad descriptor; the reason is why it is read-only.
+  if (errnum == EBADF && record.readOnlyErrno != 0) errnum = record.readOnlyErrno;
   if (record.writeErrno == 0) record.writeErrno = errnum != 0 ? errnum : EIO;
   if (record.writeReported) return;
   record.writeReported = true;
@@ -74,7 +77,7 @@ void reportReadFailure(RAMImage* image, int errnum) {
   ImageRecord& record = recordOf(image);
   if (record.readReported) return;
   record.readReported = true;
-  printError("Error in reading %s: %s\n", image->imageHead.path, std::strerror(errnum != 0 ? errnum : EIO));
+  printError("Error in reading %s: %s\n", image->imageHead.path, ioReason(errnum));
 }
 
 bool hasWriteFailure(const RAMImage* image) {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "store/image_types.h"
 #include "vorn/image.h"
 
 namespace vorn {
@@ -52,14 +53,6 @@ enum class Layout {
   volumes,          // the first access selects volume 1 through seekVolume, which fills the cache
 };
 
-// What one record of the file (recordBytes) holds; the store raises a smaller recordBytes to it.
-enum class Record {
-  bandLine,        // one band-line: (columns × bits + 7) / 8
-  allBands,        // one row of every band: (bands × columns × bits + 7) / 8
-  allBandsPadded,  // one row of every band padded to 4 bytes: ((bands × columns × bits + 31) / 32) × 4
-  asGiven,         // recordBytes means something else (JPEG: the quality) and is left alone
-};
-
 // A probe looks at the open file `fd` and answers the image type it recognised (above 0) after
 // filling `head` (and `data` when it keeps private state), 0 when the file is not its format, or
 // below 0 when the file is its format but damaged. It may also throw Failure(message): the chain
@@ -68,10 +61,16 @@ enum class Record {
 // (checkHead), so a probe need not repeat that check.
 using Probe = int (*)(int fd, const char* path, ImageHead* head, FormatData* data);
 
+// What a probed file's pixel data claim, in bytes, for the shared check after the probe.
+struct DataClaim {
+  int64_t least = 0;    // without these not one line of each band can be read
+  int64_t claimed = 0;  // all the pixel data the description claims
+  int64_t held = 0;     // of those, what the file holds
+};
+
 struct FormatOps {
   const char* name = "UNKNOWN";  // for messages
   Layout layout = Layout::none;
-  Record record = Record::bandLine;
   bool swapSamples = false;  // reverse multi-byte samples when `swap` is set (raw layouts)
   bool needsProbe = false;   // refuse a caller's description: the probe makes state the image needs
 
@@ -110,6 +109,10 @@ struct FormatOps {
   bool (*writeRows)(RAMImage* image, int line, int count, const uint8_t* rows) = nullptr;
   // updateIndices: rewrites the palette stored in the file from head; non-negative on success.
   int (*updateIndices)(int fd, ImageHead* head, void* formatData) = nullptr;
+  // claim: what the probed head and format data claim, for data that do not lie in one run from
+  //   dataOffset (strips, tiles, compressed rows). Null: the run of records the layout gives;
+  //   whole-image and volume layouts without it check their claims in their probes.
+  DataClaim (*claim)(int fd, const ImageHead& head, const void* formatData) = nullptr;
   // fillHist: fills the band records from the file's own statistics; false when it has none.
   bool (*fillHist)(int fd, const ImageHead* head, Hist* hists) = nullptr;
 
@@ -134,10 +137,18 @@ void setLastProbe(Probe probe);
 // 0..256 and bits set from the pixel type. False when refused (the open fails with error 8).
 bool checkHead(ImageHead& head);
 
+// The shared check of a probed file's pixel data against its size, after checkHead: false (after
+// a message) when the file cannot hold one line of each band; true, with a warning that gives the
+// shortfall, when it holds less than the description claims (a file cut short still opens).
+bool checkClaimedData(int fd, const char* path, const ImageHead& head, const void* formatData);
+// The same judgement of a claim a format computed itself (a page described after the open).
+bool claimHeld(const char* path, const DataClaim& claim);
+
 // Reports a failed write of an image (errno tells why): printed once with the path on the
 // console's standard error and recorded in the image, so the running command gives TCL_ERROR.
 void reportWriteFailure(RAMImage* image, int errnum);
-// Reports a real read error (not a short file) once, the same way; the image still opens.
+// Reports a failed read once, the same way (errnum 0: the file ends early, as readExactly
+// leaves it); the image still opens.
 void reportReadFailure(RAMImage* image, int errnum);
 
 }  // namespace vorn

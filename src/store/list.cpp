@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/boundary.h"
 #include "store/record.h"
 
 extern "C" {
@@ -134,12 +135,13 @@ extern "C" {
 [[gnu::visibility("default")]] void updateClient(RAMImage* image, void* owner, int flags) {
   if (image == nullptr || image->clients == nullptr) return;
   // Callbacks may link, unlink or close; walk a snapshot and skip clients unlinked meanwhile.
+  // Without memory for the snapshot no client can be told safely; the change itself stands.
   std::vector<RAMImageClient*> snapshot;
-  try {
+  const bool taken = cBoundary(false, [&] {
     for (RAMImageClient* c = image->clients; c != nullptr; c = c->next) snapshot.push_back(c);
-  } catch (...) {
-    return;
-  }
+    return true;
+  });
+  if (!taken) return;
   NotifyHold hold(image);
   for (RAMImageClient* client : snapshot) {
     if (!hasClient(image, client) || client->owner == owner) continue;

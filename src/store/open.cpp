@@ -1,6 +1,7 @@
 // Opening, creating and closing images: the holds of calling code, scripts and clients.
 #include <cstring>
 
+#include "store/cache.h"
 #include "store/record.h"
 #include "vorn/core.h"
 #include "vorn/formats.h"
@@ -33,7 +34,7 @@ RAMImage* openLocked(const char* tag, const char* path, ImageHead* desc, RAMImag
       if (image == nullptr) return nullptr;
       linkRAMImage(tag, image);
     } else if ((image->attributes & RAMIMG_SYSTEM) != 0 || image->fd != -1) {
-      *err = RAMERR_SYSTEM;
+      *err = noteStoreFailure(RAMERR_SYSTEM);
       return nullptr;
     } else if (residentRAMImage(desc, image, err) == nullptr) {
       return nullptr;
@@ -51,6 +52,42 @@ RAMImage* openLocked(const char* tag, const char* path, ImageHead* desc, RAMImag
   return image;
 }
 
+RAMImage* openNew(ImageHead* desc, RAMImageClient* client, int overwrite, int* err) {
+  if (!overwrite && fileExist(desc->path) == 0) {
+    *err = noteStoreFailure(RAMERR_EXISTS);
+    return nullptr;
+  }
+  // An image open on this path would write its old lines into the new file: drop them and
+  // describe it from the new file instead.
+  RAMImage* open = getRAMImageByName(desc->path);
+  if (open != nullptr) dropChanges(open);
+  // Whatever makes the creation fail, the code is the creation's; a failing call gives its reason.
+  int errnum = -1;
+  const auto failed = [&](const Caught& caught) {
+    if (caught.kind == FailureKind::io) errnum = caught.errnum;
+  };
+  if (cBoundary(
+          -1, [&] { return createImageFile(*desc); }, failed) < 0) {
+    *err = noteStoreFailure(RAMERR_CREATE, errnum);
+    return nullptr;
+  }
+  // The new file is described by the caller's head when it has no header, else probed.
+  ImageHead* given = desc->dataOffset == 0 ? desc : nullptr;
+  RAMImage* image = open != nullptr && open->fd >= 0 ? open : nullptr;
+  if (image != nullptr) {
+    if (createRAMImage(desc->path, given, image, err) == nullptr) return nullptr;
+  } else {
+    image = createRAMImage(desc->path, given, nullptr, err);
+    if (image == nullptr) return nullptr;
+    linkRAMImage(nullptr, image);
+  }
+  ++image->openCount;
+  linkRAMImageClient(client, image);
+  if (image == open) updateClient(image, nullptr, 3);
+  *err = 0;
+  return image;
+}
+
 }  // namespace
 
 extern "C" {
@@ -60,12 +97,7 @@ extern "C" {
   int cell = 0;
   if (err == nullptr) err = &cell;
   *err = 0;
-  try {
-    return openLocked(tag, path, desc, client, err);
-  } catch (...) {
-    *err = RAMERR_MEMORY;
-    return nullptr;
-  }
+  return storeBoundary(err, RAMERR_OPEN, [&] { return openLocked(tag, path, desc, client, err); });
 }
 
 [[gnu::visibility("default")]] RAMImage* openRAMImageNew(ImageHead* desc, RAMImageClient* client,
@@ -74,41 +106,10 @@ extern "C" {
   if (err == nullptr) err = &cell;
   *err = 0;
   if (desc == nullptr || !pathFits(desc->path)) {
-    *err = RAMERR_CREATE;
+    *err = noteStoreFailure(RAMERR_CREATE);
     return nullptr;
   }
-  try {
-    if (!overwrite && fileExist(desc->path) == 0) {
-      *err = RAMERR_EXISTS;
-      return nullptr;
-    }
-    // An image open on this path would write its old lines into the new file: drop them and
-    // describe it from the new file instead.
-    RAMImage* open = getRAMImageByName(desc->path);
-    if (open != nullptr) dropChanges(open);
-    if (createImage(desc) < 0) {
-      *err = RAMERR_CREATE;
-      return nullptr;
-    }
-    // The new file is described by the caller's head when it has no header, else probed.
-    ImageHead* given = desc->dataOffset == 0 ? desc : nullptr;
-    RAMImage* image = open != nullptr && open->fd >= 0 ? open : nullptr;
-    if (image != nullptr) {
-      if (createRAMImage(desc->path, given, image, err) == nullptr) return nullptr;
-    } else {
-      image = createRAMImage(desc->path, given, nullptr, err);
-      if (image == nullptr) return nullptr;
-      linkRAMImage(nullptr, image);
-    }
-    ++image->openCount;
-    linkRAMImageClient(client, image);
-    if (image == open) updateClient(image, nullptr, 3);
-    *err = 0;
-    return image;
-  } catch (...) {
-    *err = RAMERR_MEMORY;
-    return nullptr;
-  }
+  return storeBoundary(err, RAMERR_CREATE, [&] { return openNew(desc, client, overwrite, err); });
 }
 
 [[gnu::visibility("default")]] int closeRAMImage(RAMImage* image, RAMImageClient* client) {

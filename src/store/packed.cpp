@@ -78,32 +78,6 @@ int unpackColumns(const RAMImage* image) {
 
 }  // namespace
 
-int packedRowBytes(int imageType, int columns) {
-  const int64_t w = columns;
-  switch (imageType) {
-    case IMG_MRGB32:
-      return static_cast<int>(4 * w);
-    case IMG_MRGB24:
-      return static_cast<int>(3 * w);
-    case IMG_MRGB565:
-    case IMG_MRGB555:
-      return static_cast<int>(2 * w);
-    case IMG_MRGB8:
-      return columns;
-    case IMG_MRGB4:
-      return static_cast<int>((w + 1) / 2);
-    case IMG_MRGB1:
-      return static_cast<int>((w + 7) / 8);
-    default:
-      return 0;
-  }
-}
-
-void raisePackedRecordBytes(ImageHead& head) {
-  const int least = packedRowBytes(head.imageType, head.columns);
-  if (head.recordBytes < least) head.recordBytes = least;
-}
-
 unsigned char* packedArea(RAMImage* image) {
   return image->cache + static_cast<size_t>(image->slots) * image->lineBytes;
 }
@@ -185,12 +159,10 @@ namespace vorn {
 
 const FormatOps* memoryFormat(int imageType) {
   static const FormatOps kMemory{.name = "memory"};
-  static const FormatOps kPacked{.name = "packed memory",
-                                 .record = Record::asGiven,
-                                 .getLine = getRGBRimgLine,
-                                 .flushLine = flushRGBRimgLine};
+  static const FormatOps kPacked{
+      .name = "packed memory", .getLine = getRGBRimgLine, .flushLine = flushRGBRimgLine};
   if (isPackedType(imageType)) return &kPacked;
-  if (imageType >= IMG_MBSQ && imageType <= IMG_MBIP) return &kMemory;
+  if (imageTypeRule(imageType).memory) return &kMemory;
   return nullptr;
 }
 

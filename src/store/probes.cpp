@@ -146,12 +146,9 @@ extern "C" {
 
 [[gnu::visibility("default")]] int imgTypes(int fd, const char* path, ImageHead* head, void** formatData) {
   FormatData data;
-  int result = -1;
-  try {
-    result = runProbes(fd, path, head, &data);
-  } catch (...) {
-    result = -1;
-  }
+  // The chain prints what a probe throws; anything else it lets through (a refused allocation)
+  // is a probe that gave up.
+  const int result = cBoundary(-1, [&] { return runProbes(fd, path, head, &data); });
   if (formatData != nullptr) {
     *formatData = data.data;
   } else if (data.destroy != nullptr) {

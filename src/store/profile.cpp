@@ -116,11 +116,8 @@ extern "C" {
                                                      int nb, int* bandList, const float* data, int n,
                                                      int mode) {
   if (data == nullptr || n <= 0 || nb <= 0) return 0;
-  try {
-    return writeSection(image, x0, y0, x1, y1, nb, bandList, data, n, mode);
-  } catch (...) {
-    return 0;
-  }
+  // A section whose work rows cannot be allocated writes nothing: 0 samples.
+  return cBoundary(0, [&] { return writeSection(image, x0, y0, x1, y1, nb, bandList, data, n, mode); });
 }
 
 }  // extern "C"

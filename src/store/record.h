@@ -21,6 +21,7 @@ struct ImageRecord {
   int writeErrno = 0;                            // first failed write since the last take, 0 none
   bool writeReported = false;                    // a failed write is printed once per image
   bool readReported = false;                     // likewise a read error
+  int readOnlyErrno = 0;                         // why the file is open read-only, 0 when it is not
   int64_t nextSequential = -1;                   // band-line (or row) a sequential reader asks for next
   bool filling = false;                          // a whole-image or volume fill is running
   std::vector<uint8_t> filledRows, writtenRows;  // file rows of the row layouts, reused

@@ -120,13 +120,15 @@ extern "C" {
   }
   if (image->hists == nullptr) image->hists = createHist(desc.bands, indexLevels(desc.pixelType));
   if (image->hists == nullptr) return nullptr;
-  try {
+  // Statistics that cannot be computed (a refused allocation) leave the records invalid, to be
+  // computed again next time.
+  const bool computed = cBoundary(false, [&] {
     if (!imgHist(image->fd, &image->imageHead, image->hists)) {
       accumulateImage(image, pixelStep < 1 ? 1 : pixelStep, lineStep < 1 ? 1 : lineStep);
     }
-  } catch (...) {
-    return nullptr;  // the records stay invalid and are recomputed next time
-  }
+    return true;
+  });
+  if (!computed) return nullptr;
   for (int band = 0; band < desc.bands; ++band) image->hists[band].valid = 1;
   return image->hists;
 }

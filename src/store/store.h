@@ -18,6 +18,14 @@ std::string takeWriteFailure(RAMImage* image);
 // True while a failed write of the image is recorded (and not yet taken).
 bool hasWriteFailure(const RAMImage* image);
 
+// The reason of the store's last failed open or create when it failed with `code` through a
+// failing system call: the system's text, or "file ends early"; empty when the code's own text
+// says all. A message appends it to the code's text ("Error in creating a file: Read-only file
+// system").
+const char* storeFailureReason(int code);
+// The text of a store error code with that reason appended when there is one.
+std::string storeErrorText(int code);
+
 // Field by field: padding and the bytes after a path's terminator may differ.
 bool sameHead(const ImageHead& a, const ImageHead& b);
 

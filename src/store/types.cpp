@@ -3,23 +3,19 @@
 #include <string>
 
 #include "core/console.h"
+#include "store/image_types.h"
 #include "store/store.h"
 #include "vorn/image.h"
 
 namespace {
 
 constexpr int kPixelTypes = 10;
-constexpr int kImageTypes = 27;
+constexpr int kImageTypes = vorn::kImageTypeCount;
 constexpr int kMapTypes = 64;
 constexpr int kUtmZones = 59;
 constexpr int kErrorCodes = 9;
 
 constexpr int kPixelBits[kPixelTypes] = {0, 1, 4, 8, 16, 32, 32, 16, 32, 8};
-
-constexpr const char* kImageNames[kImageTypes] = {
-    "UNKNOWN", "BSQ",    "BIL",    "BIP",    "E73",     "E74",     "ELAS",   "DIB",   "XBMP",
-    "TIFF",    "GIF87a", "GIF89a", "FFT",    "PPM",     "JPEG",    "E74BSQ", "MBSQ",  "MBIL",
-    "MBIP",    "MPEG",   "MRGB32", "MRGB24", "MRGB565", "MRGB555", "MRGB8",  "MRGB4", "MRGB1"};
 
 // Map names by code: UNKNOWN, GRID, UTM, UTM1..UTM59, POLAR, DICOM.
 const std::string& mapName(int code) {
@@ -81,13 +77,13 @@ extern "C" {
 [[gnu::visibility("default")]] int parseImgID(const char* name) {
   if (name == nullptr) return -1;
   for (int code = 0; code < kImageTypes; ++code) {
-    if (std::strcmp(name, kImageNames[code]) == 0) return code;
+    if (std::strcmp(name, vorn::imageTypeRule(code).name) == 0) return code;
   }
   return -1;
 }
 
 [[gnu::visibility("default")]] const char* strImgID(int code) {
-  return code >= 0 && code < kImageTypes ? kImageNames[code] : "UNKNOWN";
+  return vorn::imageTypeRule(code).name;
 }
 
 [[gnu::visibility("default")]] int parseMapID(const char* name) {
@@ -107,8 +103,7 @@ extern "C" {
 }
 
 [[gnu::visibility("default")]] int isMemoryImageType(int imageType) {
-  return (imageType >= IMG_MBSQ && imageType <= IMG_MBIP) ||
-         (imageType >= IMG_MRGB32 && imageType <= IMG_MRGB1);
+  return vorn::imageTypeRule(imageType).memory ? 1 : 0;
 }
 
 [[gnu::visibility("default")]] const char* ramimgError(int code) {

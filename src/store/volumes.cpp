@@ -23,7 +23,9 @@ int residentOn(RAMImage* image) {
 
 int residentOff(RAMImage* image) {
   if (image->fd >= 0) return 1;
-  image->fd = openImageFile(image->imageHead.path);
+  const ImageFile file = openImageFile(image->imageHead.path);
+  image->fd = file.fd;
+  recordOf(image).readOnlyErrno = file.readOnlyErrno;
   return image->fd >= 0 ? 1 : 0;
 }
 
@@ -40,23 +42,16 @@ void volumeChanged(RAMImage* image) {
 extern "C" {
 
 [[gnu::visibility("default")]] int setRAMImageMemResident(RAMImage* image, int on) {
-  try {
-    return on ? residentOn(image) : residentOff(image);
-  } catch (...) {
-    return 0;
-  }
+  // A cache for every line that cannot be had leaves the image as it was: the change fails.
+  return cBoundary(0, [&] { return on ? residentOn(image) : residentOff(image); });
 }
 
 [[gnu::visibility("default")]] int getRAMImageVolume(RAMImage* image, int n) {
   const ImageHead& desc = image->imageHead;
   if (image->seekVolume != nullptr) {
     flushRAMImage(image);  // the format is about to replace the cache's lines
-    int result = -1;
-    try {
-      result = image->seekVolume(image, n);
-    } catch (...) {
-      result = -1;
-    }
+    // A volume the format cannot decode (its frame or page damaged) is a failed seek.
+    const int result = cBoundary(-1, [&] { return image->seekVolume(image, n); });
     if (result == -1) printError("Error in seek image: %s\n", desc.path);
     if (result == 0) printError("Can't seek image %s\n", desc.path);
     return result;
@@ -74,7 +69,7 @@ extern "C" {
   }
   if (n != image->volume) {
     flushRAMImage(image);  // changed lines belong to the volume being left
-    image->volumeOffset = desc.dataOffset + (n - 1) * pixelDataBytes(desc, formatOf(image));
+    image->volumeOffset = desc.dataOffset + (n - 1) * pixelDataBytes(desc);
     volumeChanged(image);
   }
   image->volume = n;

@@ -27,7 +27,7 @@ extern "C" [[gnu::visibility("default")]] int dataRimgAp(const char* prog, int a
     const char* in = options.get("-in");
     if (in == nullptr) appFail("missing input IMGID\n");
     ImageHold image = openImage(in, "Error in open ramimg: %s\n");
-    if (parseASCIIData(image.get(), data) == 0) appFail("");
+    if (parseASCIIData(image.get(), data) == 0) appFailReported();  // it names the field it could not read
     finishOutput(image.get(), update != 0 ? 2 : 0);
   });
 }

@@ -24,8 +24,7 @@ int64_t rowOffset(const FFTHead& head, int row, int column) {
 }
 
 [[noreturn]] void failWith(const char* prefix) {
-  const int error = errno;
-  appFail(format("%s: %s\n", prefix, error != 0 ? std::strerror(error) : "unexpected end of file"));
+  appFail(format("%s: %s\n", prefix, ioReason(errno)));
 }
 
 }  // namespace
@@ -46,7 +45,9 @@ std::unique_ptr<ReplacingFile> createFftFile(const std::string& path, const FFTH
   }
   uint8_t bytes[kFFTHeadBytes];
   encodeFFTHead(head, std::span<uint8_t, kFFTHeadBytes>(bytes));
-  if (!writeAll(file->fd(), bytes, sizeof bytes, 0)) {
+  // The file has its full size from the start, as every new image file: zeros until written.
+  if (!writeAll(file->fd(), bytes, sizeof bytes, 0) ||
+      ::ftruncate(file->fd(), static_cast<off_t>(needed)) != 0) {
     appFail(format("%s: %s\n", path.c_str(), std::strerror(errno)));
   }
   return file;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "apps/application.h"
 #include "apps/hold.h"
 #include "core/bands.h"
+#include "core/failure.h"
 #include "core/file.h"
 #include "transform/convolve.h"
 #include "transform/kernel.h"
@@ -62,7 +64,10 @@ std::string readKernelText(const char* value) {
   if (!fd) appFail(format("Error in open kernel file: %s.\n", value));
   const int64_t size = fileSize(fd.get());
   std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  if (size <= 0 || !readExactly(fd.get(), text.data(), text.size(), 0)) appFail("");
+  if (size == 0) appFail(format("Empty kernel file: %s.\n", value));
+  if (size < 0 || !readExactly(fd.get(), text.data(), text.size(), 0)) {
+    appFail(format("Error in reading kernel file: %s: %s.\n", value, ioReason(errno)));
+  }
   return text;
 }
 
@@ -92,9 +97,7 @@ GconvRun parseGconv(Options& options) {
   const bool normalise = options.yesNo("-norm", false, "-norm flag must be yes or no.\n");
   const bool feedback = options.yesNo("-fb", false, "-fb flag must be yes or no.\n");
   const int nIn = ih.paletteSize > 0 ? 3 : ih.bands;
-  auto pairs = parseBandPairs(nIn, oh.bands, options.get("-b"));
-  if (!pairs || pairs->empty()) appFail("");
-  run.pairs = std::move(*pairs);
+  run.pairs = bandPairs(nIn, oh.bands, options.get("-b"));
 
   const char* kn = options.get("-kn");
   if (kn == nullptr) appFail("missing kernel.\n");

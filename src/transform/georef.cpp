@@ -109,9 +109,7 @@ GeorefRun parseGeoref(const Options& options) {
   run.rows = static_cast<int>(std::max(r1 - r0 + 1, 0LL));
   run.columns = static_cast<int>(std::max(c1 - c0 + 1, 0LL));
 
-  auto pairs = parseBandPairs(ih.bands, oh.bands, options.get("-b"));
-  if (!pairs || pairs->empty()) appFail("");
-  run.pairs = std::move(*pairs);
+  run.pairs = bandPairs(ih.bands, oh.bands, options.get("-b"));
   run.source = run.input.get();
   if (run.input.get() == run.output.get()) {
     run.snapshot = snapshotImage(run.input.get());

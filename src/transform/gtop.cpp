@@ -217,9 +217,7 @@ void parseGtop(GtopRun& run, const Options& options) {
   run.outRows = head.rows;
   run.outColumns = head.columns;
   openOutput(run, options, head);
-  const auto pairs = parseBandPairs(ih.bands, run.output.head().bands, options.get("-b"));
-  if (!pairs || pairs->empty()) appFail("");
-  for (const BandPair& p : *pairs) {
+  for (const BandPair& p : bandPairs(ih.bands, run.output.head().bands, options.get("-b"))) {
     run.inBands.push_back(p.in);
     run.outBands.push_back(p.out);
   }
@@ -275,7 +273,7 @@ extern "C" [[gnu::visibility("default")]] int gtopAp(const char* prog, int argc,
           run.snapshot = snapshotImage(run.input.get());
           run.source = run.snapshot.get();
         }
-        if (runMode(run) == 0) appFail("");
+        if (runMode(run) == 0) appFailReported();  // each mode names its failure
         finishOutput(run.output.get(), 2);
       });
 }

@@ -45,7 +45,7 @@ class BandPlanes {
  public:
   BandPlanes(RAMImage* image, const std::vector<int>& bands);
   // Every band's sample nearest to (x, y) into out (row ⌊y + 0.5⌋, column ⌊x + 0.5⌋, truncated);
-  // 0 outside the image or at a position that is not finite.
+  // 0 for a position outside 0 … columns − 1 or 0 … rows − 1, or not finite.
   void nearest(double x, double y, float* out) const;
   // The sample of band b at an integer row and column (0 outside).
   float at(int b, int row, int column) const;

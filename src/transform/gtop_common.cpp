@@ -29,8 +29,10 @@ float BandPlanes::at(int b, int row, int column) const {
 }
 
 void BandPlanes::nearest(double x, double y, float* out) const {
-  const double c = std::trunc(x + 0.5), r = std::trunc(y + 0.5);
-  const bool inside = c >= 0 && c < columns_ && r >= 0 && r < rows_;  // false for NaN
+  // The position is tested before it is rounded: a point up to half a pixel outside the picture
+  // would otherwise take the edge sample.
+  const bool inside = x >= 0 && x <= columns_ - 1 && y >= 0 && y <= rows_ - 1;  // false for NaN
+  const double c = inside ? std::trunc(x + 0.5) : 0, r = inside ? std::trunc(y + 0.5) : 0;
   for (size_t b = 0; b < planes_.size(); ++b) {
     out[b] = inside ? planes_[b][static_cast<size_t>(r) * columns_ + static_cast<size_t>(c)] : 0.0f;
   }

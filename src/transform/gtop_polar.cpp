@@ -212,11 +212,7 @@ int gtop3D(GtopRun& run) {
   head.recordBytes = (head.columns * head.bits * head.bands + 7) / 8;
   int err = 0;
   ImageHold polar(openRAMImage(path.c_str(), nullptr, &head, nullptr, &err));
-  if (!polar) {
-    printError("Error in open %s.\n", path.c_str());
-    ramimgErrorReport(err);
-    return 0;
-  }
+  if (!polar) appFail(format("Error in open %s.\n", path.c_str()), err);
   if (gtopConvertDem(run, polar.get()) == 0) return 0;
   run.snapshot = std::move(polar);  // lives until the run ends
   run.source = run.snapshot.get();

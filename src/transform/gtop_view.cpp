@@ -9,6 +9,7 @@
 #include "transform/gtop.h"
 #include "transform/perspective.h"
 #include "vorn/numeric.h"
+#include "vorn/transform.h"
 
 namespace vorn {
 
@@ -91,6 +92,36 @@ int orthorC(GtopRun& run) {
 using namespace vorn;
 
 extern "C" {
+
+[[gnu::visibility("default")]] int rOrient0(::GtopRun* run) {
+  if (run == nullptr || run->input == nullptr || run->output == nullptr || run->pairCount < 1 ||
+      run->pairCount > GTOP_MAX_PAIRS)
+    return 0;
+  const int pairs = run->pairCount, columns = run->outColumns;
+  print("rOrient size: %d\n", pairs * columns);
+  if (!cacheWholeImage(run->input) || !cacheWholeImage(run->output)) {
+    printError("Error in rOrient: malloc.\n");
+    return 0;
+  }
+  RotationKernel M{};
+  std::copy_n(run->M, 9, M.begin());
+  const RotationKernel K = transposed(M);
+  double cx = 0, cy = 0;
+  rotateCenter(K.data(), run->groundColumns, run->groundRows, run->tx, run->ty, run->tz, run->R, &cx, &cy);
+  const double X0 = (columns - 1) / 2.0 - cx, Y0 = (run->outRows - 1) / 2.0 - cy;
+  const BandPlanes input(run->input, std::vector<int>(run->inBands, run->inBands + pairs));
+  std::vector<float> row(static_cast<size_t>(pairs) * std::max(columns, 0));
+  const int rows = std::min(run->outRows, run->output->imageHead.rows);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      double u = 0, v = 0;
+      centralProject(K.data(), run->zc, x - X0, y - Y0, 0, run->tx, run->ty, run->tz, &u, &v);
+      input.nearest(u + run->tx, v + run->ty, row.data() + static_cast<size_t>(x) * pairs);
+    }
+    if (columns > 0) writeFloatBIPData(run->output, y, 0, columns, pairs, run->outBands, row.data());
+  }
+  return 1;
+}
 
 // The vertical plane through the focal point and (px, py) against the image plane: the distance
 // and height of their meeting line from the focal point's foot, the angle between the planes,

@@ -16,11 +16,13 @@
 #include "apps/application.h"
 #include "core/bytes.h"
 #include "core/console.h"
+#include "core/failure.h"
 #include "core/file.h"
 #include "numeric/fft.h"
 #include "store/convert.h"
 #include "transform/entries.h"
 #include "transform/fftfile.h"
+#include "transform/key_words.h"
 
 namespace vorn {
 
@@ -37,9 +39,7 @@ constexpr long long kWorkBytes = 4194304;
 constexpr int kErdasBytes = 128;
 enum MakeOp { kOpX = 4, kOpY = 5, kOpXY = 6 };
 
-// The key table of the tool: the first key a word begins with takes the rest of the word.
-constexpr const char* kKeys[] = {"in=", "out=", "b=", "op="};
-constexpr int kKeyCount = 4;
+enum Key { kKeyIn, kKeyOut, kKeyBand, kKeyOp, kKeyCount };
 
 struct ErdasInput {
   UniqueFd fd;
@@ -61,23 +61,12 @@ struct MakefftRun {
   std::vector<float> values;  // one input line as floats
 };
 
-int matchKey(const char* word, const char** values) {
-  for (int k = 0; k < kKeyCount; ++k) {
-    const size_t n = std::strlen(kKeys[k]);
-    if (std::strncmp(word, kKeys[k], n) == 0) {
-      values[k] = word + n;
-      return k;
-    }
-  }
-  return -1;
-}
-
 ErdasInput openErdas(const std::string& path) {
   ErdasInput in;
   in.fd = UniqueFd(::open(nativePath(path.c_str()).c_str(), O_RDONLY | O_CLOEXEC));
   uint8_t bytes[kErdasBytes];
   if (!in.fd || !readExactly(in.fd.get(), bytes, sizeof bytes, 0))
-    appFail(format("%s: %s\n", path.c_str(), std::strerror(errno != 0 ? errno : EIO)));
+    appFail(format("%s: %s\n", path.c_str(), ioReason(errno)));
   const ByteReader header(bytes, Endian::little);
   const std::string_view magic(reinterpret_cast<const char*>(bytes), 6);
   if (magic == "HEADER") {
@@ -110,15 +99,13 @@ void readErdasLine(MakefftRun& run, int row) {
   ErdasInput& in = run.input;
   const long long offset =
       kErdasBytes + (static_cast<long long>(row) * in.bands + (run.band - 1)) * in.lineBytes;
-  errno = 0;
   if (!readExactly(in.fd.get(), run.line.data(), static_cast<size_t>(in.lineBytes), offset)) {
+    const int error = errno;  // before the console, which may run scripts
     print("headsize %d ", kErdasBytes);
     print("blocksize %ld headUnionSize %d ",
           static_cast<long>(static_cast<long long>(row) * in.bands * in.lineBytes), kErdasBytes);
     print("position %ld request bytes %d\n", static_cast<long>(offset), static_cast<int>(in.lineBytes));
-    const int error = errno;
-    appFail(
-        format("read in GetErdasLine: %s\n", error != 0 ? std::strerror(error) : "unexpected end of file"));
+    appFail(format("read in GetErdasLine: %s\n", ioReason(error)));
   }
   samplesToFloat(in.pixelType, in.swap, run.line.data(), 0, in.columns, run.values.data(), 1);
 }
@@ -174,18 +161,19 @@ int padded(int n) {
 }
 
 void parseMakefft(MakefftRun& run, int argc, const char** argv) {
-  const char* values[kKeyCount] = {};
-  for (int i = 1; i < argc; ++i) matchKey(argv[i], values);
-  run.band = values[2] != nullptr ? std::atoi(values[2]) : 1;
+  // The first key a word begins with takes the rest of the word; a later word replaces it.
+  OptionEntry keys[kKeyCount] = {{"in=", nullptr}, {"out=", nullptr}, {"b=", nullptr}, {"op=", nullptr}};
+  for (int i = 1; i < argc; ++i) paramParser(keys, kKeyCount, argv[i]);
+  run.band = keys[kKeyBand].value != nullptr ? std::atoi(keys[kKeyBand].value) : 1;
   print("band %ld\n", static_cast<long>(run.band));
-  if (values[0] == nullptr) appFail("Input File Missing!\n");
-  if (values[1] == nullptr) appFail("Output File Missing!\n");
-  run.inName = values[0];
-  run.outName = values[1];
+  if (keys[kKeyIn].value == nullptr) appFail("Input File Missing!\n");
+  if (keys[kKeyOut].value == nullptr) appFail("Output File Missing!\n");
+  run.inName = keys[kKeyIn].value;
+  run.outName = keys[kKeyOut].value;
   run.input = openErdas(run.inName);
-  if (values[3] != nullptr) {
-    const std::string_view op(values[3]);
-    if (strcasecmp(values[3], "XY") == 0) {
+  if (keys[kKeyOp].value != nullptr) {
+    const std::string_view op(keys[kKeyOp].value);
+    if (strcasecmp(keys[kKeyOp].value, "XY") == 0) {
       run.op = kOpXY;
     } else if (op == "X" || op == "x") {
       run.op = kOpX;

@@ -83,11 +83,10 @@ SectionRun parseSection(const Options& options) {
   if (out == nullptr) appFail("Output image missing.\n");
   run.input = openImage(in, "Error in open: %s\n");
   run.output = openImage(out, "Error in open: %s\n");
-  auto pairs = parseBandPairs(run.input.head().bands, run.output.head().bands, options.get("-b"));
-  if (!pairs || pairs->empty()) appFail("");
+  const auto pairs = bandPairs(run.input.head().bands, run.output.head().bands, options.get("-b"));
   if (run.target == kPixel) {
     // The pixel's bands run on from the first listed band of the side that holds the pixel.
-    const BandPair first = pairs->front();
+    const BandPair first = pairs.front();
     const int from = run.inward ? first.out : first.in;
     const int bands = run.inward ? run.output.head().bands : run.input.head().bands;
     run.np = std::min(run.np, bands - from);
@@ -98,7 +97,7 @@ SectionRun parseSection(const Options& options) {
     run.inBands.resize(run.inward ? 1 : run.np);
     run.outBands.resize(run.inward ? run.np : 1);
   } else {
-    for (const BandPair& pair : *pairs) {
+    for (const BandPair& pair : pairs) {
       run.inBands.push_back(pair.in);
       run.outBands.push_back(pair.out);
     }

@@ -118,6 +118,23 @@ TEST_F(Egv, TheSmallExampleAndADiagonalMatrixGiveBothPairs) {
   EXPECT_EQ(variance, 4.0f);
 }
 
+TEST_F(Egv, OnePairIsPrintedWithItsVectorFiveToALine) {
+  // Six bands of variances 6 … 1: the pairs are the bands in falling order.
+  writeStats(6, {{6, 0, 5, 0, 0, 4, 0, 0, 0, 3, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 1}});
+  ASSERT_EQ(egv({"-negvs", "2"}), 1);
+  FeaturePtr f = readFeatures(out, nullptr);
+  ASSERT_TRUE(f);
+  console.clear();
+  printEV(*f, 1);
+  EXPECT_EQ(console.out(),
+            "\nEVID: 2  Value:    5.000000e+00  Percent:   23.810\n"
+            "   0.000000e+00   1.000000e+00   0.000000e+00   0.000000e+00   0.000000e+00\n"
+            "   0.000000e+00\n");
+  console.clear();
+  printEV(*f, 2);
+  EXPECT_EQ(console.text(), "");
+}
+
 TEST_F(Egv, AConstantBandAndRankDeficiencyGiveZeroPairs) {
   // Band 1 is constant; bands 0 and 2 are one band twice.
   writeStats(3, {{4, 0, 0, 4, 0, 4}});

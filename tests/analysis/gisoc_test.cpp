@@ -12,6 +12,7 @@
 
 #include "analysis/entries.h"
 #include "analysis/iso.h"
+#include "apps/options.h"
 #include "support/app_fixture.h"
 
 namespace vorn {
@@ -75,6 +76,16 @@ class Gisoc : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
   int gisoc(std::vector<const char*> words) { return run(gisoAp, "rimage gisoc", words); }
+  // The run record as gisoc sets it up over the words, with scales and DIS but no classes yet.
+  void prepare(Iso& iso, std::vector<const char*> words) {
+    Options options({"-in", "-out", "-b",  "-nc", "-cv", "-d", "-nr", "-sk", "-pt", "-f",
+                     "-s",  "-ini", "-ir", "-ic", "-r",  "-c", "-ob", "-or", "-oc", "-v"});
+    ASSERT_EQ(options.parse(words), 0);
+    isoParser(options, iso);
+    iso.initMethod = kInitFeatures;
+    isoInit(iso);
+    ASSERT_EQ(iso.nc(), 0);
+  }
   std::filesystem::path previous, dir;
   ConsoleCapture console;
 };
@@ -242,6 +253,72 @@ TEST(IsoNearest, ClassesFoundedDuringAPassKeepTheByteTableTrue) {
     ASSERT_EQ(plainBest, fastBest) << trial;
   }
   EXPECT_GT(iso.nc(), 32);
+}
+
+// The first band's means of the classes, in class order.
+std::vector<int> firstBandMeans(Iso& iso) {
+  std::vector<int> means;
+  for (int i = 0; i < iso.nc(); ++i) means.push_back(static_cast<int>(std::lround(iso.classes.meanOf(i)[0])));
+  return means;
+}
+
+TEST_F(Gisoc, TheOlderBinningOrdersTheFirstClassesByTheirBins) {
+  Iso older, binned;
+  prepare(older, {"-in", "isoin", "-out", "isoout", "-sk", "1"});
+  isoSpecBinning_bak(older);
+  // The binning's merge counts every sampled pixel once; the quadrants come in the order of their
+  // composite bins, the first binned band weighing most.
+  EXPECT_EQ(firstBandMeans(older), (std::vector<int>{30, 60, 200, 220}));
+  EXPECT_EQ(older.totalCount, kSide * kSide);
+  prepare(binned, {"-in", "isoin", "-out", "isoout", "-sk", "1"});
+  binned.initMethod = kInitBinning;
+  isoInit(binned);
+  EXPECT_EQ(firstBandMeans(binned), (std::vector<int>{30, 200, 60, 220}));  // the order first met
+  for (int i = 0; i < 4; ++i) {
+    const int j = std::vector<int>{0, 2, 1, 3}[i];
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(older.classes.meanOf(i)[k], binned.classes.meanOf(j)[k]);
+  }
+}
+
+TEST_F(Gisoc, ThePixelClassAddsThePixelTwice) {
+  Iso iso;
+  prepare(iso, {"-in", "isoin", "-out", "isoout"});
+  const float x[3] = {5, 6, 7};
+  EXPECT_EQ(isoPixelClass0(iso, x), 0);
+  EXPECT_EQ(iso.classes.count[0], 2);
+  EXPECT_EQ(std::vector<double>(iso.classes.sumOf(0), iso.classes.sumOf(0) + 3),
+            (std::vector<double>{10, 12, 14}));
+}
+
+TEST_F(Gisoc, CombiningMergesNearClassesByTheirCounts) {
+  Iso iso;
+  prepare(iso, {"-in", "isoin", "-out", "isoout"});
+  iso.verbose = true;
+  iso.scale = {1, 1, 1};
+  iso.dis = 1;
+  iso.disFast = 0.2f;
+  iso.ncMax = 10;
+  IsoClasses& c = iso.classes;
+  c.resize(4);
+  const float means[4][3] = {{10, 10, 10}, {0, 0, 0}, {10.2f, 10, 10}, {50, 50, 50}};
+  const int64_t counts[4] = {1, 0, 3, 2};
+  for (int i = 0; i < 4; ++i) {
+    std::copy_n(means[i], 3, c.meanOf(i));
+    c.prevCount[i] = counts[i];
+  }
+  console.clear();
+  isoCombine(iso);
+  ASSERT_EQ(iso.nc(), 2);
+  EXPECT_FLOAT_EQ(c.meanOf(0)[0], 10.15f);
+  EXPECT_EQ(c.prevCount[0], 4);
+  EXPECT_EQ(c.meanOf(1)[0], 50);
+  EXPECT_EQ(console.out(), "minDist:   0.040 inDIS:  0.5000 n:   3 i:   0 j:   2\nnc: 4 new nc: 2\n");
+  // More classes with pixels than ncMax are merged whatever their distance.
+  iso.ncMax = 1;
+  isoCombine(iso);
+  ASSERT_EQ(iso.nc(), 1);
+  EXPECT_FLOAT_EQ(c.meanOf(0)[1], (4 * 10.0f + 2 * 50.0f) / 6);
+  EXPECT_EQ(c.prevCount[0], 6);
 }
 
 }  // namespace

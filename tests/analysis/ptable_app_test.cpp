@@ -85,5 +85,42 @@ TEST_F(PtableApp, UnsupportedImagesAreRefusedBeforeAnyFile) {
   EXPECT_EQ(console.text(), "Illegal band number.\n");
 }
 
+TEST_F(PtableApp, TheOrderChecksReportADisorderedTable) {
+  const std::vector<int32_t> bands = {0, 1};
+  PTable t = createPTable(4, bands);
+  const uint8_t tuples[] = {1, 2, 3, 4, 3, 4, 2, 9};  // the third repeats the second, the fourth is lower
+  std::memcpy(t.tuples.data(), tuples, sizeof tuples);
+  t.count = 4;
+  EXPECT_FALSE(checkOrder(t));
+  EXPECT_EQ(console.err(), "Wrong order at        2\n");
+  EXPECT_EQ(console.out(), "# 1   3   4 \n# 2   3   4 \n");
+  console.clear();
+  EXPECT_FALSE(checkMerge(t));
+  EXPECT_EQ(console.err(), "merge wrong at        2\n");
+  console.clear();
+  // The sort check reports every pair out of order and goes on; equal neighbours are in order.
+  const std::vector<NewTuple> sorted = {{tuples, 0}, {tuples + 2, 0}, {tuples + 4, 0}, {tuples + 6, 0}};
+  EXPECT_EQ(checkSort(sorted, 2), 1);
+  EXPECT_EQ(console.out(), "sort wrong at 3\n# 2   3   4 \n# 3   2   9 \n");
+  console.clear();
+  printList(tuples, 2, 2);
+  EXPECT_EQ(console.out(), "       0     1    2\n       1     3    4\n");
+  t.count = 2;
+  console.clear();
+  EXPECT_TRUE(checkOrder(t));
+  EXPECT_TRUE(checkMerge(t));
+  EXPECT_EQ(checkSort(std::span(sorted).first(3), 2), 0);
+  EXPECT_EQ(console.text(), "");
+}
+
+TEST_F(PtableApp, ABuiltTableRaisesNoOrderMessage) {
+  std::vector<float> values(64 * 64);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>((i * 37) % 251);
+  memoryImage("ptin", 64, 64, 1, PIXEL_BYTE, values);
+  ASSERT_EQ(run(gptableApp, "rimage ptable", {"-in", "ptin", "-pt", path.c_str()}), 1) << console.text();
+  EXPECT_EQ(console.err(), "");
+  EXPECT_EQ(console.text().find("wrong"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vorn

@@ -45,6 +45,35 @@ static void expressions(void) {
   check(parserClose(parser) == 0, "parserClose");
 }
 
+/* The older tree builder and the flattening that names every result "temp". */
+static void olderTrees(void) {
+  const char* last = NULL;
+  ExprNode* t = expression("a + b * c", &last);
+  check(t != NULL && strcmp(t->name, "+") == 0 && strcmp(t->left->name, "a") == 0, "a sum at the root");
+  check(t != NULL && strcmp(t->right->name, "*") == 0 && strcmp(t->right->right->name, "c") == 0,
+        "the product binds tighter");
+  SymbRecord* list = treeToSymbList_1(t, NULL);
+  check(list != NULL && strcmp(list->opr, "+") == 0 && strcmp(list->right, "temp") == 0, "the sum in front");
+  check(list != NULL && list->next != NULL && strcmp(list->next->opr, "*") == 0 &&
+            strcmp(list->next->left, "b") == 0 && list->next->next == NULL,
+        "the product behind it");
+  check(t != NULL && t->left == NULL && t->right == NULL && strcmp(t->name, "temp") == 0, "a leaf is left");
+  check(freeSymbList(list) == 0, "freeSymbList");
+  check(freeTree(t) == NULL, "freeTree");
+  ExprNode* flat = expression_0("a + b * c", &last);
+  check(flat != NULL && strcmp(flat->name, "*") == 0 && strcmp(flat->left->name, "+") == 0,
+        "without priorities every operator becomes the root");
+  freeTree(flat);
+  ExprNode* leaf = term("x1");
+  check(leaf != NULL && leaf->priority == 6 && leaf->left == NULL, "a term is a leaf of priority 6");
+  freeTree(leaf);
+  ExprNode* inner = term_0("(p - q)");
+  check(inner != NULL && strcmp(inner->name, "-") == 0 && inner->priority == 1000, "a bracketed term");
+  freeTree(inner);
+  check(term(")") == NULL, "a closing bracket is no term");
+  testNextToken();
+}
+
 static void regions(void) {
   Polyg* ring = polygCreate(0);
   polygAddPt(ring, 1, 1);
@@ -67,6 +96,7 @@ static void regions(void) {
 
 int main(void) {
   expressions();
+  olderTrees();
   regions();
   return failures == 0 ? 0 : 1;
 }

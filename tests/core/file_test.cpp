@@ -1,7 +1,10 @@
 // A replaced file takes its place whole or not at all, keeps its permissions and its links.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/failure.h"
 #include "core/file.h"
 #include "store/support.h"
 
@@ -80,6 +84,21 @@ TEST(ReplacingFile, DevicesAreWrittenInPlace) {
   ASSERT_TRUE(file);
   EXPECT_FALSE(writeAll(file.fd(), "x", 1, 0));
   EXPECT_TRUE(file.commit());  // closing a device succeeds; the write had failed
+}
+
+TEST(ReadExactly, AShortFileEndsEarlyWithNoSystemError) {
+  ScratchDir dir;
+  const std::string path = dir.file("short");
+  std::ofstream(path) << "abc";
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY));
+  char buffer[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
+  errno = ENOTTY;  // a stale error of an earlier call must not become the reason
+  EXPECT_FALSE(readExactly(fd.get(), buffer, sizeof buffer, 0));
+  EXPECT_STREQ(ioReason(errno), "file ends early");
+  EXPECT_EQ(std::string(buffer, sizeof buffer), std::string("abc\0\0\0", 6));
+  EXPECT_TRUE(readExactly(fd.get(), buffer, 2, 1));
+  EXPECT_FALSE(readExactly(-1, buffer, 2, 0));
+  EXPECT_STREQ(ioReason(errno), std::strerror(EBADF));
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "display/lookup.h"
+#include "display/configure/lookup.h"
+#include "display/configure/stats.h"
 #include "display/master.h"
-#include "display/stats.h"
 #include "vorn/image.h"
 
 namespace {

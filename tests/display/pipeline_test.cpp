@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "display/line.h"
-#include "display/masks.h"
-#include "display/packing.h"
-#include "display/palette.h"
+#include "display/configure/palette.h"
+#include "display/masks/masks.h"
 #include "display/ports.h"
+#include "display/render/line.h"
+#include "display/render/packing.h"
 
 namespace {
 

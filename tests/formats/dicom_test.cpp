@@ -21,12 +21,14 @@ TEST(Dicom, WalksWithAndWithoutPreambleAndFollowsNestedSequences) {
   }
 }
 
+// Files with file meta information first are DICOM files that this reader does not walk (-1);
+// compressed images and other files are not DICOM images it takes (0).
 TEST(Dicom, MetaInformationFirstAndCompressionAreNotTaken) {
-  for (const char* name : {"meta.dcm", "compressed.dcm", "strips.tif"}) {
+  for (const auto& [name, result] : {std::pair{"meta.dcm", -1}, {"compressed.dcm", 0}, {"strips.tif", 0}}) {
     auto fd = test::openFixture(name);
     ImageHead head = test::blankHead();
     FormatData data;
-    EXPECT_EQ(probeDicom(fd.get(), nullptr, &head, &data), 0) << name;
+    EXPECT_EQ(probeDicom(fd.get(), nullptr, &head, &data), result) << name;
     EXPECT_EQ(data.data, nullptr);
   }
 }

@@ -5,6 +5,8 @@
 
 #include "fixture.h"
 #include "formats/tiff_dir.h"
+#include "support/app_fixture.h"
+#include "vorn/tiff.h"
 
 extern "C" {
 void* getTiffDir(int fd);
@@ -122,6 +124,50 @@ TEST(Exports, TiffEntriesAndDirectoriesWrittenInTheFilesOrder) {
   EXPECT_EQ(getTiffImageWidth(again), getTiffImageWidth(ifd));
   delTiffDir(moved);
   delTiffDir(dir);
+}
+
+// One IFD read into one block holds what the directory holds, serves the tag accessors and is
+// written back byte for byte; what cannot be read says which step failed and why.
+TEST(Exports, TiffIFDBlocksReadOneDirectory) {
+  const auto original = test::fileBytes(test::fixturePath("strips_be.tif"));
+  test::ScratchFile file(original);
+  void* dir = getTiffDir(file.fd());
+  ASSERT_NE(dir, nullptr);
+  const int order = getTiffByteOrder(dir);
+  const auto* known = static_cast<const vorn::TiffIFD*>(getTiffIFD(dir, 0));
+  ::TiffIFD* block = getTiffNextIFDEntry(file.fd(), order, static_cast<long>(known->offset));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->offset, known->offset);
+  EXPECT_EQ(block->next, 0u);
+  ASSERT_EQ(block->entryCount, known->entries.size());
+  const TiffIFDEntry* entries = TIFF_IFD_ENTRIES(block);
+  for (size_t i = 0; i < known->entries.size(); ++i) {
+    EXPECT_EQ(entries[i].tag, known->entries[i].tag);
+    EXPECT_EQ(entries[i].count, known->entries[i].count);
+    EXPECT_EQ(entries[i].value, known->entries[i].value) << entries[i].tag;
+  }
+  EXPECT_EQ(getTiffImageWidth(block), 13);
+  EXPECT_EQ(getTiffArrayElement(file.fd(), block, 258, 2, order), 8);  // three SHORTs out of line
+  EXPECT_EQ(getTiffArrayElement(file.fd(), block, 277, 0, order), 3);  // one SHORT in the value field
+  EXPECT_EQ(putTiffNextIFDEntry(file.fd(), order, static_cast<long>(block->offset), block), 1);
+  EXPECT_EQ(file.bytes(), original);
+  gmemFree(block);
+  delTiffDir(dir);
+
+  struct Case {
+    int fd;
+    long offset;
+    const char* says;
+  };
+  for (const Case c : {Case{file.fd(), static_cast<long>(original.size()) - 1,
+                            "Error: read in getNextIFDEntry: the file ends early\n"},
+                       Case{file.fd(), 436, "Error: read in getNextIFDEntry: the file ends early\n"},
+                       Case{file.fd(), -4, "Error: lseek in getNextIFDEntry: Invalid argument\n"},
+                       Case{-1, 8, "Error: lseek in getNextIFDEntry: Bad file descriptor\n"}}) {
+    testing::ConsoleCapture console;
+    EXPECT_EQ(getTiffNextIFDEntry(c.fd, order, c.offset), nullptr) << c.offset;
+    EXPECT_EQ(console.text(), c.says) << c.offset;
+  }
 }
 
 TEST(Exports, TiffPagesBlocksAndNewFilesThroughTheCInterface) {

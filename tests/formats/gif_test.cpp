@@ -1,8 +1,11 @@
+#include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "fixture.h"
 #include "formats/gif.h"
 #include "formats/gif_api.h"
+#include "formats/gif_compose.h"
 #include "formats/gif_stream.h"
 #include "formats/registry.h"
 
@@ -62,6 +65,120 @@ TEST(Gif, FramesAreVolumesDrawnOverEachOther) {
   EXPECT_EQ(gifSeekVolume(gif.image(), 2), 2);
   EXPECT_EQ(gif.rgb(), test::expected("anim2"));
   EXPECT_EQ(gifSeekVolume(gif.image(), -1), 3);
+}
+
+// ImageMagick's optimised animations: after a full first frame, rectangles redrawn with a local
+// colour table (optimised), or with transparency over the global table (optimised-clear).
+TEST(Gif, OptimisedFramesShowWhatPillowComposes) {
+  for (const std::string name : {"optimised", "optimised-clear", "optimised-many"}) {
+    OpenGif gif(name + ".gif");
+    ASSERT_EQ(gif.type, IMG_GIF89A);
+    const ImageHead global = gif.head;
+    for (int frame : {1, 2, 3, 4, 2, 4, 1}) {  // forward, then back (a rewind) and on
+      ASSERT_EQ(gifSeekVolume(gif.image(), frame), frame) << name;
+      const auto want = test::expected(name + std::to_string(frame));
+      if (name != "optimised-many" || frame <= 2) {
+        EXPECT_EQ(gif.rgb(), want) << name << " frame " << frame;
+      } else {
+        // More than 256 colours on screen: those one palette cannot hold show the nearest it has.
+        const auto got = gif.rgb();
+        ASSERT_EQ(got.size(), want.size());
+        int peak = 0, off = 0;
+        double total = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+          const int d = std::abs(got[i] - want[i]);
+          peak = std::max(peak, d);
+          off += d > 0;
+          total += d;
+        }
+        EXPECT_LE(peak, 64) << name << " frame " << frame;
+        EXPECT_LE(total / static_cast<double>(got.size()), 3.0) << name << " frame " << frame;
+        EXPECT_LE(off * 6, static_cast<int>(got.size())) << name << " frame " << frame;
+      }
+      const ImageHead& h = gif.image()->imageHead;
+      ASSERT_LE(h.paletteSize, 256);
+      for (int y = 0; y < h.rows; ++y) {
+        for (int x = 0; x < h.columns; ++x) ASSERT_LT(gif.cached->line(y)[x], h.paletteSize) << name << frame;
+      }
+      if (name == "optimised-clear") {
+        // Without local tables every frame keeps the file's own table.
+        EXPECT_EQ(h.paletteSize, global.paletteSize);
+        EXPECT_EQ(std::memcmp(h.palette, global.palette, 3 * static_cast<size_t>(global.paletteSize)), 0);
+      }
+    }
+  }
+}
+
+ColourTable tableOf(std::initializer_list<std::array<uint8_t, 3>> colours) {
+  ColourTable t;
+  for (const auto& c : colours) std::memcpy(t.colours[t.size++], c.data(), 3);
+  return t;
+}
+
+// A frame with its own table over kept pixels: every pixel shows its colour, the frame's indices
+// stay, and the transparent index hides only what showed nothing before.
+TEST(GifCompose, KeptColoursMoveIntoEntriesTheFrameLeavesFree) {
+  struct Case {
+    const char* what;
+    int oldKey, newKey;
+  };
+  for (const Case c :
+       {Case{"opaque", -1, -1}, Case{"transparent", 3, 0}, Case{"key over a kept colour", 0, 1},
+        Case{"key drawn while transparency is off", -1, 2}}) {
+    // Canvas 4 x 2 in the old table; the frame draws columns 2 and 3 of row 0 only.
+    ColourTable shown = tableOf({{10, 10, 10}, {20, 20, 20}, {30, 30, 30}, {40, 40, 40}});
+    const ColourTable before = shown;
+    std::vector<uint8_t> bytes = {0, 1, 9, 9, 2, 3, 1, 0};
+    const GifCanvas canvas{bytes.data(), 2, 4, 4};
+    // The frame's table holds the old colour of index 1 at index 0; its index 1 is unused.
+    const ColourTable table = tableOf({{20, 20, 20}, {99, 0, 0}, {0, 99, 0}, {0, 0, 99}});
+    FramePixels frame(2, 0, 2, 1);
+    frame.at(2, 0) = 2;
+    frame.at(3, 0) = 3;
+    const std::vector<uint8_t> old = bytes;
+    composeFrame(canvas, frame, table, shown, c.oldKey, c.newKey);
+    for (int i = 0; i < 8; ++i) {
+      const int x = i % 4, y = i / 4;
+      const int v = bytes[static_cast<size_t>(i)];
+      ASSERT_LT(v, shown.size) << c.what;
+      if (y == 0 && x >= 2) {
+        EXPECT_EQ(std::memcmp(shown.colours[v], table.colours[x], 3), 0) << c.what << " " << x;
+        EXPECT_EQ(v == x, x != c.newKey) << c.what << ": the frame's own indices, but for the key";
+      } else if (old[static_cast<size_t>(i)] == c.oldKey) {
+        EXPECT_EQ(v, c.newKey) << c.what << ": showed nothing, shows nothing";
+      } else {
+        EXPECT_NE(v, c.newKey) << c.what << " " << x << "," << y;
+        EXPECT_EQ(std::memcmp(shown.colours[v], before.colours[old[static_cast<size_t>(i)]], 3), 0)
+            << c.what << " " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(GifCompose, MoreThan256ColoursTakeTheNearestShown) {
+  ColourTable shown;
+  shown.size = 256;
+  for (int i = 0; i < 256; ++i) shown.colours[i][0] = static_cast<uint8_t>(i);
+  std::vector<uint8_t> bytes(256);
+  for (int i = 0; i < 256; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  const GifCanvas canvas{bytes.data(), 1, 256, 256};
+  ColourTable table;
+  table.size = 256;
+  for (int i = 0; i < 256; ++i) table.colours[i][1] = static_cast<uint8_t>(i);  // greens
+  FramePixels frame(0, 0, 128, 1);
+  for (int x = 0; x < 128; ++x) frame.at(x, 0) = static_cast<int16_t>(x);
+  composeFrame(canvas, frame, table, shown, -1, -1);
+  EXPECT_EQ(shown.size, 256);
+  for (int x = 0; x < 128; ++x) EXPECT_EQ(bytes[static_cast<size_t>(x)], x);
+  // 128 reds fit the entries the frame leaves; the rest show the nearest red there is.
+  int exact = 0;
+  for (int x = 128; x < 256; ++x) {
+    const uint8_t* c = shown.colours[bytes[static_cast<size_t>(x)]];
+    EXPECT_EQ(c[1], 0) << x;
+    EXPECT_LE(std::abs(c[0] - x), 128) << x;
+    exact += c[0] == x;
+  }
+  EXPECT_EQ(exact, 128);
 }
 
 // The LZW stream of min code size 2 built from codes of 3 bits, least significant bit first.

@@ -223,7 +223,8 @@ int abortingProbe(int, const char*, ImageHead*, void**) {
 
 TEST_F(OwnFormat, RegisteredProbesRunBeforeOrAfterTheBuiltInOnes) {
   const std::string path = dir.file("unknown.bin");
-  { std::ofstream(path) << "not an image at all"; }
+  // Long enough for the pixels that the claiming probe describes at byte 860.
+  { std::ofstream(path) << "not an image at all" << std::string(900, ' '); }
   probeCalls.clear();
   ASSERT_NE(imgTypeAdd(firstProbe, 0), nullptr);
   ASSERT_NE(imgTypeAdd(secondProbe, 0), nullptr);

@@ -1,10 +1,13 @@
 // The formats through the store: files opened by the probe chain, read by band-line, written
 // back, created new, and stepped through their volumes.
+#include <algorithm>
 #include <cstring>
 
+#include "core/bytes.h"
 #include "fixture.h"
 #include "formats/textimage.h"
 #include "formats/tiff_image.h"
+#include "store/store.h"
 #include "support/app_fixture.h"
 
 namespace vorn {
@@ -80,19 +83,126 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"comment.ppm", "comment", IMG_PPM}, ReadCase{"grey.pgm", "grey", IMG_PPM},
         ReadCase{"spectrum.fft", "spectrum", IMG_FFT}, ReadCase{"frames.dcm", "frames", IMG_BIP},
         ReadCase{"plain.dcm", "frames", IMG_BIP}, ReadCase{"rgb.jpg", "rgb", IMG_JPEG},
-        ReadCase{"gray.jpg", "gray", IMG_JPEG}));
+        ReadCase{"gray.jpg", "gray", IMG_JPEG}, ReadCase{"crlf.pgm", "crlf", IMG_PPM},
+        ReadCase{"tabs.ppm", "tabs", IMG_PPM}, ReadCase{"sbyte.tif", "sbyte", IMG_TIFF}));
 
-TEST(StoreFormats, RefusedFilesFailTheOpen) {
+// A file of a known format in a variant that is not read says which variant, and stops the chain
+// (no later probe reports a damaged file of its own kind).
+TEST(StoreFormats, RefusedFilesFailTheOpenSayingWhy) {
   struct Case {
     const char* file;
     int err;
+    const char* says;
   };
-  for (const Case c :
-       {Case{"planar.tif", RAMERR_HANDLE}, Case{"lzw.tif", RAMERR_HANDLE}, Case{"rle8.bmp", RAMERR_TYPE},
-        Case{"deep.pgm", RAMERR_TYPE}, Case{"meta.dcm", RAMERR_TYPE}, Case{"compressed.dcm", RAMERR_TYPE}}) {
+  for (const Case c : {
+           Case{"planar.tif", RAMERR_HANDLE, "Can't read Tiff with separate planes\n"},
+           Case{"lzw.tif", RAMERR_HANDLE, "Can't read Tiff with compression code:5\n"},
+           Case{"big.tif", RAMERR_HANDLE, "Can't read Tiff with 64-bit offsets (BigTIFF)\n"},
+           Case{"rle8.bmp", RAMERR_HANDLE, "Can't read BMP with RLE compression\n"},
+           Case{"os2.bmp", RAMERR_HANDLE, "Can't read BMP with an OS/2 header\n"},
+           Case{"deep.pgm", RAMERR_HANDLE, "Can't read PPM with a maximum sample value of 65535\n"},
+           Case{"text.pgm", RAMERR_HANDLE, "Can't read PPM with text samples (P2)\n"},
+           Case{"meta.dcm", RAMERR_HANDLE, "Can't read DICOM with file meta information\n"},
+           Case{"explicit.dcm", RAMERR_HANDLE, "Can't read DICOM with file meta information\n"},
+           Case{"bare.dcm", RAMERR_HANDLE, "Can't read DICOM with explicit VR\n"},
+           Case{"compressed.dcm", RAMERR_TYPE, "Unable to read compressed DICOM image.\n"},
+       }) {
+    testing::ConsoleCapture console;
     Opened o(test::fixturePath(c.file));
     EXPECT_EQ(o.image, nullptr) << c.file;
     EXPECT_EQ(o.err, c.err) << c.file;
+    EXPECT_EQ(console.text().substr(0, std::strlen(c.says)), c.says) << c.file;
+  }
+  auto topDown = test::fileBytes(test::fixturePath("rgb24.bmp"));
+  putField<int32_t>(topDown.data() + 22, -5, Endian::little);
+  test::ScratchFile file(topDown);
+  testing::ConsoleCapture console;
+  Opened o(file.path());
+  EXPECT_EQ(o.err, RAMERR_HANDLE);
+  EXPECT_EQ(console.text(), "Can't read BMP with top-down rows\n");
+}
+
+// Headers claiming 50000 to 100000 pixels square over a few hundred bytes: refused at open, with
+// what the file holds against one line of each band.
+TEST(StoreFormats, SmallFilesClaimingHugePicturesAreRefused) {
+  struct Case {
+    const char* file;
+    const char* says;
+  };
+  for (const Case c :
+       {Case{"liar.pgm", "holds 1000 bytes of pixel data, less than one line of each band (60000)"},
+        Case{"liar.bmp", "holds 120 bytes of pixel data, less than one line of each band (150000)"},
+        Case{"liar.tif", "holds 273 bytes of pixel data, less than one line of each band (300000)"},
+        Case{"liar.dcm", "holds 64 bytes of pixel data, less than one line of each band (60000)"},
+        Case{"liar.lan", "holds 192 bytes of pixel data, less than one line of each band (400000)"}}) {
+    testing::ConsoleCapture console;
+    Opened o(test::fixturePath(c.file));
+    EXPECT_EQ(o.image, nullptr) << c.file;
+    EXPECT_EQ(o.err, RAMERR_HANDLE) << c.file;
+    EXPECT_NE(console.text().find(c.says), std::string::npos) << c.file << ": " << console.text();
+  }
+}
+
+// A later page that claims what its file cannot hold is refused when it is sought, like a
+// first page at the open; the page shown stays.
+TEST(StoreFormats, APageClaimingAHugePictureIsNotSought) {
+  auto bytes = test::fileBytes(test::fixturePath("pages.tif"));
+  constexpr uint32_t kThirdPage = 364;  // as tiffdump lists the directories
+  const int entries = bytes[kThirdPage] | bytes[kThirdPage + 1] << 8;
+  for (int e = 0; e < entries; ++e) {
+    uint8_t* entry = &bytes[kThirdPage + 2 + 12 * e];
+    const int tag = entry[0] | entry[1] << 8;
+    if (tag == 256 || tag == 257 || tag == 278) {
+      putField<uint16_t>(entry + 2, 4, Endian::little);  // LONG
+      putField<uint32_t>(entry + 4, 1, Endian::little);
+      putField<uint32_t>(entry + 8, 100000, Endian::little);
+    }
+  }
+  test::ScratchFile file(bytes);
+  Opened o(file.path());
+  ASSERT_NE(o.image, nullptr);
+  testing::ConsoleCapture console;
+  EXPECT_EQ(getRAMImageVolume(o.image, 3), -1);
+  EXPECT_NE(console.text().find("less than one line of each band (100000)"), std::string::npos)
+      << console.text();
+  EXPECT_EQ(o.image->imageHead.columns, 5);
+  EXPECT_EQ(interleaved(o.image), expected("page1"));
+}
+
+// A file cut short opens with a warning that gives the bytes missing; the rows it holds read as
+// the tools decode them, the rest as zeros.
+TEST(StoreFormats, FilesCutShortOpenWithTheShortfall) {
+  struct Case {
+    const char* file;
+    const char* expect;
+    int64_t cut;      // bytes taken off the end
+    int64_t missing;  // pixel data bytes the warning gives
+    bool reversed = false;
+  };
+  for (const Case c : {Case{"strips.tif", "strips", 39 + 20, 59}, Case{"tiled16.tif", "tiled16", 600, 600},
+                       Case{"grey.pgm", "grey", 7, 7}, Case{"comment.ppm", "comment", 16, 16},
+                       Case{"e74.lan", "e74", 33, 33}, Case{"elas.img", "elas", 13, 13},
+                       Case{"frames.dcm", "frames", 41, 41}, Case{"spectrum.fft", "spectrum", 9, 9},
+                       Case{"rgb24.bmp", "rgb24", 30, 30, true}}) {
+    auto bytes = test::fileBytes(test::fixturePath(c.file));
+    bytes.resize(bytes.size() - static_cast<size_t>(c.cut));
+    test::ScratchFile file(bytes, "cut");
+    testing::ConsoleCapture console;
+    Opened o(file.path());
+    ASSERT_NE(o.image, nullptr) << c.file << " " << console.text();
+    EXPECT_NE(console.text().find(", " + std::to_string(c.missing) + " fewer than its header claims\n"),
+              std::string::npos)
+        << c.file << ": " << console.text();
+    const auto got = interleaved(o.image, c.reversed);
+    auto want = expected(c.expect);
+    want.resize(got.size());
+    // The first row of the file is held: a DIB's bottom row, every other file's top row.
+    const auto row = static_cast<std::ptrdiff_t>(got.size()) / o.image->imageHead.rows;
+    if (c.reversed) {
+      EXPECT_TRUE(std::equal(got.end() - row, got.end(), want.end() - row)) << c.file;
+    } else {
+      EXPECT_TRUE(std::equal(got.begin(), got.begin() + row, want.begin())) << c.file;
+    }
   }
 }
 
@@ -241,19 +351,31 @@ TEST(StoreFormats, JpegWriteBackReplacesTheFileAndReadsAgain) {
   EXPECT_NEAR(line[5], 200, 12);
 }
 
-TEST(StoreFormats, ATruncatedJpegLoadsNoPixelsAndIsNeverWrittenBack) {
-  auto bytes = test::fileBytes(test::fixturePath("rgb.jpg"));
-  bytes.resize(bytes.size() * 2 / 3);
-  test::ScratchFile file(bytes, "cut");
-  {
+// A JPEG cut short decodes as libjpeg's own tools decode it: without its end marker the whole
+// picture, cut at half the rows that arrived (the rest as libjpeg fills it), with libjpeg's
+// warning on the console.
+TEST(StoreFormats, AJpegCutShortDecodesTheRowsThatArrived) {
+  const auto whole = test::fileBytes(test::fixturePath("cut.jpg"));
+  const auto full = expected("cut");
+  struct Case {
+    size_t keep;
+    const char* expect;
+    int arrivedRows;  // rows equal to those of the whole file
+  };
+  for (const Case c : {Case{whole.size() - 2, "cut", 64}, Case{whole.size() / 2, "cut-half", 15}}) {
+    std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keep));
+    test::ScratchFile file(bytes, "cut");
     Opened o(file.path());
-    ASSERT_NE(o.image, nullptr);
-    std::vector<uint8_t> line(static_cast<size_t>(o.image->imageHead.columns), 1);
-    getByteBILData(o.image, o.image->imageHead.rows - 1, 0, o.image->imageHead.columns, 0, line.data());
-    EXPECT_EQ(line, std::vector<uint8_t>(line.size(), 0));
-    putByteBILData(o.image, 0, 0, 4, 0, line.data());
+    ASSERT_NE(o.image, nullptr) << c.expect;
+    testing::ConsoleCapture console;
+    const auto got = interleaved(o.image);
+    EXPECT_EQ(console.err(), "Premature end of JPEG file\n") << c.expect;
+    EXPECT_EQ(got, expected(c.expect)) << c.expect;
+    const size_t row = 96 * 3;
+    EXPECT_TRUE(
+        std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(row * c.arrivedRows), full.begin()))
+        << c.expect;
   }
-  EXPECT_EQ(file.bytes(), bytes);
 }
 
 float sampleAt(int pixelType, int x, int y, int b) {
@@ -392,9 +514,9 @@ TEST(StoreFormats, AFrameThatFailsIsNotDecodedAgainForEachLine) {
   EXPECT_EQ(text.find("Error in seek image"), text.rfind("Error in seek image")) << text.substr(0, 200);
 }
 
-// Changed lines of a GIF, still or animated, reach its writer, which only says it has none; the
-// file stays as it was.
-TEST(StoreFormats, ChangedGifLinesReachTheWriterThatWritesNothing) {
+// Changed lines of a GIF, still or animated, reach its writer, which has none: the write fails
+// (and reaches the caller) and the file stays as it was.
+TEST(StoreFormats, ChangedGifLinesFailToBeWritten) {
   for (const char* name : {"still87.gif", "still.gif"}) {
     const std::vector<uint8_t> before = test::fileBytes(test::fixturePath(name));
     test::ScratchFile file(before);
@@ -404,7 +526,9 @@ TEST(StoreFormats, ChangedGifLinesReachTheWriterThatWritesNothing) {
     ASSERT_EQ(putByteBILData(opened.image, 2, 3, 1, 0, &one), 1);
     testing::ConsoleCapture console;
     flushRAMImage(opened.image);
-    EXPECT_EQ(console.text(), "writeGIF has not been implemented!!!\n") << name;
+    EXPECT_EQ(console.out(), "writeGIF has not been implemented!!!\n") << name;
+    EXPECT_EQ(console.err(), "Error in writing " + file.path() + ": Operation not supported\n") << name;
+    EXPECT_EQ(takeWriteFailure(opened.image), file.path() + ": Operation not supported") << name;
     EXPECT_EQ(test::fileBytes(file.path()), before) << name;
   }
 }
@@ -420,11 +544,11 @@ TEST(StoreFormats, ACacheTheFileCannotBackIsRefused) {
   Opened opened(file.path());
   EXPECT_EQ(opened.image, nullptr);
   EXPECT_EQ(opened.err, RAMERR_HANDLE);
-  bmp[18] = 200, bmp[19] = bmp[20] = bmp[21] = 0;  // 200 columns: lines past the end read as zeros
+  bmp[18] = 100, bmp[19] = bmp[20] = bmp[21] = 0;  // 100 columns: lines past the end read as zeros
   test::ScratchFile narrow(bmp);
   Opened shown(narrow.path());
   ASSERT_NE(shown.image, nullptr);
-  EXPECT_EQ(getRAMImageLine(shown.image, 0, 0, 1)[199], 0);
+  EXPECT_EQ(getRAMImageLine(shown.image, 0, 0, 1)[99], 0);
 
   std::vector<uint8_t> lan(300, 0);  // Erdas 7.4, 16-bit, 554 bands of 524381 columns, 3 rows
   std::memcpy(lan.data(), "HEAD74", 6);
@@ -446,6 +570,30 @@ TEST(StoreFormats, ACacheTheFileCannotBackIsRefused) {
   Opened refused(vast.path());
   EXPECT_EQ(refused.image, nullptr);
   EXPECT_EQ(refused.err, RAMERR_HANDLE);
+}
+
+TEST(StoreFormats, AFileCutShortSaysItEndsEarly) {
+  // strips.tif keeps its directory first and its three strips at 176, 293 and 410: cut inside
+  // the second, the first strip reads whole and the rest is zero, reported once.
+  std::vector<uint8_t> bytes = test::fileBytes(test::fixturePath("strips.tif"));
+  bytes.resize(300);
+  const test::ScratchFile file(bytes, "cut");
+  testing::ConsoleCapture console;
+  Opened cut(file.path());
+  ASSERT_NE(cut.image, nullptr) << ramimgError(cut.err);
+  const std::vector<uint8_t> pixels = interleaved(cut.image);
+  const std::vector<uint8_t> whole = expected("strips");
+  const size_t arrived = 117 + (300 - 293);
+  ASSERT_EQ(pixels.size(), whole.size());
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + arrived, whole.begin()));
+  EXPECT_TRUE(std::all_of(pixels.begin() + arrived, pixels.end(), [](uint8_t v) { return v == 0; }));
+  // The open warns of the shortfall first; the read names the cause once.
+  const std::string said = console.err();
+  const std::string cause = "Error in reading " + file.path() + ": file ends early\n";
+  EXPECT_TRUE(said.size() >= cause.size() &&
+              said.compare(said.size() - cause.size(), cause.size(), cause) == 0)
+      << said;
+  EXPECT_EQ(said.find(cause), said.rfind(cause));
 }
 
 }  // namespace

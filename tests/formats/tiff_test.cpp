@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Files, TiffPixels,
                                            PixelCase{"tiled16_be.tif", "tiled16", PIXEL_USHORT, 3, 21, 37},
                                            PixelCase{"short_be.tif", "short_be", PIXEL_SHORT, 1, 5, 9},
                                            PixelCase{"float.tif", "float", PIXEL_FLOAT, 1, 4, 6},
-                                           PixelCase{"palette.tif", "palette", PIXEL_BYTE, 1, 6, 10}));
+                                           PixelCase{"palette.tif", "palette", PIXEL_BYTE, 1, 6, 10},
+                                           PixelCase{"sbyte.tif", "sbyte", PIXEL_SBYTE, 1, 4, 6}));
 
 TEST(Tiff, PaletteAndMapPositionAsGdalGivesThem) {
   auto fd = openFixture("palette.tif");
@@ -92,20 +93,36 @@ TEST(Tiff, PaletteAndMapPositionAsGdalGivesThem) {
   EXPECT_TRUE(o.image.page.georeferenced);
 }
 
-TEST(Tiff, BilevelPixelsAndBlackIsZeroPalette) {
-  auto fd = openFixture("bilevel.tif");
+// A PixelIsPoint tie point (315, 915) is the first pixel's centre: gdalinfo gives the corner
+// (300, 930), half a 30-unit pixel out.
+TEST(Tiff, PixelIsPointTiePointIsThePixelsCentre) {
+  auto fd = openFixture("point.tif");
   Opened o = describe(fd.get());
   ASSERT_EQ(o.result, 1);
-  EXPECT_EQ(o.head.pixelType, PIXEL_1BIT);
-  EXPECT_EQ(o.head.swap, 1);
-  EXPECT_EQ(o.head.palette[0][0], 0);  // PhotometricInterpretation 1: zero is black
-  EXPECT_EQ(o.head.palette[1][0], 255);
-  const auto rows = allRows(fd.get(), o);
-  const auto want = expected("bilevel");
-  for (int y = 0; y < o.head.rows; ++y) {
-    for (int x = 0; x < o.head.columns; ++x) {
-      const int bit = rows[y * o.head.recordBytes + x / 8] >> (7 - x % 8) & 1;
-      EXPECT_EQ(bit, want[y * o.head.columns + x]) << x << "," << y;
+  EXPECT_DOUBLE_EQ(o.head.x0, 300.0);
+  EXPECT_DOUBLE_EQ(o.head.y0, 930.0);
+  EXPECT_DOUBLE_EQ(o.head.dx, 30.0);
+}
+
+// GDAL writes every tag; Pillow leaves BitsPerSample and SamplesPerPixel to their defaults.
+TEST(Tiff, BilevelPixelsAndBlackIsZeroPalette) {
+  for (const std::string name : {"bilevel", "nobits"}) {
+    auto fd = openFixture(name + ".tif");
+    Opened o = describe(fd.get());
+    ASSERT_EQ(o.result, 1) << name;
+    EXPECT_EQ(o.head.pixelType, PIXEL_1BIT);
+    EXPECT_EQ(o.head.bands, 1);
+    EXPECT_EQ(o.head.swap, 1);
+    EXPECT_EQ(o.head.palette[0][0], 0);  // PhotometricInterpretation 1: zero is black
+    EXPECT_EQ(o.head.palette[1][0], 255);
+    const auto rows = allRows(fd.get(), o);
+    const auto want = expected(name);
+    ASSERT_EQ(want.size(), static_cast<size_t>(o.head.rows) * o.head.columns) << name;
+    for (int y = 0; y < o.head.rows; ++y) {
+      for (int x = 0; x < o.head.columns; ++x) {
+        const int bit = rows[y * o.head.recordBytes + x / 8] >> (7 - x % 8) & 1;
+        EXPECT_EQ(bit, want[y * o.head.columns + x]) << name << " " << x << "," << y;
+      }
     }
   }
 }

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "mpeg/bits/bit_reader.h"
@@ -84,12 +86,24 @@ TEST(StreamKind, FromTheFirstStartCodeWhereverItLies) {
   struct Case {
     std::vector<uint8_t> bytes;
     StreamKind kind;
+    int64_t offset = 0;
+    bool toSequenceHeader = false;
   };
   std::vector<uint8_t> split(65534, 0xFF);  // a prefix across the 64 KiB read blocks
   for (uint8_t b : {0, 0, 1, 0xB3}) split.push_back(b);
   std::vector<uint8_t> none(200000, 0x01);  // ones but no prefix
+  // Cut at the start (its first byte no transport sync, for none follows 188 bytes on): a slice
+  // first, then the sequence header; in a system stream a pack start follows too.
+  std::vector<uint8_t> cut = {0x47, 0, 0, 1, 0x05, 0x3F, 0, 0, 1, 0xB3, 0x03, 0x80};
+  std::vector<uint8_t> cutSystem = cut;
+  for (uint8_t b : {0, 0, 1, 0xBA, 0x21}) cutSystem.push_back(b);
+  cut.resize(400, 0xFF);
+  cutSystem.resize(400, 0xFF);
+  std::vector<uint8_t> transport(400, 0xFF);
+  transport[0] = transport[188] = 0x47;
   const Case cases[] = {
       {{0x47, 0, 0, 1, 0xBA}, StreamKind::transport},
+      {transport, StreamKind::transport},
       {{0, 0, 1, 0xBA, 0x44}, StreamKind::system},
       {{7, 0, 0, 1, 0xE0}, StreamKind::system},
       {{0, 0, 0, 1, 0xB3}, StreamKind::elementary},
@@ -97,13 +111,39 @@ TEST(StreamKind, FromTheFirstStartCodeWhereverItLies) {
       {split, StreamKind::elementary},
       {none, StreamKind::unknown},
       {{}, StreamKind::unknown},
+      {cut, StreamKind::elementary, 6},
+      {cutSystem, StreamKind::system, 12, true},
   };
   for (const Case& c : cases) {
     const int fd = fileOf(c.bytes);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(recogniseStream(fd), c.kind) << c.bytes.size();
+    const StreamStart start = recogniseStream(fd);
+    EXPECT_EQ(start.kind, c.kind) << c.bytes.size();
+    EXPECT_EQ(start.offset, c.offset) << c.bytes.size();
+    EXPECT_EQ(start.toSequenceHeader, c.toSequenceHeader) << c.bytes.size();
     ::close(fd);
   }
+}
+
+// The video of a system stream cut at its start begins at its first sequence header.
+TEST(StreamKind, VideoFromTheFirstSequenceHeader) {
+  struct Bytes : ByteSource {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    size_t read(uint8_t* out, size_t max) override {
+      const size_t n = std::min(max, bytes.size() - at);
+      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), n, out);
+      at += n;
+      return n;
+    }
+  };
+  auto inner = std::make_unique<Bytes>();
+  inner->bytes = {0, 0, 1, 0x01, 0xAA, 0, 0, 1, 0xB3, 1, 2, 3};
+  FromSequenceHeader video(std::move(inner));
+  uint8_t out[16];
+  size_t n = 0;
+  for (size_t got; (got = video.read(out + n, 2)) > 0;) n += got;  // small reads across the code
+  EXPECT_EQ(std::vector<uint8_t>(out, out + n), (std::vector<uint8_t>{0, 0, 1, 0xB3, 1, 2, 3}));
 }
 
 }  // namespace

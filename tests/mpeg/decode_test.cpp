@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -99,7 +100,46 @@ INSTANTIATE_TEST_SUITE_P(All, FfmpegStreams,
                                            Case{"fields.m2v", "fields.yuv"}, Case{"codes.m2v", "codes.yuv"},
                                            Case{"fullpel.m1v", "fullpel.yuv"}, Case{"c444.m2v", "c444.yuv"},
                                            Case{"dp_whole.m2v", "dp_whole.yuv"},
-                                           Case{"snr_single.m2v", "snr_single.yuv"}));
+                                           Case{"snr_single.m2v", "snr_single.yuv"},
+                                           // Closed groups, each after a sequence header.
+                                           Case{"gops.m1v", "gops.yuv"}, Case{"gops2.m2v", "gops2.yuv"}));
+
+// A recording interrupted at its start begins inside a picture: it decodes from its first
+// sequence header, as the whole stream does from there.
+TEST(CutStreams, DecodeFromTheFirstSequenceHeader) {
+  for (const char* name : {"gops.m1v", "gops2.m2v"}) {
+    const CollectingSink whole = decodeAll(name);
+    const std::vector<uint8_t> bytes = readFile(kData + name);
+    const std::string header("\0\0\1\xb3", 4);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t second = text.find(header, 4);
+    ASSERT_NE(second, std::string::npos);
+    for (const size_t cut : {size_t{1000}, second - 1, second + 1}) {
+      const std::string path = ::testing::TempDir() + "cut-" + std::to_string(cut) + "-" + name;
+      std::ofstream(path, std::ios::binary)
+          .write(text.data() + cut, static_cast<std::streamsize>(text.size() - cut));
+      VideoDecoder d;
+      CollectingSink sink;
+      DecoderSettings settings;
+      settings.quiet = true;
+      ASSERT_EQ(rewindStreams(d, settings, path, ""), "") << name << " " << cut;
+      ASSERT_EQ(d.initSequence(settings), "") << name << " " << cut;
+      while (stepPicture(d, settings, sink, true) == 1) {
+      }
+      std::remove(path.c_str());
+      // The pictures after the first whole sequence header, as the whole stream decodes them.
+      size_t pictures = 0;
+      for (size_t at = text.find(header, cut);
+           (at = text.find(std::string("\0\0\1\0", 4), at + 1)) != std::string::npos;)
+        ++pictures;
+      ASSERT_GT(pictures, 0u);
+      ASSERT_LT(pictures, whole.frames.size());
+      const std::vector<std::vector<uint8_t>> tail(whole.frames.end() - static_cast<std::ptrdiff_t>(pictures),
+                                                   whole.frames.end());
+      EXPECT_EQ(sink.frames, tail) << name << " cut at " << cut;
+    }
+  }
+}
 
 TEST(DecodeOrder, FramesLeaveNumberedInStreamOrder) {
   const CollectingSink sink = decodeAll("m2.m2v");

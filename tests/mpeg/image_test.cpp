@@ -111,6 +111,21 @@ TEST(MpegImage, DeclinesAFrameSizeTheFileCannotHold) {
   std::remove(path.c_str());
 }
 
+// A recording that begins inside a picture opens and plays from its first sequence header.
+TEST(MpegImage, AStreamCutAtItsStartOpens) {
+  std::ifstream in(kData + "gops.m1v", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::string path = testing::TempDir() + "cut.m1v";
+  std::ofstream(path, std::ios::binary) << bytes.substr(1000);
+  int err = 0;
+  RAMImage* image = openRAMImage("video8", path.c_str(), nullptr, nullptr, &err);
+  ASSERT_NE(image, nullptr) << err;
+  EXPECT_EQ(image->imageHead.columns, 64);
+  EXPECT_EQ(getRAMImageVolume(image, -1), 5);  // the pictures of the groups after the cut
+  closeRAMImage(image, nullptr);
+  std::remove(path.c_str());
+}
+
 TEST(MpegImage, DeclinesFilesWithoutVideo) {
   int err = 0;
   EXPECT_EQ(openRAMImage("video6", (kData + "make_fixtures.sh").c_str(), nullptr, nullptr, &err), nullptr);

@@ -6,11 +6,15 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstring>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "core/file.h"
 #include "formats/own/own.h"
+#include "store/cache.h"
 #include "store/store.h"
 #include "support.h"
 
@@ -92,12 +96,71 @@ TEST_F(Failures, ReadOnlyFilesOpenAndRefuseWritesClearly) {
     const unsigned char one = 1;
     putByteBILData(image, 0, 0, 1, 0, &one);
     flushRAMImage(image);
-    ::_exit(hasWriteFailure(image) ? 0 : 6);
+    // The write is refused for the reason the file opened read-only, not for its descriptor.
+    ::_exit(takeWriteFailure(image) == path + ": " + std::strerror(EACCES) ? 0 : 6);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(Failures, EachKindOfFailureGivesItsStoreCode) {
+  struct Case {
+    void (*thrower)();
+    int ioError;
+    int code;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {[] { failIo("in.img", EIO); }, RAMERR_OPEN, RAMERR_OPEN, "Input/output error"},
+      {[] { failIo("out.img", ENOSPC); }, RAMERR_CREATE, RAMERR_CREATE, "No space left on device"},
+      {[] { failIo("cut.img", 0); }, RAMERR_OPEN, RAMERR_OPEN, "file ends early"},
+      {[] { throw std::bad_alloc(); }, RAMERR_OPEN, RAMERR_MEMORY, ""},
+      {[] { throw Failure("damaged", FailureKind::format); }, RAMERR_OPEN, RAMERR_HANDLE, ""},
+      {[] { throw std::runtime_error("foreign"); }, RAMERR_OPEN, RAMERR_HANDLE, ""},
+  };
+  for (const Case& c : cases) {
+    int err = 0;
+    const RAMImage* image = storeBoundary(&err, c.ioError, [&]() -> RAMImage* {
+      c.thrower();
+      return nullptr;
+    });
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(err, c.code) << c.reason;
+    EXPECT_STREQ(storeFailureReason(err), c.reason);
+  }
+}
+
+TEST_F(Failures, OpensAndCreationsThatFailKeepTheSystemsReason) {
+  // As root every permission is granted: a missing folder, /proc and a folder fail for anyone.
+  struct Case {
+    std::string path;
+    int code;
+    int errnum;
+  };
+  const Case cases[] = {
+      {dir.file("missing.img"), RAMERR_OPEN, ENOENT},
+      {dir.file("."), RAMERR_OPEN, EISDIR},
+      {dir.file("no/such/folder/new.img"), RAMERR_CREATE, ENOENT},
+      {"/proc/new.img", RAMERR_CREATE, ENOENT},
+  };
+  for (const Case& c : cases) {
+    int err = 0;
+    ImageHead head = describe(c.path, IMG_BSQ, PIXEL_BYTE, 4, 8, 1);
+    const RAMImage* image = c.code == RAMERR_OPEN
+                                ? openRAMImage(nullptr, c.path.c_str(), nullptr, nullptr, &err)
+                                : openRAMImageNew(&head, nullptr, 1, &err);
+    EXPECT_EQ(image, nullptr) << c.path;
+    EXPECT_EQ(err, c.code) << c.path;
+    EXPECT_STREQ(storeFailureReason(err), std::strerror(c.errnum)) << c.path;
+  }
+  // A later failure without a failing call gives no reason of an earlier one.
+  int err = 0;
+  ImageHead existing = describe(ownFile("there.img", 4, 8), IMG_BSQ, PIXEL_BYTE, 4, 8, 1);
+  EXPECT_EQ(openRAMImageNew(&existing, nullptr, 0, &err), nullptr);
+  EXPECT_EQ(err, RAMERR_EXISTS);
+  EXPECT_STREQ(storeFailureReason(err), "");
 }
 
 TEST_F(Failures, ATruncatedFileReadsZerosPastItsEnd) {

@@ -59,15 +59,11 @@ void readBlock(RAMImage* image, int line, int* firstLine, int* lineCount, std::v
 void registerTestFormats() {
   static const FormatOps whole{
       .name = "whole", .layout = Layout::wholeImage, .readImage = readWhole, .writeImage = writeWhole};
-  static const FormatOps blocks{.name = "blocks",
-                                .layout = Layout::rowBlocks,
-                                .record = Record::allBands,
-                                .swapSamples = true,
-                                .readBlock = readBlock};
-  static const FormatOps bottomUp{.name = "bottom-up",
-                                  .layout = Layout::bottomUpRows,
-                                  .record = Record::allBandsPadded,
-                                  .swapSamples = true};
+  static const FormatOps blocks{
+      .name = "blocks", .layout = Layout::rowBlocks, .swapSamples = true, .readBlock = readBlock};
+  static const FormatOps bottomUp{.name = "bottom-up", .layout = Layout::bottomUpRows, .swapSamples = true};
+  setImageTypeRule(kBlockType, {.name = "blocks", .record = Record::allBands});
+  setImageTypeRule(kBottomUpType, {.name = "bottom-up", .record = Record::allBandsPadded});
   setFormatOps(kWholeType, &whole);
   setFormatOps(kBlockType, &blocks);
   setFormatOps(kBottomUpType, &bottomUp);

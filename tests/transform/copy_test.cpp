@@ -95,9 +95,12 @@ TEST_F(Copy, BadOptionsFailWithTheirMessages) {
       {{"-in", "cin", "-out", "cout", "-u", "3"}, "invalid update flag (must be 0,1,or 2).\n"},
       {{"-out", "cout"}, "Missing input file.\n"},
       {{"-in", "cin"}, "Missing output file.\n"},
-      {{"-in", "none", "-out", "cout"}, "Error in open none.\nOpen image file error\n"},
+      {{"-in", "none", "-out", "cout"},
+       "Error in open none.\nOpen image file error: No such file or directory\n"},
       {{"-in", "cin", "-out", "/nonexistent/x.bil", "-pixel", "WORD"},
-       "Error in open /nonexistent/x.bil.\nOpen image file error\n"},
+       "Error in open /nonexistent/x.bil.\nOpen image file error: No such file or directory\n"},
+      {{"-in", "cin", "-out", "/nonexistent/x.bil", "-imgid", "BIL"},
+       "Error in open /nonexistent/x.bil.\nError in creating a file: No such file or directory\n"},
       {{"-in", "cin", "-out", "cout", "-xx", "1"}, "Error: 1 unknown param(s).\n"},
   };
   for (const auto& c : cases) {

@@ -119,7 +119,8 @@ TEST_F(SmallApps, DataThroughTheApplication) {
   } cases[] = {
       {{"-in", "din"}, "missing data scripts\n"},
       {{"-data", "BSQ"}, "missing input IMGID\n"},
-      {{"-in", "none", "-data", "BSQ"}, "Error in open ramimg: none\nOpen image file error\n"},
+      {{"-in", "none", "-data", "BSQ"},
+       "Error in open ramimg: none\nOpen image file error: No such file or directory\n"},
       {{"-in", "din", "-data", "BSQ 1"}, "Error in parsing nbands\n"},
   };
   for (const auto& c : cases) {
@@ -185,7 +186,7 @@ TEST_F(SmallApps, SectionErrors) {
       {{"-in", "din", "-out", "dout", "-rs", "bi"}, "Invalid resampling option.\n"},
       {{"-out", "dout", "-sect", "0,0,1,1", "-col", "0,0,1"}, "Input image missing.\n"},
       {{"-in", "din", "-out", "gone", "-sect", "0,0,1,1", "-col", "0,0,1"},
-       "Error in open: gone\nOpen image file error\n"},
+       "Error in open: gone\nOpen image file error: No such file or directory\n"},
   };
   for (const auto& c : cases) {
     console.clear();

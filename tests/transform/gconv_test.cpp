@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
+#include <utility>
 
 #include "support/app_fixture.h"
 #include "transform/convolve.h"
@@ -174,13 +178,26 @@ TEST_F(Gconv, KernelErrorsPrintTheirMessages) {
     EXPECT_EQ(run(gconvAp, "rimage gconv", {"-in", "gin", "-out", "gout", "-kn", c.kernel}), 0) << c.kernel;
     EXPECT_EQ(console.text(), c.message) << c.kernel;
   }
+  // A kernel file that gives no text says why.
+  const std::string empty = (std::filesystem::temp_directory_path() / "vorn-empty-kernel").string();
+  std::ofstream{empty};
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  for (const auto& [file, message] :
+       {std::pair{empty, "Empty kernel file: " + empty + ".\n"},
+        std::pair{folder, "Error in reading kernel file: " + folder + ": Is a directory.\n"}}) {
+    console.clear();
+    EXPECT_EQ(run(gconvAp, "rimage gconv", {"-in", "gin", "-out", "gout", "-kn", file.c_str()}), 0);
+    EXPECT_EQ(console.text(), message);
+  }
+  std::filesystem::remove(empty);
   console.clear();
   EXPECT_EQ(
       run(gconvAp, "rimage gconv", {"-in", "gin", "-out", "gout", "-kn", "@2D 1 1 1", "-norm", "maybe"}), 0);
   EXPECT_EQ(console.text(), "-norm flag must be yes or no.\n");
   console.clear();
   EXPECT_EQ(run(gconvAp, "rimage gconv", {"-in", "nowhere", "-out", "gout", "-kn", "@2D 1 1 1"}), 0);
-  EXPECT_EQ(console.text(), "Error in open input image: nowhere\nOpen image file error\n");
+  EXPECT_EQ(console.text(),
+            "Error in open input image: nowhere\nOpen image file error: No such file or directory\n");
   console.clear();
   EXPECT_EQ(run(gconvAp, "rimage gconv", {"-in", "gin", "-out", "gout", "-kn", "@2D 1 1 1", "-ir", "4"}), 0);
   EXPECT_EQ(console.text(), "Start input row out of range.\n");

@@ -199,10 +199,12 @@ TEST_F(Georef, BadOptionsAndParameterFiles) {
       {{"-in", "gin", "-out", "gout"}, "rectification parameter missing!\n"},
       {{"-in", "gin", "-out", "gout", "-p", "@0", "-rs", "CUBIC"}, "Illegal parameter for rs.\n"},
       {{"-in", "gin", "-out", "gout", "-p", "@0", "-ov", "maybe"}, "Illegal params for 'ov'.\n"},
-      {{"-in", "gin", "-out", "nowhere", "-p", "@0"}, "Error in open nowhere.\nOpen image file error\n"},
+      {{"-in", "gin", "-out", "nowhere", "-p", "@0"},
+       "Error in open nowhere.\nOpen image file error: No such file or directory\n"},
       {{"-in", "gin", "-out", "gout", "-p", "/nonexistent/p"}, "/nonexistent/p open error."},
       {{"-in", "gin", "-out", "gout", "-p", bad.c_str()}, bad + " is not a georectification parameter file."},
-      {{"-in", "gin", "-out", "gout", "-p", "@0", "-b", "3"}, ""},
+      {{"-in", "gin", "-out", "gout", "-p", "@0", "-b", "3"},
+       "Band pair 3:3 lies outside the 1 input and 1 output bands.\n"},
   };
   for (const auto& c : cases) {
     console.clear();

@@ -258,7 +258,8 @@ TEST_F(Gfftrans, AFailedWriteFailsTheRunAndRemovesTheFile) {
     answer = gfft({"-in", "fin", "-out", out.c_str()});
   }
   EXPECT_EQ(answer, 0);
-  EXPECT_NE(console.text().find("write error in PutFFTFile"), std::string::npos) << console.text();
+  // The new file takes its full size at once, so the limit stops the run before any row is written.
+  EXPECT_NE(console.text().find("File too large"), std::string::npos) << console.text();
   struct stat info {};
   EXPECT_NE(::stat(out.c_str(), &info), 0);
   EXPECT_EQ(getRAMImageByTag(out.c_str()), nullptr);
@@ -279,7 +280,8 @@ TEST_F(Gfftrans, AFailedRunKeepsTheEarlierSpectrum) {
     answer = gfft({"-in", "fin", "-b", "2", "-out", out.c_str()});
   }
   EXPECT_EQ(answer, 0);
-  EXPECT_NE(console.text().find("write error in PutFFTFile"), std::string::npos) << console.text();
+  // The new file takes its full size at once, so the limit stops the run when it starts.
+  EXPECT_NE(console.text().find("File too large"), std::string::npos) << console.text();
   EXPECT_EQ(testing::fileBytes(out), earlier);
   int err = 0;
   RAMImage* shown = openRAMImage(nullptr, out.c_str(), nullptr, nullptr, &err);

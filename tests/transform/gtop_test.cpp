@@ -176,39 +176,77 @@ TEST_F(Gtop, GtogrLooksStraightDownAsACopy) {
   EXPECT_NE(console.text().find("rOrient size: 31\n"), std::string::npos);
 }
 
+// Checks a view resampled onto the ground grid (heights z(x, y)) against a pinhole camera: a
+// ground point whose picture position lies outside 0 … columns − 1 or 0 … rows − 1 gives 0,
+// one inside the nearest sample. Answers the pixels checked and, of those, how many lie outside
+// by less than the 1.5 pixels that rounding before the test would still have filled.
+template <class Height>
+std::array<int, 2> expectPinholeView(const std::vector<float>& out, int rows, int columns, Vec F, Vec T,
+                                     Height z) {
+  const Pinhole camera(F, T);
+  int checked = 0, nearBorder = 0;
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < columns; ++x) {
+      const auto uv = camera.project({double(x), double(y), z(x, y)});
+      // The picture is read the way GFP3D draws a view: (centre − u, centre − v).
+      const double X = (columns - 1) / 2.0 - uv[0], Y = (rows - 1) / 2.0 - uv[1];
+      const float got = out[static_cast<size_t>(y) * columns + x];
+      // Positions within 0.01 of the border or of a rounding boundary may go either way in the
+      // single precision of the projection.
+      const double low = std::min(X, Y), overX = X - (columns - 1), overY = Y - (rows - 1);
+      if (std::abs(low) < 0.01 || std::abs(overX) < 0.01 || std::abs(overY) < 0.01) continue;
+      if (low < 0 || overX > 0 || overY > 0) {
+        EXPECT_EQ(got, 0) << x << "," << y << " X " << X << " Y " << Y;
+        if (low > -1.5 && overX < 0.5 && overY < 0.5) ++nearBorder;
+        ++checked;
+        continue;
+      }
+      if (std::abs(X - std::floor(X) - 0.5) < 0.01 || std::abs(Y - std::floor(Y) - 0.5) < 0.01) continue;
+      EXPECT_GT(got, 0) << x << "," << y;
+      EXPECT_EQ(std::fmod(got - 1, 1000.0f), std::floor(X + 0.5)) << x << "," << y;
+      EXPECT_EQ(std::floor((got - 1) / 1000), std::floor(Y + 0.5)) << x << "," << y;
+      ++checked;
+    }
+  }
+  return {checked, nearBorder};
+}
+
 TEST_F(Gtop, GtogrAgreesWithAPinholeCamera) {
   const int rows = 60, columns = 80;
   codedImage("gin", rows, columns);
   memoryImage("gout", rows, columns, 1, PIXEL_FLOAT);
-  const double xc = 30, yc = 140, zc = 90, tx = 45, ty = 30;
   ASSERT_EQ(
       gtop({"-in", "gin", "-out", "gout", "-xc", "30", "-yc", "140", "-zc", "90", "-tx", "45", "-ty", "30"}),
       1)
       << console.text();
-  const auto out = band(getRAMImageByTag("gout"), 0);
-  const Pinhole camera({xc, yc, zc}, {tx, ty, 0});
-  int checked = 0;
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < columns; ++x) {
-      const auto uv = camera.project({double(x), double(y), 0});
-      // The picture is read the way GFP3D draws a view: (centre − u, centre − v).
-      const double X = (columns - 1) / 2.0 - uv[0], Y = (rows - 1) / 2.0 - uv[1];
-      const float got = out[static_cast<size_t>(y) * columns + x];
-      if (X < 0.01 || Y < 0.01 || X > columns - 1.01 || Y > rows - 1.01) {
-        // Nearest sampling truncates x + 0.5 toward zero, so the image reaches back to −1.5.
-        if (X < -1.51 || Y < -1.51 || X > columns - 0.49 || Y > rows - 0.49) {
-          EXPECT_EQ(got, 0) << x << "," << y << " X " << X << " Y " << Y;
-        }
-        continue;
-      }
-      ASSERT_GT(got, 0) << x << "," << y;
-      const double gx = std::fmod(got - 1, 1000.0f), gy = std::floor((got - 1) / 1000);
-      EXPECT_LE(std::abs(gx - X), 0.51) << x << "," << y;
-      EXPECT_LE(std::abs(gy - Y), 0.51) << x << "," << y;
-      ++checked;
-    }
-  }
-  EXPECT_GT(checked, rows * columns / 4);
+  const auto [checked, nearBorder] =
+      expectPinholeView(band(getRAMImageByTag("gout"), 0), rows, columns, {30, 140, 90}, {45, 30, 0},
+                        [](int, int) { return 0.0; });
+  EXPECT_GT(checked, rows * columns * 9 / 10);
+  EXPECT_GT(nearBorder, 20);
+}
+
+TEST_F(Gtop, OrthorOverAHillAgreesWithAPinholeCamera) {
+  const int rows = 60, columns = 80;
+  codedImage("gin", rows, columns);
+  auto hill = [](int x, int y) {
+    return 25 * std::exp(-((x - 40.0) * (x - 40.0) + (y - 35.0) * (y - 35.0)) / 300);
+  };
+  std::vector<float> heights(static_cast<size_t>(rows) * columns);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x)
+      heights[static_cast<size_t>(y) * columns + x] = static_cast<float>(hill(x, y));
+  memoryImage("dem", rows, columns, 1, PIXEL_FLOAT, heights);
+  memoryImage("gout", rows, columns, 1, PIXEL_FLOAT);
+  ASSERT_EQ(gtop({"-in", "gin", "-out", "gout", "-dem", "dem", "-op", "ORTHOR", "-xc", "30", "-yc", "140",
+                  "-zc", "90", "-tx", "45", "-ty", "30"}),
+            1)
+      << console.text();
+  const auto [checked, nearBorder] =
+      expectPinholeView(band(getRAMImageByTag("gout"), 0), rows, columns, {30, 140, 90}, {45, 30, 0},
+                        [&](int x, int y) { return double(heights[static_cast<size_t>(y) * columns + x]); });
+  EXPECT_GT(checked, rows * columns * 9 / 10);
+  EXPECT_GT(nearBorder, 20);
 }
 
 TEST_F(Gtop, OrthorOverAZeroDemIsGtogrAndOffsetsShift) {

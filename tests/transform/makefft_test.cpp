@@ -159,7 +159,8 @@ TEST_F(Makefft, AFailedRunKeepsTheEarlierSpectrum) {
     answer = make({"in=" + in, "out=" + out, "b=2"});
   }
   EXPECT_EQ(answer, 0);
-  EXPECT_NE(console.text().find("write error in PutFFTFile"), std::string::npos) << console.text();
+  // The new file takes its full size at once, so the limit stops the run when it starts.
+  EXPECT_NE(console.text().find("File too large"), std::string::npos) << console.text();
   EXPECT_EQ(testing::fileBytes(out), earlier);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++files;
@@ -200,7 +201,8 @@ TEST_F(Makefft, RefusalsPrintTheirMessageAndLeaveNoFile) {
   ASSERT_EQ(::truncate(in.c_str(), 140), 0);
   console.clear();
   EXPECT_EQ(make({"in=" + in, "out=" + out}), 0);
-  EXPECT_NE(console.text().find("read in GetErdasLine"), std::string::npos) << console.text();
+  EXPECT_NE(console.text().find("read in GetErdasLine: file ends early\n"), std::string::npos)
+      << console.text();
   EXPECT_NE(::access(out.c_str(), F_OK), 0);
 }
 

@@ -39,10 +39,12 @@ enum : size_t {
   kPalette = 92,
 };
 
-// (columns × bits − 1) / 8 + 1 bytes per band-line; BIP records hold every band.
+// (columns × bits − 1) / 8 + 1 bytes per band-line (at least one byte); a record of all bands
+// (BIP, image_types.h) holds every band.
 int ownRecordBytes(const ImageHead& head, int bits) {
   const int64_t line = (static_cast<int64_t>(head.columns) * bits - 1) / 8 + 1;
-  return static_cast<int>(head.imageType == IMG_BIP ? line * head.bands : line);
+  const bool allBands = imageTypeRule(head.imageType).record == Record::allBands;
+  return static_cast<int>(allBands ? line * head.bands : line);
 }
 
 bool ownImageType(int type) {
@@ -124,21 +126,12 @@ int writeOwnHeader(int fd, int checkDisk, ImageHead* head) {
 }
 
 void registerOwnFormat() {
-  static const FormatOps kBsq{.name = "BSQ",
-                              .layout = Layout::bandSequential,
-                              .record = Record::bandLine,
-                              .swapSamples = true,
-                              .writeHeader = writeOwnHeader};
-  static const FormatOps kBil{.name = "BIL",
-                              .layout = Layout::bandInterleaved,
-                              .record = Record::bandLine,
-                              .swapSamples = true,
-                              .writeHeader = writeOwnHeader};
-  static const FormatOps kBip{.name = "BIP",
-                              .layout = Layout::pixelRows,
-                              .record = Record::allBands,
-                              .swapSamples = true,
-                              .writeHeader = writeOwnHeader};
+  static const FormatOps kBsq{
+      .name = "BSQ", .layout = Layout::bandSequential, .swapSamples = true, .writeHeader = writeOwnHeader};
+  static const FormatOps kBil{
+      .name = "BIL", .layout = Layout::bandInterleaved, .swapSamples = true, .writeHeader = writeOwnHeader};
+  static const FormatOps kBip{
+      .name = "BIP", .layout = Layout::pixelRows, .swapSamples = true, .writeHeader = writeOwnHeader};
   setFormatOps(IMG_BSQ, &kBsq);
   setFormatOps(IMG_BIL, &kBil);
   setFormatOps(IMG_BIP, &kBip);

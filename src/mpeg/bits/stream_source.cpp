@@ -17,6 +17,14 @@ constexpr uint32_t kVideoStream0 = 0x1E0;
 constexpr uint32_t kSystemHeader = 0x1BB;
 constexpr uint32_t kSequenceHeader = 0x1B3;
 constexpr int kPackHeaderSkip = 8;  // the MPEG-1 pack header; a start-code search follows
+constexpr uint8_t kTransportSync = 0x47;
+constexpr int kTransportPacket = 188;
+// A system stream has a pack header every few KiB; an elementary one has none at all.
+constexpr int64_t kSystemLayerWindow = int64_t{1} << 18;
+// Recordings repeat their sequence header at least every second or so: a file that shows none
+// this far after its first start code is no video cut at its start.
+constexpr int64_t kCutSearch = int64_t{1} << 24;
+constexpr size_t kScanBlock = size_t{1} << 16;
 
 StreamKind kindOf(uint32_t code) {
   if (code == kPackStart || code == kVideoStream0) return StreamKind::system;
@@ -63,44 +71,99 @@ void FileReader::skip(uint64_t n) {
 }
 
 void FileReader::rewind() {
-  offset_ = 0;
+  offset_ = start_;
   pos_ = length_ = 0;
 }
 
-StreamKind recogniseStream(int fd) {
-  std::vector<uint8_t> block(1 << 16);
-  uint32_t code = 0xFFFFFFFF;  // the last bytes read, for prefixes across blocks
-  for (int64_t offset = 0;; offset += static_cast<int64_t>(block.size())) {
-    const ssize_t got = readAt(fd, block.data(), block.size(), offset);
-    if (got <= 0) return StreamKind::unknown;
-    if (offset == 0 && block[0] == 0x47) return StreamKind::transport;
-    const uint8_t* p = block.data();
-    const uint8_t* end = p + got;
-    while (p < end) {
-      // The search for the 0x01 of a prefix runs at memory speed; files without video end here.
-      const uint8_t* one = static_cast<const uint8_t*>(std::memchr(p, 1, static_cast<size_t>(end - p)));
-      if (one == nullptr) {
-        for (const uint8_t* q = std::max(p, end - 3); q < end; ++q) code = (code << 8) | *q;
-        break;
-      }
-      for (const uint8_t* q = std::max(p, one - 2); q <= one; ++q) code = (code << 8) | *q;
-      p = one + 1;
-      if ((code & 0xFFFFFF) != 1 || p == end) {
-        if ((code & 0xFFFFFF) == 1 && p == end) {
-          const int next = readAt(fd, block.data(), 1, offset + got) == 1 ? block[0] : -1;
-          if (next < 0) return StreamKind::unknown;
-          return kindOf(0x100 | static_cast<uint32_t>(next));
+namespace {
+
+// Finds start codes in a file block by block; the search for the 0x01 of a prefix runs at memory
+// speed, so a file without video is passed over quickly.
+class StartCodeScanner {
+ public:
+  explicit StartCodeScanner(int fd) : fd_(fd), block_(kScanBlock) {}
+  // The offset of the first start code prefix at or after from, with its code; -1 when none.
+  int64_t next(int64_t from, uint32_t& code) {
+    for (int64_t at = from;;) {
+      const ssize_t got = readAt(fd_, block_.data(), block_.size(), at);
+      if (got < 4) return -1;
+      const uint8_t* p = block_.data();
+      const uint8_t* last = p + got - 1;  // the code byte of a prefix must lie in the block
+      for (const uint8_t* q = p + 2; q < last;) {
+        const auto* one = static_cast<const uint8_t*>(std::memchr(q, 1, static_cast<size_t>(last - q)));
+        if (one == nullptr) break;
+        if (one[-1] == 0 && one[-2] == 0) {
+          code = 0x100 | one[1];
+          return at + (one - 2 - p);
         }
-        continue;
+        q = one + 1;
       }
-      return kindOf(0x100 | *p);
+      at += got - 3;  // a prefix that starts in the last three bytes is found in the next block
     }
   }
+
+ private:
+  int fd_;
+  std::vector<uint8_t> block_;
+};
+
+bool isTransportStream(int fd) {
+  uint8_t bytes[kTransportPacket + 1];
+  const ssize_t got = readAt(fd, bytes, sizeof bytes, 0);
+  return got > 0 && bytes[0] == kTransportSync &&
+         (got <= kTransportPacket || bytes[kTransportPacket] == kTransportSync);
 }
 
-std::unique_ptr<ByteSource> makeSource(int fd, bool system) {
-  if (system) return std::make_unique<PacketSource>(fd);
-  return std::make_unique<ElementarySource>(fd);
+// A stream that begins inside a picture: its first sequence header, unless packs or video
+// packets follow soon after, which make it a system stream read from the first of them.
+StreamStart recogniseCutStream(StartCodeScanner& scan, int64_t at, uint32_t code) {
+  int64_t sequence = -1;
+  for (const int64_t first = at; at >= 0; at = scan.next(at + 3, code)) {
+    if (code == kPackStart || code == kVideoStream0) return {StreamKind::system, at, true};
+    if (code == kSequenceHeader && sequence < 0) sequence = at;
+    if (sequence >= 0 ? at - sequence > kSystemLayerWindow : at - first > kCutSearch) break;
+  }
+  if (sequence < 0) return {};
+  return {StreamKind::elementary, sequence, false};
+}
+
+}  // namespace
+
+StreamStart recogniseStream(int fd) {
+  if (isTransportStream(fd)) return {StreamKind::transport};
+  StartCodeScanner scan(fd);
+  uint32_t code = 0;
+  const int64_t at = scan.next(0, code);
+  if (at < 0) return {};
+  const StreamKind kind = kindOf(code);
+  if (kind != StreamKind::unknown) return {kind};
+  return recogniseCutStream(scan, at, code);
+}
+
+size_t FromSequenceHeader::read(uint8_t* out, size_t max) {
+  static constexpr uint8_t kHeaderCode[4] = {0x00, 0x00, 0x01, 0xB3};
+  while (!found_) {
+    uint8_t b;
+    if (source_->read(&b, 1) == 0) return 0;
+    code_ = (code_ << 8) | b;
+    found_ = code_ == kSequenceHeader;
+    if (found_) pending_ = 4;
+  }
+  size_t n = 0;
+  for (; pending_ > 0 && n < max; --pending_) out[n++] = kHeaderCode[4 - pending_];
+  if (n < max) n += source_->read(out + n, max - n);
+  return n;
+}
+
+std::unique_ptr<ByteSource> makeSource(int fd, bool system, int64_t start, bool toSequenceHeader) {
+  std::unique_ptr<ByteSource> source;
+  if (system) {
+    source = std::make_unique<PacketSource>(fd, start);
+  } else {
+    source = std::make_unique<ElementarySource>(fd, start);
+  }
+  if (toSequenceHeader) return std::make_unique<FromSequenceHeader>(std::move(source));
+  return source;
 }
 
 size_t PacketSource::read(uint8_t* out, size_t max) {

@@ -21,7 +21,8 @@ std::string rewindStreams(VideoDecoder& d, const DecoderSettings& settings, cons
                           const std::string& enhancementPath) {
   d.resetStreamState();
   if (!openOrRewind(d.base, mainPath)) return "Base layer input file " + mainPath + " not found\n";
-  switch (recogniseStream(d.base.fd)) {
+  d.base.start = recogniseStream(d.base.fd);
+  switch (d.base.start.kind) {
     case StreamKind::transport:
       return "Decoder currently does not parse transport streams\n";
     case StreamKind::unknown:

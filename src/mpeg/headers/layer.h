@@ -13,13 +13,14 @@ namespace vorn::mpeg {
 struct Layer {
   int fd = -1;
   bool system = false;  // the stream is an MPEG-1 system or MPEG-2 PES stream
+  StreamStart start;    // of the main stream: where its video begins
   std::unique_ptr<ByteSource> source;
   BitReader bits;
   LayerHeaders headers;
 
-  // Starts reading from the start of the file, through the packet layer when system is set.
+  // Starts reading from the start of the video, through the packet layer when system is set.
   void restart() {
-    source = makeSource(fd, system);
+    source = makeSource(fd, system, start.offset, start.toSequenceHeader);
     bits.attach(source.get());
   }
   void close();

@@ -1,6 +1,7 @@
 // The exported C interface of the decoder: thin covers of the runs, each catching what it runs.
 #include <string>
 
+#include "core/boundary.h"
 #include "core/console.h"
 #include "mpeg/bits/error.h"
 #include "mpeg/image/mpeg_image.h"
@@ -14,21 +15,12 @@ vorn::mpeg::MpegObj* self(MpegObj* handle) {
   return reinterpret_cast<vorn::mpeg::MpegObj*>(handle);
 }
 
-template <class Body, class Result>
-Result guarded(Result failure, Body&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
-
 }  // namespace
 
 extern "C" {
 
 [[gnu::visibility("default")]] MpegObj* mpegCreate(void) {
-  return guarded(static_cast<MpegObj*>(nullptr), [] {
+  return vorn::cBoundary(static_cast<MpegObj*>(nullptr), [] {
     auto* o = new vorn::mpeg::MpegObj;
     o->options.outputType = vorn::mpeg::kDisplay;
     return reinterpret_cast<MpegObj*>(o);
@@ -37,7 +29,7 @@ extern "C" {
 
 [[gnu::visibility("default")]] int mpegDelete(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
-  return guarded(0, [&] {
+  return vorn::cBoundary(0, [&] {
     vorn::mpeg::deleteDecoder(o);
     return 0;
   });
@@ -64,7 +56,7 @@ extern "C" {
 }
 
 [[gnu::visibility("default")]] void setDefMpegRimgName(const char* name) {
-  guarded(0, [&] {
+  vorn::cBoundary(0, [&] {
     vorn::mpeg::defaultDisplayName() = std::string(name == nullptr ? "" : name).substr(0, 255);
     return 0;
   });
@@ -84,7 +76,7 @@ extern "C" {
 [[gnu::visibility("default")]] int mpegConfig(MpegObj* handle, int argc, const char** argv) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return 1;
-  return guarded(1, [&] {
+  return vorn::cBoundary(1, [&] {
     const int result = vorn::mpeg::configure(*o, argc, argv);
     vorn::mpeg::endRun(o);
     return result;
@@ -116,7 +108,7 @@ extern "C" {
 [[gnu::visibility("default")]] int mpegRewind(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return -1;
-  return guarded(-1, [&] {
+  return vorn::cBoundary(-1, [&] {
     const int result = vorn::mpeg::rewind(*o);
     if (result < 0 && !o->errorText.empty()) vorn::mpeg::sayError(o->errorText);
     return result;
@@ -126,32 +118,33 @@ extern "C" {
 [[gnu::visibility("default")]] int mpeg2dNextFrame(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return 0;
-  return guarded(0, [&] { return vorn::mpeg::nextFrame(*o); });
+  return vorn::cBoundary(0, [&] { return vorn::mpeg::nextFrame(*o); });
 }
 
 [[gnu::visibility("default")]] int do_video_sequence(MpegObj* handle, int count, int show) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return 0;
-  return guarded(0, [&] { return vorn::mpeg::decodeSequence(*o, count, show); });
+  return vorn::cBoundary(0, [&] { return vorn::mpeg::decodeSequence(*o, count, show); });
 }
 
 [[gnu::visibility("default")]] int imgMPEG(int fd, ImageHead* head) {
   if (head == nullptr) return 0;
-  return guarded(0, [&] { return vorn::mpeg::probeMpeg(fd, head->path, head, nullptr) == IMG_MPEG ? 1 : 0; });
+  return vorn::cBoundary(
+      0, [&] { return vorn::mpeg::probeMpeg(fd, head->path, head, nullptr) == IMG_MPEG ? 1 : 0; });
 }
 
 [[gnu::visibility("default")]] int mpegObjCreate(RAMImage* image) {
-  return guarded(0, [&] { return vorn::mpeg::bindImageDecoder(image) ? 1 : 0; });
+  return vorn::cBoundary(0, [&] { return vorn::mpeg::bindImageDecoder(image) ? 1 : 0; });
 }
 
 [[gnu::visibility("default")]] int mpegSeek(RAMImage* image, int n) {
   if (image == nullptr) return -1;
-  return guarded(-1, [&] { return vorn::mpeg::seekImage(image, n); });
+  return vorn::cBoundary(-1, [&] { return vorn::mpeg::seekImage(image, n); });
 }
 
 [[gnu::visibility("default")]] void mpegDestroy(RAMImage* image) {
   if (image == nullptr) return;
-  guarded(0, [&] {
+  vorn::cBoundary(0, [&] {
     vorn::mpeg::destroyImageDecoder(image);
     return 0;
   });

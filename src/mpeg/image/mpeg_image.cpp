@@ -19,7 +19,8 @@ int describeStream(int fd, ImageHead* head) {
   d.base.fd = fd;
   std::string problem;
   try {
-    const StreamKind kind = recogniseStream(fd);
+    d.base.start = recogniseStream(fd);
+    const StreamKind kind = d.base.start.kind;
     if (kind == StreamKind::system || kind == StreamKind::elementary) {
       d.base.system = kind == StreamKind::system;
       d.base.restart();
@@ -48,7 +49,6 @@ constexpr FormatOps kMpegOps = [] {
   FormatOps ops;
   ops.name = "MPEG";
   ops.layout = Layout::volumes;
-  ops.record = Record::bandLine;
   ops.opened = bindImageDecoder;
   ops.seekVolume = seekImage;
   return ops;

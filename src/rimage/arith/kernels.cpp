@@ -1,60 +1,69 @@
 #include "rimage/arith/kernels.h"
 
+#include <iterator>
+
+#include "vorn/image.h"
+
 namespace vorn {
 
 namespace {
 
 using namespace ops;
 
-constexpr RimgOpRow rimgOp[] = {
-    opRow<Assign>("=", 1),
-    opRow<Add>("+", 1),
-    opRow<Subtract>("-", 1),
-    opRow<Multiply>("*", 1),
-    opRow<MultiplyAdd>("*", 2),
-    opRow<Divide>("/", 1),
-    opRow<Complement>("!", 0),
-    opRow<And>("&", 1),
-    opRow<Or>("|", 1),
-    opRow<Power>("^", 1),
-    opRow<Linear>("lini", 4),
-    opRow<IntegerDivide>("idiv", 1),
-    opRow<Minimum>("min", 1),
-    opRow<Maximum>("max", 1),
-    opRow<Xor>("xor", 1),
-    opRow<Modulo>("%", 1),
-    opRow<Choose3<Equal>>("==", 3),
-    opRow<Choose3<LessEqual>>("<=", 3),
-    opRow<Choose3<Less>>("<", 3),
-    opRow<Choose3<GreaterEqual>>(">=", 3),
-    opRow<Choose3<Greater>>(">", 3),
-    opRow<Choose2<Equal>>("==", 2),
-    opRow<Choose2<LessEqual>>("<=", 2),
-    opRow<Choose2<Less>>("<", 2),
-    opRow<Choose2<GreaterEqual>>(">=", 2),
-    opRow<Choose2<Greater>>(">", 2),
-    opRow<Choose1<Equal>>("==", 1),
-    opRow<Choose1<LessEqual>>("<=", 1),
-    opRow<Choose1<Less>>("<", 1),
-    opRow<Choose1<GreaterEqual>>(">=", 1),
-    opRow<Choose1<Greater>>(">", 1),
-    opRow<Negate>("neg", 0),
-    opRow<Assign>("init", 1),
-    opRow<InitX>("initx", 0),
-    opRow<InitY>("inity", 0),
-    opRow<InitXY>("initxy", 0),
-    opRow<Random>("rand", 1),
-    opRow<Ring>("ring", 0),
-};
+// The operators in their fixed order: type, word and operand count; the name and operand count
+// together select a row.
+#define VORN_RIMG_OPERATORS(ROW)      \
+  ROW(Assign, "=", 1)                 \
+  ROW(Add, "+", 1)                    \
+  ROW(Subtract, "-", 1)               \
+  ROW(Multiply, "*", 1)               \
+  ROW(MultiplyAdd, "*", 2)            \
+  ROW(Divide, "/", 1)                 \
+  ROW(Complement, "!", 0)             \
+  ROW(And, "&", 1)                    \
+  ROW(Or, "|", 1)                     \
+  ROW(Power, "^", 1)                  \
+  ROW(Linear, "lini", 4)              \
+  ROW(IntegerDivide, "idiv", 1)       \
+  ROW(Minimum, "min", 1)              \
+  ROW(Maximum, "max", 1)              \
+  ROW(Xor, "xor", 1)                  \
+  ROW(Modulo, "%", 1)                 \
+  ROW(Choose3<Equal>, "==", 3)        \
+  ROW(Choose3<LessEqual>, "<=", 3)    \
+  ROW(Choose3<Less>, "<", 3)          \
+  ROW(Choose3<GreaterEqual>, ">=", 3) \
+  ROW(Choose3<Greater>, ">", 3)       \
+  ROW(Choose2<Equal>, "==", 2)        \
+  ROW(Choose2<LessEqual>, "<=", 2)    \
+  ROW(Choose2<Less>, "<", 2)          \
+  ROW(Choose2<GreaterEqual>, ">=", 2) \
+  ROW(Choose2<Greater>, ">", 2)       \
+  ROW(Choose1<Equal>, "==", 1)        \
+  ROW(Choose1<LessEqual>, "<=", 1)    \
+  ROW(Choose1<Less>, "<", 1)          \
+  ROW(Choose1<GreaterEqual>, ">=", 1) \
+  ROW(Choose1<Greater>, ">", 1)       \
+  ROW(Negate, "neg", 0)               \
+  ROW(Assign, "init", 1)              \
+  ROW(InitX, "initx", 0)              \
+  ROW(InitY, "inity", 0)              \
+  ROW(InitXY, "initxy", 0)            \
+  ROW(Random, "rand", 1)              \
+  ROW(Ring, "ring", 0)
+
+#define VORN_KERNEL_ROW(Op, name, operands) opRow<Op>(name, operands),
+constexpr RimgOpRow kOperators[] = {VORN_RIMG_OPERATORS(VORN_KERNEL_ROW)};
+#undef VORN_KERNEL_ROW
 
 }  // namespace
 
 std::span<const RimgOpRow> rimgOpTable() {
-  return rimgOp;
+  return kOperators;
 }
 
 const RimgOpRow* rimgObjParseOP(std::string_view name, int count) {
-  for (const RimgOpRow& row : rimgOp) {
+  for (const RimgOpRow& row : kOperators) {
     if (row.operands == count && name == row.name) return &row;
   }
   return nullptr;
@@ -67,3 +76,13 @@ RowContext rowContextFromVector(const float* e) {
 }
 
 }  // namespace vorn
+
+using namespace vorn::ops;
+
+// The table as other extensions see it: word, operand count and the function of one pixel,
+// ending with a row without name.
+#define VORN_EXPORTED_ROW(Op, name, operands) {name, operands, vorn::pixelFunction<Op>},
+extern "C" [[gnu::visibility("default")]] const RimgOp rimgOp[] = {
+    VORN_RIMG_OPERATORS(VORN_EXPORTED_ROW){nullptr, 0, nullptr}};
+#undef VORN_EXPORTED_ROW
+static_assert(std::size(rimgOp) == std::size(vorn::kOperators) + 1);

@@ -6,6 +6,7 @@ Run from this folder; the tests need none of the tools."""
 import os
 import struct
 import subprocess
+import sys
 
 import numpy as np
 from osgeo import gdal
@@ -159,6 +160,53 @@ def jpegs():
             os.remove(f)
 
 
+def optimised_gifs():
+    # Animations as most tools write them: after a full first frame, each frame redraws only the
+    # rectangle that changed, with a colour table of its own (ImageMagick's frame optimisation),
+    # or with the unchanged pixels of the rectangle transparent over the global table. In
+    # optimised-many the frames show more than 256 colours at once. Beside each, every frame as
+    # Pillow composes it.
+    from PIL import Image, ImageDraw
+    y, x = np.mgrid[0:18, 0:24]
+    backgrounds = {'optimised': np.stack([x * 10, (y // 2) * 28, np.full_like(x, 100)], -1),
+                   'optimised-many': np.stack([x * 10, y * 14, np.full_like(x, 100)], -1)}
+    for name, background in backgrounds.items():
+        pngs = []
+        for k in range(4):
+            im = Image.fromarray(background.astype(np.uint8))
+            d = ImageDraw.Draw(im)
+            d.rectangle([3 + 3 * k, 3 + 2 * k, 9 + 3 * k, 9 + 2 * k], fill=(250 - 50 * k, 40 * k, 200))
+            d.rectangle([1, 1, 2, 2], fill=(60 * k, 255, 60 * k))
+            im.save(f'opt{k}.png')
+            pngs.append(f'opt{k}.png')
+        run('convert', '-delay', '10', *pngs, '-layers', 'OptimizeFrame', name + '.gif')
+        if name == 'optimised':
+            run('convert', '-delay', '10', *pngs, '-layers', 'Optimize', 'optimised-clear.gif')
+        for png in pngs:
+            os.remove(png)
+    for name in ('optimised', 'optimised-many', 'optimised-clear'):
+        im = Image.open(name + '.gif')
+        for k in range(im.n_frames):
+            im.seek(k)
+            np.asarray(im.convert('RGB')).tofile(f'{name}{k + 1}.expect')
+
+
+def cut_jpegs():
+    # A JPEG whole, and as Pillow decodes it cut at half (the rows that arrived, the rest as
+    # libjpeg fills what is missing); without its end marker it decodes whole.
+    from PIL import Image, ImageFile
+    rng = np.random.default_rng(3)
+    y, x = np.mgrid[0:64, 0:96]
+    rgb = np.stack([(x * 4) % 256, (y * 5) % 256, ((x + y) * 3) % 256], -1) + rng.integers(0, 40, (64, 96, 3))
+    Image.fromarray(np.clip(rgb, 0, 255).astype(np.uint8)).save('cut.jpg', quality=90)
+    data = open('cut.jpg', 'rb').read()
+    ImageFile.LOAD_TRUNCATED_IMAGES = True
+    np.asarray(Image.open('cut.jpg').convert('RGB')).tofile('cut.expect')
+    open('half.jpg', 'wb').write(data[:len(data) // 2])
+    np.asarray(Image.open('half.jpg').convert('RGB')).tofile('cut-half.expect')
+    os.remove('half.jpg')
+
+
 def bmps():
     rgb = pattern(5, 7, 3, seed=50)
     rgb.tofile('b.rgb')
@@ -264,9 +312,14 @@ def fft():
     expect('spectrum', data)
 
 
-for make in (tiffs, gifs, jpegs, bmps, netpbm, erdas_elas, dicoms, fft):
-    make()
-for f in os.listdir('.'):
-    if f.endswith('.aux.xml'):
-        os.remove(f)
-open('fixtures.tcl', 'w').write('# Facts the tools report about the fixtures.\n' + '\n'.join(facts) + '\n')
+if __name__ == '__main__':
+    # With names (make_fixtures.py cut_jpegs) only those are made again, and the facts stay as they are.
+    makers = (tiffs, gifs, optimised_gifs, jpegs, cut_jpegs, bmps, netpbm, erdas_elas, dicoms, fft)
+    chosen = [m for m in makers if m.__name__ in sys.argv[1:]] if len(sys.argv) > 1 else makers
+    for make in chosen:
+        make()
+    for f in os.listdir('.'):
+        if f.endswith('.aux.xml'):
+            os.remove(f)
+    if chosen is makers:
+        open('fixtures.tcl', 'w').write('# Facts the tools report about the fixtures.\n' + '\n'.join(facts) + '\n')

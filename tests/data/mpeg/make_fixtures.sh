@@ -18,10 +18,18 @@ enc m2mat.m2v -c:v mpeg2video -bf 1 -g 5 -q:v 4 -dc 11 \
 enc m2il.m2v -c:v mpeg2video -bf 2 -g 5 -q:v 3 -flags +ildct+ilme -top 1
 enc m2422.m2v -c:v mpeg2video -bf 1 -g 5 -q:v 3 -pix_fmt yuv422p -flags +ildct+ilme
 enc m1sys.mpg -c:v mpeg1video -bf 1 -g 5 -q:v 4 -f mpeg
+# Closed groups, each after a sequence header: a stream cut at its start decodes from the next one.
+src="-f lavfi -i testsrc2=size=56x40:rate=25 -frames:v 8"
+gops="-bf 1 -g 4 -flags +cgop -sc_threshold 1000000000 -q:v 3"
+ffmpeg -hide_banner -loglevel error -y $src -c:v mpeg1video $gops gops.m1v
+ffmpeg -hide_banner -loglevel error -y $src -c:v mpeg2video $gops gops2.m2v
+src="-f lavfi -i testsrc2=size=56x40:rate=25"
 ffmpeg -hide_banner -loglevel error -y $src -f lavfi -i sine=frequency=440:sample_rate=48000 -frames:v 7 -t 0.28 \
   -c:v mpeg2video -bf 1 -g 5 -q:v 4 -c:a mp2 -f vob m2ps.vob
 
-for f in m1.m1v m1esc.m1v m2.m2v m2rare.m2v m2nl.m2v m2mat.m2v m2il.m2v m1sys.mpg m2ps.vob; do dec $f yuv420p; done
+for f in m1.m1v m1esc.m1v m2.m2v m2rare.m2v m2nl.m2v m2mat.m2v m2il.m2v m1sys.mpg m2ps.vob gops.m1v gops2.m2v; do
+  dec $f yuv420p
+done
 dec m2422.m2v yuv422p
 
 # Hand-built streams: what an encoder does not write. ffmpeg decodes the single-layer ones.

@@ -1,0 +1,172 @@
+#include "display/render/packing.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace vorn {
+namespace {
+
+void channelParts(unsigned long mask, uint32_t* parts) {
+  if (mask == 0) {
+    std::memset(parts, 0, 256 * sizeof(uint32_t));
+    return;
+  }
+  const int shift = std::countr_zero(mask);
+  const int bits = std::popcount(mask);
+  for (int level = 0; level < 256; ++level) {
+    uint32_t value;
+    if (bits <= 8) {
+      value = static_cast<uint32_t>(level) >> (8 - bits);
+    } else {
+      // Wider channels (10-bit visuals): repeat the level's top bits below it.
+      value = static_cast<uint32_t>(level) << (bits - 8);
+      value |= static_cast<uint32_t>(level) >> (16 - bits > 0 ? 16 - bits : 0);
+    }
+    parts[level] = static_cast<uint32_t>((static_cast<unsigned long>(value) << shift) & mask);
+  }
+}
+
+template <int Bytes>
+void storePixels(const uint32_t (*parts)[256], const unsigned char* l0, const unsigned char* l1,
+                 const unsigned char* l2, int count, unsigned char* out) {
+  for (int i = 0; i < count; ++i) {
+    const uint32_t pixel = parts[0][l0[i]] | parts[1][l1[i]] | parts[2][l2[i]];
+    if constexpr (Bytes == 4) {
+      std::memcpy(out + 4 * i, &pixel, 4);
+    } else if constexpr (Bytes == 2) {
+      const uint16_t word = static_cast<uint16_t>(pixel);
+      std::memcpy(out + 2 * i, &word, 2);
+    } else if constexpr (Bytes == 3) {
+      // Host order within the three bytes, as the XImage's byte order is the host's.
+      if constexpr (std::endian::native == std::endian::little) {
+        out[3 * i] = static_cast<unsigned char>(pixel);
+        out[3 * i + 1] = static_cast<unsigned char>(pixel >> 8);
+        out[3 * i + 2] = static_cast<unsigned char>(pixel >> 16);
+      } else {
+        out[3 * i] = static_cast<unsigned char>(pixel >> 16);
+        out[3 * i + 1] = static_cast<unsigned char>(pixel >> 8);
+        out[3 * i + 2] = static_cast<unsigned char>(pixel);
+      }
+    } else {
+      out[i] = static_cast<unsigned char>(pixel);
+    }
+  }
+}
+
+}  // namespace
+
+void makePacking(const Visual* visual, int bitsPerPixel, const unsigned long* pixels, int pixelCount,
+                 PixelPacking& packing) {
+  packing.bytesPerPixel = bitsPerPixel <= 8 ? 1 : (bitsPerPixel + 7) / 8;
+  if (packing.bytesPerPixel > 4) packing.bytesPerPixel = 4;
+  const int c_class = visual->c_class;
+  packing.cells = c_class != TrueColor && c_class != DirectColor;
+  packing.pixels = pixels;
+  packing.pixelCount = pixelCount;
+  if (packing.cells) return;
+  channelParts(visual->red_mask, packing.parts[0]);
+  channelParts(visual->green_mask, packing.parts[1]);
+  channelParts(visual->blue_mask, packing.parts[2]);
+}
+
+void packRow(const PixelPacking& packing, const unsigned char* l0, const unsigned char* l1,
+             const unsigned char* l2, int count, unsigned char* out) {
+  if (packing.cells) {
+    const int last = packing.pixelCount - 1;
+    for (int i = 0; i < count; ++i) {
+      const int cell = l0[i] < last ? l0[i] : last;
+      const unsigned long pixel = cell >= 0 && packing.pixels != nullptr ? packing.pixels[cell] : 0;
+      if (packing.bytesPerPixel == 1) {
+        out[i] = static_cast<unsigned char>(pixel);
+      } else {
+        const uint32_t p = static_cast<uint32_t>(pixel);
+        std::memcpy(out + packing.bytesPerPixel * i, &p, static_cast<size_t>(packing.bytesPerPixel));
+      }
+    }
+    return;
+  }
+  switch (packing.bytesPerPixel) {
+    case 4:
+      storePixels<4>(packing.parts, l0, l1, l2, count, out);
+      break;
+    case 3:
+      storePixels<3>(packing.parts, l0, l1, l2, count, out);
+      break;
+    case 2:
+      storePixels<2>(packing.parts, l0, l1, l2, count, out);
+      break;
+    default:
+      storePixels<1>(packing.parts, l0, l1, l2, count, out);
+  }
+}
+
+void packZeros(const PixelPacking& packing, int count, unsigned char* out) {
+  std::memset(out, 0, static_cast<size_t>(count) * static_cast<size_t>(packing.bytesPerPixel));
+}
+
+}  // namespace vorn
+
+namespace vorn {
+namespace {
+
+template <int Bytes>
+inline void putPixel(unsigned char* out, int i, uint32_t pixel) {
+  if constexpr (Bytes == 4) {
+    std::memcpy(out + 4 * i, &pixel, 4);
+  } else if constexpr (Bytes == 2) {
+    const uint16_t word = static_cast<uint16_t>(pixel);
+    std::memcpy(out + 2 * i, &word, 2);
+  } else {
+    constexpr bool little = std::endian::native == std::endian::little;
+    out[3 * i] = static_cast<unsigned char>(little ? pixel : pixel >> 16);
+    out[3 * i + 1] = static_cast<unsigned char>(pixel >> 8);
+    out[3 * i + 2] = static_cast<unsigned char>(little ? pixel >> 16 : pixel);
+  }
+}
+
+template <int Bytes>
+void fusedRow(const uint32_t (*p)[256], const unsigned char* const* lines, const int* map, int first, int end,
+              int count, unsigned char* out) {
+  const uint32_t outside = p[0][0] | p[1][0] | p[2][0];
+  for (int i = 0; i < std::min(first, count); ++i) putPixel<Bytes>(out, i, outside);
+  for (int i = std::max(end, first); i < count; ++i) putPixel<Bytes>(out, i, outside);
+  static const unsigned char zeros[1] = {0};
+  const unsigned char* l0 = lines[0] != nullptr ? lines[0] : zeros;
+  const unsigned char* l1 = lines[1] != nullptr ? lines[1] : zeros;
+  const unsigned char* l2 = lines[2] != nullptr ? lines[2] : zeros;
+  const int m0 = lines[0] != nullptr, m1 = lines[1] != nullptr, m2 = lines[2] != nullptr;
+  const bool step = end - first > 1 && map[end - 1] - map[first] == end - 1 - first;
+  if (step && m0 && m1 && m2) {
+    // Unzoomed: the map is skipped.
+    const unsigned char* a = l0 + map[first];
+    const unsigned char* b = l1 + map[first];
+    const unsigned char* c = l2 + map[first];
+    const int n = end - first;
+    unsigned char* o = out + static_cast<size_t>(first) * Bytes;
+    for (int i = 0; i < n; ++i) putPixel<Bytes>(o, i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
+    return;
+  }
+  for (int i = first; i < end; ++i) {
+    const int x = map[i];
+    putPixel<Bytes>(out, i, p[0][l0[x * m0]] | p[1][l1[x * m1]] | p[2][l2[x * m2]]);
+  }
+}
+
+}  // namespace
+
+void packFused(const uint32_t (*parts)[256], const unsigned char* const* lines, const int* map, int first,
+               int end, int count, int bytesPerPixel, unsigned char* out) {
+  switch (bytesPerPixel) {
+    case 4:
+      fusedRow<4>(parts, lines, map, first, end, count, out);
+      break;
+    case 3:
+      fusedRow<3>(parts, lines, map, first, end, count, out);
+      break;
+    default:
+      fusedRow<2>(parts, lines, map, first, end, count, out);
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,169 @@
+#include "display/render/strips.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "display/master.h"
+
+// A ring of regions of shared memory: the rows of one strip are computed while the server still
+// copies those before, and a region is written again only after a round trip has shown the server
+// done with it. Within a few MiB the ring holds a whole view, which then waits for no round trip.
+struct StripMemory {
+  explicit StripMemory(Display* d) : display(d) {}
+  Display* display;
+  std::vector<unsigned char> plain;  // when nothing is shared
+  bool refused = false;              // the server shares no memory with us: never asked again
+  XShmSegmentInfo segment{};
+  size_t region = 0;  // bytes of one region; 0 while nothing is attached
+  int regions = 0;
+  XImage* image = nullptr;
+  int current = 0;
+  int unsynced = 0;  // strips sent since the last round trip: the regions before current
+};
+
+namespace vorn {
+namespace {
+
+constexpr size_t kRingBytes = size_t{8} << 20;
+
+int noteFailure(ClientData data, XErrorEvent*) {
+  *static_cast<int*>(data) = 1;
+  return 0;
+}
+
+void detach(StripMemory& s) {
+  if (s.region == 0) return;
+  if (s.image != nullptr) {
+    s.image->data = nullptr;
+    XDestroyImage(s.image);
+    s.image = nullptr;
+  }
+  XShmDetach(s.display, &s.segment);
+  XSync(s.display, False);
+  shmdt(s.segment.shmaddr);
+  s.segment = XShmSegmentInfo{};
+  s.region = 0;
+  s.unsynced = 0;
+}
+
+// Layouts the server reads as we write them: pixels of whole bytes in the host's order.
+bool sharable(Display* display, const XImage* scratch) {
+  const int one = 1;
+  const int host = *reinterpret_cast<const char*>(&one) ? LSBFirst : MSBFirst;
+  return scratch->format == ZPixmap && scratch->bits_per_pixel >= 8 && ImageByteOrder(display) == host &&
+         XShmQueryExtension(display);
+}
+
+// Attaches a ring of regions of bytes each, enough for a view of strips strips where they fit in
+// kRingBytes; false (and refused) when the server cannot share them.
+bool attach(StripMemory& s, GimgMaster* m, const XImage* scratch, size_t bytes, int strips) {
+  const size_t fit = kRingBytes / std::max<size_t>(bytes, 1);
+  const int regions = static_cast<int>(std::clamp<size_t>(std::min<size_t>(fit, strips + 1), 2, 16));
+  const size_t size = static_cast<size_t>(regions) * bytes;
+  const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  if (id < 0) {
+    s.refused = true;
+    return false;
+  }
+  void* address = shmat(id, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    shmctl(id, IPC_RMID, nullptr);
+    s.refused = true;
+    return false;
+  }
+  s.segment.shmid = id;
+  s.segment.shmaddr = static_cast<char*>(address);
+  s.segment.readOnly = True;
+  // A server on another machine answers the attachment with an error, which arrives later.
+  int failed = 0;
+  Tk_ErrorHandler handler = Tk_CreateErrorHandler(s.display, -1, -1, -1, noteFailure, &failed);
+  const bool sent = XShmAttach(s.display, &s.segment) != 0;
+  XSync(s.display, False);
+  Tk_DeleteErrorHandler(handler);
+  // Marked for removal at once: the segment goes when both sides have detached, even after a crash.
+  shmctl(id, IPC_RMID, nullptr);
+  if (sent && !failed) {
+    s.image = XShmCreateImage(s.display, m->visual, static_cast<unsigned>(scratch->depth), ZPixmap, nullptr,
+                              &s.segment, static_cast<unsigned>(scratch->width),
+                              static_cast<unsigned>(scratch->height));
+  }
+  if (!sent || failed || s.image == nullptr || s.image->bytes_per_line != scratch->bytes_per_line ||
+      s.image->bits_per_pixel != scratch->bits_per_pixel) {
+    if (sent && !failed) {
+      s.region = bytes;  // so that detach undoes the attachment
+      detach(s);
+    } else {
+      shmdt(address);
+      s.segment = XShmSegmentInfo{};
+    }
+    s.refused = true;
+    return false;
+  }
+  s.region = bytes;
+  s.regions = regions;
+  s.current = 0;
+  s.unsynced = 0;
+  return true;
+}
+
+}  // namespace
+
+StripSender::StripSender(GimgMaster* m, XImage* scratch, GC gc, size_t bytes, int strips)
+    : m_(m), scratch_(scratch), gc_(gc) {
+  if (m->strips == nullptr) m->strips = new StripMemory(m->display);
+  memory_ = m->strips;
+  StripMemory& s = *memory_;
+  shared_ = false;
+  if (!s.refused && sharable(s.display, scratch)) {
+    if (s.region != 0 && (s.region < bytes || s.image->width != scratch->width ||
+                          s.image->height != scratch->height || s.image->depth != scratch->depth)) {
+      detach(s);
+    }
+    shared_ = s.region != 0 || attach(s, m, scratch, bytes, strips);
+  }
+  if (shared_) {
+    s.plain = std::vector<unsigned char>();
+    buffer_ = reinterpret_cast<unsigned char*>(s.segment.shmaddr) + static_cast<size_t>(s.current) * s.region;
+  } else {
+    if (s.plain.size() < bytes) s.plain.resize(bytes);
+    buffer_ = s.plain.data();
+  }
+}
+
+void StripSender::send(Drawable drawable, int width, int height, int x, int y) {
+  StripMemory& s = *memory_;
+  if (!shared_) {
+    scratch_->data = reinterpret_cast<char*>(buffer_);
+    XPutImage(m_->display, drawable, gc_, scratch_, 0, 0, x, y, static_cast<unsigned>(width),
+              static_cast<unsigned>(height));
+    scratch_->data = nullptr;
+    return;
+  }
+  // The region after this one takes the next strip: it must not be among those still unsynced.
+  if (s.unsynced == s.regions - 1) {
+    XSync(s.display, False);
+    s.unsynced = 0;
+  }
+  s.image->data = reinterpret_cast<char*>(buffer_);
+  XShmPutImage(s.display, drawable, gc_, s.image, 0, 0, x, y, static_cast<unsigned>(width),
+               static_cast<unsigned>(height), False);
+  s.image->data = nullptr;
+  ++s.unsynced;
+  s.current = (s.current + 1) % s.regions;
+  buffer_ = reinterpret_cast<unsigned char*>(s.segment.shmaddr) + static_cast<size_t>(s.current) * s.region;
+}
+
+}  // namespace vorn
+
+extern "C" void gimgReleaseStrips(GimgMaster* m) {
+  if (m->strips == nullptr) return;
+  vorn::detach(*m->strips);
+  delete m->strips;
+  m->strips = nullptr;
+}
