@@ -33,8 +33,7 @@ struct DistJob {
   int band = 0, rows = 0, columns = 0;
   std::array<bool, 256> selected{};
   float blur = 0;
-  std::vector<double> bounds;  // row work of the fast scan
-  std::vector<int32_t> sites;
+  EnvelopeWork envelope;  // row work of the fast scan
 };
 
 ImageHold openOutput(const char* id, const ImageHead& input) {
@@ -89,16 +88,9 @@ void updateVertical(DistJob& job, int row, std::vector<uint8_t>& classes, std::v
   }
 }
 
-// The blur draws one random number a pixel in scan order, so it keeps the written scans.
-void distanceRow(DistJob& job, std::span<const int32_t> vertical, std::span<uint8_t> d) {
-  if (job.blur != 0) {
-    rowDistances(vertical, d, job.blur);
-  } else {
-    rowDistancesFast(vertical, d, job.bounds, job.sites);
-  }
-}
-
-void distCalc(DistJob& job) {
+// The blur draws one random number a pixel in scan order, so it keeps both scans of every row:
+// downward on the distances above, upward on those below, each pixel the smaller result.
+void distCalcBlurred(DistJob& job) {
   const int rows = job.rows, w = job.columns;
   std::vector<uint8_t> classes(w), plane(static_cast<size_t>(rows) * w);
   std::vector<int32_t> vertical(w, kFarDistance);
@@ -107,7 +99,7 @@ void distCalc(DistJob& job) {
     updateVertical(job, r, classes, vertical);
     uint8_t* d = plane.data() + static_cast<size_t>(r) * w;
     std::fill(d, d + w, 255);
-    distanceRow(job, vertical, {d, static_cast<size_t>(w)});
+    rowDistances(vertical, {d, static_cast<size_t>(w)}, job.blur);
     meter.advance(r + 1);
   }
   std::fill(vertical.begin(), vertical.end(), kFarDistance);
@@ -116,12 +108,49 @@ void distCalc(DistJob& job) {
   for (int r = rows - 1; r >= 0; --r) {
     updateVertical(job, r, classes, vertical);
     uint8_t* d = plane.data() + static_cast<size_t>(r) * w;
-    distanceRow(job, vertical, {d, static_cast<size_t>(w)});
+    rowDistances(vertical, {d, static_cast<size_t>(w)}, job.blur);
     if (r < outRows) putByteBILData(out, r, 0, w, 0, d);
     meter.advance(2.0 * rows - r);
   }
+}
+
+// Without blur: the downward pass keeps each pixel's vertical distance to the nearest selected
+// pixel above (saturated, so a byte), and the upward pass scans each row once on the nearer of
+// the two. The minimum over both directions of the rounded distances is the rounded distance of
+// the minimum, so the result is that of one scan a direction, at half the scans.
+void distCalcOnce(DistJob& job) {
+  const int rows = job.rows, w = job.columns;
+  std::vector<uint8_t> classes(w), above(static_cast<size_t>(rows) * w), d(w);
+  std::vector<int32_t> vertical(w, kFarDistance), nearer(w);
+  Meter meter("dist", 2.0 * rows);
+  for (int r = 0; r < rows; ++r) {
+    updateVertical(job, r, classes, vertical);
+    std::copy(vertical.begin(), vertical.end(), above.begin() + static_cast<ptrdiff_t>(r) * w);
+    meter.advance(r + 1);
+  }
+  std::fill(vertical.begin(), vertical.end(), kFarDistance);
+  RAMImage* out = job.output.get();
+  const int outRows = std::min(rows, out->imageHead.rows);
+  for (int r = rows - 1; r >= 0; --r) {
+    updateVertical(job, r, classes, vertical);
+    const uint8_t* up = above.data() + static_cast<size_t>(r) * w;
+    for (int c = 0; c < w; ++c) nearer[c] = std::min<int32_t>(vertical[c], up[c]);
+    std::fill(d.begin(), d.end(), 255);
+    rowDistancesFast(nearer, d, job.envelope);
+    if (r < outRows) putByteBILData(out, r, 0, w, 0, d.data());
+    meter.advance(2.0 * rows - r);
+  }
+}
+
+void distCalc(DistJob& job) {
+  if (job.blur != 0) {
+    distCalcBlurred(job);
+  } else {
+    distCalcOnce(job);
+  }
   meterSet("dist", 1.0f);
   const int band = 0;
+  RAMImage* out = job.output.get();
   resetHistograms(out, std::span<const int>(&band, 1));
   finishOutput(out, 2);
 }
