@@ -2,9 +2,7 @@
 // them for each target of the clone list.
 #include "store/convert_kernels.h"
 
-#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
@@ -90,21 +88,6 @@ kRoundKernel void roundFloatsToU32(const float* in, int count, uint32_t* out) {
 [[gnu::target_clones("avx2", "default")]] void joinThreeShorts(const uint16_t* const* ins, int columns,
                                                                uint16_t* row) {
   joinLoop(ins[0], ins[1], ins[2], columns, row);
-}
-
-// Byte stores that follow one another closely stall on the loads between them; eight looked-up
-// bytes are assembled in a register (the first in the low byte, where a little-endian store
-// puts it first) and stored together.
-void mapBytes(uint8_t* bytes, size_t count, const uint8_t* table) {
-  size_t j = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; j + 8 <= count; j += 8) {
-      uint64_t out = 0;
-      for (int k = 0; k < 8; ++k) out |= static_cast<uint64_t>(table[bytes[j + k]]) << (8 * k);
-      std::memcpy(bytes + j, &out, sizeof out);
-    }
-  }
-  for (; j < count; ++j) bytes[j] = table[bytes[j]];
 }
 
 }  // namespace vorn

@@ -22,7 +22,8 @@ void joinThreeBytes(const uint8_t* const* ins, int columns, uint8_t* row);
 void splitThreeShorts(const uint16_t* row, int columns, uint16_t* const* outs);
 void joinThreeShorts(const uint16_t* const* ins, int columns, uint16_t* row);
 
-// bytes[j] = table[bytes[j]] for j below count, eight bytes to a load and a store.
+// bytes[j] = table[bytes[j]] for j below count: vectors chosen at run time, and the plain loop.
 void mapBytes(uint8_t* bytes, size_t count, const uint8_t* table);
+void mapBytesPlain(uint8_t* bytes, size_t count, const uint8_t* table);
 
 }  // namespace vorn
