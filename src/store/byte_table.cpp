@@ -1,6 +1,6 @@
-// A 256-entry byte table applied to a run of bytes, compiled for each vector target and chosen
-// at run time: sixteen in-register lookups of the low four bits, one for each value of the high
-// four, narrowed to the right one by four selections on the high bits.
+// A 256-entry byte table applied to a run of bytes, compiled for AVX2 and chosen at run time:
+// sixteen in-register lookups of the low four bits, one for each value of the high four,
+// narrowed to the right one by four selections on the high bits.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "store/byte_table.cpp"
 #ifdef VORN_HAVE_HWY
@@ -52,18 +52,16 @@ HWY_AFTER_NAMESPACE();
 #if !defined(VORN_HAVE_HWY) || HWY_ONCE
 namespace vorn {
 
-#ifdef VORN_HAVE_HWY
-HWY_EXPORT(mapByteVectors);
-#endif
-
 void mapBytesPlain(uint8_t* bytes, size_t count, const uint8_t* table) {
   for (size_t j = 0; j < count; ++j) bytes[j] = table[bytes[j]];
 }
 
 void mapBytes(uint8_t* bytes, size_t count, const uint8_t* table) {
   size_t done = 0;
-#ifdef VORN_HAVE_HWY
-  done = HWY_DYNAMIC_DISPATCH(mapByteVectors)(bytes, count, table);
+#if defined(VORN_HAVE_HWY) && (HWY_TARGETS & HWY_AVX2)
+  // Chosen here rather than through Highway's own table, which would load its library, whose
+  // start-up spends milliseconds timing its clock.
+  if (__builtin_cpu_supports("avx2")) done = N_AVX2::mapByteVectors(bytes, count, table);
 #endif
   mapBytesPlain(bytes + done, count - done, table);
 }
