@@ -88,18 +88,18 @@ void updateVertical(DistJob& job, int row, std::vector<uint8_t>& classes, std::v
   }
 }
 
-// The blur draws one random number a pixel in scan order, so it keeps both scans of every row:
-// downward on the distances above, upward on those below, each pixel the smaller result.
-void distCalcBlurred(DistJob& job) {
+// Walks the rows downward, then upward, keeping each column's vertical distance to the nearest
+// selected pixel met so far: down(r, vertical) on every row going down, then up(r, vertical) on
+// every row going up, which answers the row of the distance image.
+template <class Down, class Up>
+void walkRows(DistJob& job, Down down, Up up) {
   const int rows = job.rows, w = job.columns;
-  std::vector<uint8_t> classes(w), plane(static_cast<size_t>(rows) * w);
+  std::vector<uint8_t> classes(w);
   std::vector<int32_t> vertical(w, kFarDistance);
   Meter meter("dist", 2.0 * rows);
   for (int r = 0; r < rows; ++r) {
     updateVertical(job, r, classes, vertical);
-    uint8_t* d = plane.data() + static_cast<size_t>(r) * w;
-    std::fill(d, d + w, 255);
-    rowDistances(vertical, {d, static_cast<size_t>(w)}, job.blur);
+    down(r, std::span<const int32_t>(vertical));
     meter.advance(r + 1);
   }
   std::fill(vertical.begin(), vertical.end(), kFarDistance);
@@ -107,11 +107,26 @@ void distCalcBlurred(DistJob& job) {
   const int outRows = std::min(rows, out->imageHead.rows);
   for (int r = rows - 1; r >= 0; --r) {
     updateVertical(job, r, classes, vertical);
-    uint8_t* d = plane.data() + static_cast<size_t>(r) * w;
-    rowDistances(vertical, {d, static_cast<size_t>(w)}, job.blur);
+    const uint8_t* d = up(r, std::span<const int32_t>(vertical));
     if (r < outRows) putByteBILData(out, r, 0, w, 0, d);
     meter.advance(2.0 * rows - r);
   }
+}
+
+// The blur draws one random number a pixel in scan order, so it keeps both scans of every row:
+// downward on the distances above, upward on those below, each pixel the smaller result.
+void distCalcBlurred(DistJob& job) {
+  const size_t w = static_cast<size_t>(job.columns);
+  std::vector<uint8_t> plane(static_cast<size_t>(job.rows) * w, 255);
+  walkRows(
+      job,
+      [&](int r, std::span<const int32_t> vertical) {
+        rowDistances(vertical, {&plane[r * w], w}, job.blur);
+      },
+      [&](int r, std::span<const int32_t> vertical) {
+        rowDistances(vertical, {&plane[r * w], w}, job.blur);
+        return &plane[r * w];
+      });
 }
 
 // Without blur: the downward pass keeps each pixel's vertical distance to the nearest selected
@@ -119,27 +134,21 @@ void distCalcBlurred(DistJob& job) {
 // the two. The minimum over both directions of the rounded distances is the rounded distance of
 // the minimum, so the result is that of one scan a direction, at half the scans.
 void distCalcOnce(DistJob& job) {
-  const int rows = job.rows, w = job.columns;
-  std::vector<uint8_t> classes(w), above(static_cast<size_t>(rows) * w), d(w);
-  std::vector<int32_t> vertical(w, kFarDistance), nearer(w);
-  Meter meter("dist", 2.0 * rows);
-  for (int r = 0; r < rows; ++r) {
-    updateVertical(job, r, classes, vertical);
-    std::copy(vertical.begin(), vertical.end(), above.begin() + static_cast<ptrdiff_t>(r) * w);
-    meter.advance(r + 1);
-  }
-  std::fill(vertical.begin(), vertical.end(), kFarDistance);
-  RAMImage* out = job.output.get();
-  const int outRows = std::min(rows, out->imageHead.rows);
-  for (int r = rows - 1; r >= 0; --r) {
-    updateVertical(job, r, classes, vertical);
-    const uint8_t* up = above.data() + static_cast<size_t>(r) * w;
-    for (int c = 0; c < w; ++c) nearer[c] = std::min<int32_t>(vertical[c], up[c]);
-    std::fill(d.begin(), d.end(), 255);
-    rowDistancesFast(nearer, d, job.envelope);
-    if (r < outRows) putByteBILData(out, r, 0, w, 0, d.data());
-    meter.advance(2.0 * rows - r);
-  }
+  const size_t w = static_cast<size_t>(job.columns);
+  std::vector<uint8_t> above(static_cast<size_t>(job.rows) * w), d(w);
+  std::vector<int32_t> nearer(w);
+  walkRows(
+      job,
+      [&](int r, std::span<const int32_t> vertical) {
+        std::copy(vertical.begin(), vertical.end(), &above[r * w]);
+      },
+      [&](int r, std::span<const int32_t> vertical) {
+        const uint8_t* up = &above[r * w];
+        for (size_t c = 0; c < w; ++c) nearer[c] = std::min<int32_t>(vertical[c], up[c]);
+        std::fill(d.begin(), d.end(), 255);
+        rowDistancesFast(nearer, d, job.envelope);
+        return d.data();
+      });
 }
 
 void distCalc(DistJob& job) {
