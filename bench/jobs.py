@@ -83,8 +83,25 @@ def _restorer(path):
     return restore
 
 
-# The mapped-file peers change the file's pages in the page cache and leave them to the kernel,
-# as ours does: neither side waits for the disk (no flush(), no fsync).
+def _mapped_peer(restore, maps, body, prelude=""):
+    """A peer on files mapped with np.memmap, maps being (name, path, mode, dtype, shape): it
+    changes the file's pages in the page cache and unmaps them, leaving them to the kernel as ours
+    does (no flush(), no fsync); prelude runs before the clock starts."""
+    opened = [f"{n} = np.memmap({p!r}, dtype=np.{t}, mode={m!r}, offset={OWN_HEADER}, shape={shape!r})"
+              for n, p, m, t, shape in maps]
+    code = "\n".join([prelude, "t = time.perf_counter()", *opened, body, "del " + ", ".join(n for n, *_ in maps),
+                      "elapsed = (time.perf_counter() - t) * 1000"])
+
+    def once():
+        restore()
+        return run_python(code)
+
+    return once
+
+
+_OPENCV = "import cv2\ncv2.setNumThreads(1)"
+
+
 def gain_offset(work, kind):
     path = os.path.join(work, "gain.img")
     data = image(kind, 6000, 6000, 3)
@@ -96,53 +113,22 @@ def gain_offset(work, kind):
         return run_tcl(_timed(f"rimage bind -file {{{path}}} -obj S\nS * 0.5 10\nS unbind"), timing=True)
 
     ours = measure(ours_once)
-    mine = np.fromfile(path, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape)
     table = np.clip(np.floor(np.arange(256, dtype=np.float32) * np.float32(0.5) + np.float32(10) + 0.5), 0, 255)
-    table = table.astype(np.uint8)
-    agree = np.array_equal(mine, table[data])
+    expected = table.astype(np.uint8)[data]
 
-    def opencv_once():
-        restore()
-        return run_python(f"""
-import cv2
-cv2.setNumThreads(1)
-t = time.perf_counter()
-a = np.memmap({path!r}, dtype=np.uint8, mode='r+', offset={OWN_HEADER}, shape=(3 * 6000, 6000))
-cv2.convertScaleAbs(a, a, 0.5, 10)
-del a
-elapsed = (time.perf_counter() - t) * 1000""")
+    def result_agrees():
+        return np.array_equal(np.fromfile(path, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape), expected)
 
+    agree = result_agrees()
+    maps = [("a", path, "r+", "uint8", (3 * 6000, 6000))]
     # The same 256 results as ours, looked up for every byte: what a user who wants exactly this
-    # rounding writes (convertScaleAbs rounds halves to even).
-    def lut_once():
-        restore()
-        return run_python(f"""
-import cv2
-cv2.setNumThreads(1)
-lut = np.array({table.tolist()!r}, np.uint8)
-t = time.perf_counter()
-a = np.memmap({path!r}, dtype=np.uint8, mode='r+', offset={OWN_HEADER}, shape=(3 * 6000, 6000))
-cv2.LUT(a, lut, dst=a)
-del a
-elapsed = (time.perf_counter() - t) * 1000""")
-
-    def numpy_once():
-        restore()
-        return run_python(f"""
-lut = np.array({table.tolist()!r}, np.uint8)
-t = time.perf_counter()
-a = np.memmap({path!r}, dtype=np.uint8, mode='r+', offset={OWN_HEADER}, shape=(3 * 6000, 6000))
-np.take(lut, a, out=a)
-del a
-elapsed = (time.perf_counter() - t) * 1000""")
-
-    peers = {"opencv-mmap": measure(opencv_once), "opencv-lut-mmap": measure(lut_once)}
-    agree = agree and np.array_equal(np.fromfile(path, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape),
-                                     table[data])
-    peers["numpy-lut-mmap"] = measure(numpy_once)
-    agree = agree and np.array_equal(np.fromfile(path, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape),
-                                     table[data])
-    return ours, peers, agree
+    # rounding writes. convertScaleAbs rounds halves to even, so its bytes are not compared.
+    lut = f"lut = np.array({table.astype(np.uint8).tolist()!r}, np.uint8)"
+    peers = {"opencv-mmap": measure(_mapped_peer(restore, maps, "cv2.convertScaleAbs(a, a, 0.5, 10)", _OPENCV)),
+             "opencv-lut-mmap": measure(_mapped_peer(restore, maps, "cv2.LUT(a, lut, dst=a)", _OPENCV + "\n" + lut))}
+    agree = agree and result_agrees()
+    peers["numpy-lut-mmap"] = measure(_mapped_peer(restore, maps, "np.take(lut, a, out=a)", lut))
+    return ours, peers, agree and result_agrees()
 
 
 def difference(work, kind):
@@ -152,10 +138,9 @@ def difference(work, kind):
     write_own(a_path, a, "FLOAT")
     write_own(b_path, b, "FLOAT")
     restore = _restorer(a_path)
-    expected = a[0] - b[0]
 
-    def result():
-        return np.fromfile(a_path, dtype=np.float32, offset=OWN_HEADER).reshape(a.shape)[0]
+    def result_agrees():
+        return np.array_equal(np.fromfile(a_path, dtype=np.float32, offset=OWN_HEADER).reshape(a.shape), a - b)
 
     def ours_once():
         restore()
@@ -164,35 +149,12 @@ def difference(work, kind):
             timing=True)
 
     ours = measure(ours_once)
-    agree = np.array_equal(result(), expected)
-
-    def numpy_once():
-        restore()
-        return run_python(f"""
-t = time.perf_counter()
-a = np.memmap({a_path!r}, dtype=np.float32, mode='r+', offset={OWN_HEADER}, shape=(5000, 5000))
-b = np.memmap({b_path!r}, dtype=np.float32, mode='r', offset={OWN_HEADER}, shape=(5000, 5000))
-a -= b
-del a, b
-elapsed = (time.perf_counter() - t) * 1000""")
-
-    def opencv_once():
-        restore()
-        return run_python(f"""
-import cv2
-cv2.setNumThreads(1)
-t = time.perf_counter()
-a = np.memmap({a_path!r}, dtype=np.float32, mode='r+', offset={OWN_HEADER}, shape=(5000, 5000))
-b = np.memmap({b_path!r}, dtype=np.float32, mode='r', offset={OWN_HEADER}, shape=(5000, 5000))
-cv2.subtract(a, b, dst=a)
-del a, b
-elapsed = (time.perf_counter() - t) * 1000""")
-
-    peers = {"numpy-mmap": measure(numpy_once)}
-    agree = agree and np.array_equal(result(), expected)
-    peers["opencv-mmap"] = measure(opencv_once)
-    agree = agree and np.array_equal(result(), expected)
-    return ours, peers, agree
+    agree = result_agrees()
+    maps = [("a", a_path, "r+", "float32", (5000, 5000)), ("b", b_path, "r", "float32", (5000, 5000))]
+    peers = {"numpy-mmap": measure(_mapped_peer(restore, maps, "a -= b"))}
+    agree = agree and result_agrees()
+    peers["opencv-mmap"] = measure(_mapped_peer(restore, maps, "cv2.subtract(a, b, dst=a)", _OPENCV))
+    return ours, peers, agree and result_agrees()
 
 
 def _stat_items(path):
