@@ -13,6 +13,7 @@
 #include "apps/application.h"
 #include "apps/hold.h"
 #include "core/meter.h"
+#include "store/convert_kernels.h"
 #include "vorn/core.h"
 
 namespace vorn {
@@ -31,7 +32,7 @@ constexpr const char* kUsage =
 struct DistJob {
   ImageHold input, output;
   int band = 0, rows = 0, columns = 0;
-  std::array<bool, 256> selected{};
+  std::array<uint8_t, 256> selected{};  // 1 for a selected class value
   float blur = 0;
   EnvelopeWork envelope;  // row work of the fast scan
 };
@@ -55,7 +56,7 @@ void parseClasses(DistJob& job, const char* text) {
     if (!range) appFail("Error in parsing class definition.\n");
     const auto [lo, hi] = *range;
     if (lo < 0 || hi < lo || hi > 255) appFail("Illigal class definition.\n");
-    for (int v = lo; v <= hi; ++v) job.selected[v] = true;
+    for (int v = lo; v <= hi; ++v) job.selected[v] = 1;
   }
 }
 
@@ -83,9 +84,12 @@ DistJob parseDist(Options& o) {
 
 void updateVertical(DistJob& job, int row, std::vector<uint8_t>& classes, std::vector<int32_t>& vertical) {
   getByteBILData(job.input.get(), row, 0, job.columns, job.band, classes.data());
-  for (int c = 0; c < job.columns; ++c) {
-    vertical[c] = job.selected[classes[c]] ? 0 : std::min(vertical[c] + 1, kFarDistance);
-  }
+  // The class values become 1 (selected) or 0 first, so that the update vectorises.
+  mapBytes(classes.data(), classes.size(), job.selected.data());
+  const uint8_t* __restrict hit = classes.data();
+  int32_t* __restrict v = vertical.data();
+  const int n = job.columns;
+  for (int c = 0; c < n; ++c) v[c] = hit[c] != 0 ? 0 : std::min(v[c] + 1, kFarDistance);
 }
 
 // Walks the rows downward, then upward, keeping each column's vertical distance to the nearest
