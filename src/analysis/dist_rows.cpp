@@ -53,21 +53,24 @@ void exactEnvelope(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWor
   int32_t* sites = work.sites.data();
   int64_t* num = work.numerators.data();
   int64_t* den = work.denominators.data();
+  int64_t* lifts = work.lifts.data();  // v_p² + p² of each site, kept beside it
   const auto lift = [&](int p) { return static_cast<int64_t>(v[p]) * v[p] + static_cast<int64_t>(p) * p; };
   // Parabola sites[k] is lowest from meeting point k (none for k = 0) to meeting point k + 1.
   int k = 0;
   sites[0] = 0;
+  lifts[0] = lift(0);
   for (int q = 1; q < w; ++q) {
     const int64_t lq = lift(q);
-    int64_t n = lq - lift(sites[k]);
+    int64_t n = lq - lifts[k];
     int64_t m = 2 * static_cast<int64_t>(q - sites[k]);
     while (k > 0 && n * den[k] <= num[k] * m) {
       --k;
-      n = lq - lift(sites[k]);
+      n = lq - lifts[k];
       m = 2 * static_cast<int64_t>(q - sites[k]);
     }
     ++k;
     sites[k] = q;
+    lifts[k] = lq;
     num[k] = n;
     den[k] = m;
   }
@@ -115,6 +118,7 @@ void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, Envelope
   if (w <= kExactColumns) {
     work.numerators.resize(w);
     work.denominators.resize(w);
+    work.lifts.resize(w);
     exactEnvelope(v, d, work);
   } else {
     work.bounds.resize(static_cast<size_t>(w) + 1);

@@ -24,6 +24,7 @@ namespace vorn {
 struct EnvelopeWork {
   std::vector<int32_t> sites;
   std::vector<int64_t> numerators, denominators;  // where two parabolas meet, exactly
+  std::vector<int64_t> lifts;                     // v² + j² of each parabola of the envelope
   std::vector<double> bounds;                     // the same in double, for very long rows
 };
 
