@@ -55,11 +55,17 @@ void exactEnvelope(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWor
   int64_t* den = work.denominators.data();
   int64_t* lifts = work.lifts.data();  // v_p² + p² of each site, kept beside it
   const auto lift = [&](int p) { return static_cast<int64_t>(v[p]) * v[p] + static_cast<int64_t>(p) * p; };
+  // A parabola of height kFarDistance gives no distance below the cap of 255 anywhere: the
+  // envelope leaves such columns out, and a row of nothing else leaves d as it is.
+  int first = 0;
+  while (first < w && v[first] >= kFarDistance) ++first;
+  if (first == w) return;
   // Parabola sites[k] is lowest from meeting point k (none for k = 0) to meeting point k + 1.
   int k = 0;
-  sites[0] = 0;
-  lifts[0] = lift(0);
-  for (int q = 1; q < w; ++q) {
+  sites[0] = first;
+  lifts[0] = lift(first);
+  for (int q = first + 1; q < w; ++q) {
+    if (v[q] >= kFarDistance) continue;
     const int64_t lq = lift(q);
     int64_t n = lq - lifts[k];
     int64_t m = 2 * static_cast<int64_t>(q - sites[k]);
