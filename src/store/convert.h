@@ -87,9 +87,8 @@ void mapByteBILData(RAMImage* image, int line, int start, int count, int band, c
 
 // The band-line's FLOAT samples in the cache where a caller may change them in place: columns
 // [start, start + count) of a FLOAT band-line (the cache holds them in host order) that lies
-// wholly inside the image;
-// null otherwise, or when the line cannot be read. A caller that changes them marks them with
-// updateRAMImageLine.
+// wholly inside the image; null otherwise, or when the line cannot be read. A caller that
+// changes them marks them with updateRAMImageLine.
 float* floatBILSlot(RAMImage* image, int line, int start, int count, int band);
 
 }  // namespace vorn
