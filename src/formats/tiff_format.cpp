@@ -1,6 +1,7 @@
 // The TIFF format in the store: the probe, page seeking, block reading and row positions.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "core/boundary.h"
@@ -71,6 +72,11 @@ bool writeRows(RAMImage* image, int line, int count, const uint8_t* rows) {
 // The strips or tiles of the described page: each uncompressed one holds its rows (a tile its
 // full tile rows), a PackBits one its byte count; one row packs into no fewer than two bytes per
 // 128 of its bytes.
+// Sums of claims saturate: a damaged directory may list more blocks than any file could hold.
+void addSaturated(int64_t& sum, int64_t bytes) {
+  if (__builtin_add_overflow(sum, bytes, &sum)) sum = std::numeric_limits<int64_t>::max();
+}
+
 DataClaim claimOfPage(int fd, const TiffPage& p) {
   constexpr int64_t kPackBitsRun = 128;
   const int64_t size = fileSize(fd);
@@ -87,8 +93,8 @@ DataClaim claimOfPage(int fd, const TiffPage& p) {
     } else {
       bytes = std::min(p.rowsPerStrip, p.rows - block * p.rowsPerStrip) * p.recordBytes;
     }
-    claim.claimed += bytes;
-    claim.held += std::clamp<int64_t>(size - p.offsets[i], 0, bytes);
+    addSaturated(claim.claimed, bytes);
+    addSaturated(claim.held, std::clamp<int64_t>(size - p.offsets[i], 0, bytes));
   }
   return claim;
 }

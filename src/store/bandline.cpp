@@ -6,6 +6,7 @@
 
 #include "store/cache.h"
 #include "store/convert.h"
+#include "store/convert_kernels.h"
 #include "store/swap.h"
 #include "vorn/export.h"
 
@@ -130,6 +131,28 @@ void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMIma
   }
   getSampleBILData(from, fromLine, fromStart, count, fromBand, buffer);
   putSampleBILData(to, toLine, toStart, count, toBand, buffer);
+}
+
+void mapByteBILData(RAMImage* image, int line, int start, int count, int band, const uint8_t* table) {
+  if (image->imageHead.pixelType != PIXEL_BYTE || count <= 0 || !inImage(image, line, band)) return;
+  const int64_t from = std::max(start, 0);
+  const int64_t to = std::min<int64_t>(static_cast<int64_t>(start) + count, image->imageHead.columns);
+  if (to <= from) return;
+  uint8_t* samples = image->getLine(image, line, band, 1);
+  if (samples == nullptr) return;
+  mapBytes(samples + from, static_cast<size_t>(to - from), table);
+  updateRAMImageLine(image, line, static_cast<int>(from), static_cast<int>(to - from), band);
+}
+
+float* floatBILSlot(RAMImage* image, int line, int start, int count, int band) {
+  const ImageHead& desc = image->imageHead;
+  if (desc.pixelType != PIXEL_FLOAT || !inImage(image, line, band) || start < 0 || count <= 0 ||
+      static_cast<int64_t>(start) + count > desc.columns) {
+    return nullptr;
+  }
+  uint8_t* samples = image->getLine(image, line, band, 1);
+  if (samples == nullptr || reinterpret_cast<uintptr_t>(samples) % alignof(float) != 0) return nullptr;
+  return reinterpret_cast<float*>(samples) + start;
 }
 
 }  // namespace vorn

@@ -132,6 +132,7 @@ TEST(StoreFormats, RefusedFilesFailTheOpenSayingWhy) {
     EXPECT_EQ(o.image, nullptr) << c.file;
     EXPECT_EQ(o.err, c.err) << c.file;
     EXPECT_EQ(console.text().substr(0, std::strlen(c.says)), c.says) << c.file;
+    EXPECT_EQ(console.text().find("invalid BitCount"), std::string::npos) << c.file;
   }
   auto topDown = test::fileBytes(test::fixturePath("rgb24.bmp"));
   putField<int32_t>(topDown.data() + 22, -5, Endian::little);
