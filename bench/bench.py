@@ -143,12 +143,29 @@ def measure(fn):
     return median([fn() for _ in range(REPEAT)])
 
 
-def report(job, ours, peers, agree, unit="ms"):
+def bound(work, *args):
+    """The median time of bench/bound.cpp (compiled once into the work folder) on the job's file
+    traffic alone: a lower bound for a job done through pread and pwrite."""
+    program = os.path.join(work, "bound")
+    if not os.path.exists(program):
+        subprocess.run(["c++", "-O2", "-std=c++17", "-o", program, os.path.join(HERE, "bound.cpp")], check=True)
+
+    def once():
+        out = subprocess.run([program, *map(str, args)], capture_output=True, text=True, check=True).stdout
+        return float(out.strip().splitlines()[-1])
+
+    return measure(once)
+
+
+def report(job, ours, peers, agree, unit="ms", lower=None):
     fastest = min(peers.values())
     line = "%-34s ours %8.1f %s" % (job, ours, unit)
     for name, t in peers.items():
         line += "  %s %8.1f" % (name, t)
-    line += "  ratio %.2f%s" % (ours / fastest, "" if agree else "  RESULTS DIFFER")
+    line += "  ratio %.2f" % (ours / fastest)
+    if lower is not None:
+        line += "  bound %.1f (ours/bound %.2f)" % (lower, ours / lower)
+    line += "" if agree else "  RESULTS DIFFER"
     print(line, flush=True)
 
 

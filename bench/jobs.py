@@ -5,7 +5,7 @@ import os
 
 import numpy as np
 
-from bench import OWN_HEADER, each_kind, image, measure, run_python, run_tcl, write_own
+from bench import OWN_HEADER, bound, each_kind, image, measure, run_python, run_tcl, write_own
 
 
 def _timed(body):
@@ -128,7 +128,8 @@ def gain_offset(work, kind):
              "opencv-lut-mmap": measure(_mapped_peer(restore, maps, "cv2.LUT(a, lut, dst=a)", _OPENCV + "\n" + lut))}
     agree = agree and result_agrees()
     peers["numpy-lut-mmap"] = measure(_mapped_peer(restore, maps, "np.take(lut, a, out=a)", lut))
-    return ours, peers, agree and result_agrees()
+    agree = agree and result_agrees()
+    return ours, peers, agree, "ms", bound(work, "inplace", path, OWN_HEADER, data.size)
 
 
 def difference(work, kind):
@@ -154,7 +155,8 @@ def difference(work, kind):
     peers = {"numpy-mmap": measure(_mapped_peer(restore, maps, "a -= b"))}
     agree = agree and result_agrees()
     peers["opencv-mmap"] = measure(_mapped_peer(restore, maps, "cv2.subtract(a, b, dst=a)", _OPENCV))
-    return ours, peers, agree and result_agrees()
+    agree = agree and result_agrees()
+    return ours, peers, agree, "ms", bound(work, "inplace", a_path, OWN_HEADER, a.nbytes, b_path)
 
 
 def _stat_items(path):
@@ -303,7 +305,8 @@ a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 204
 fft.fft2(a.astype(np.float32), workers=1).tofile({out + '.sp'!r})
 elapsed = (time.perf_counter() - t) * 1000""")),
     }
-    return ours, peers, agree
+    # The file traffic of the transform's blocks and strips alone (its 4 MiB work buffer).
+    return ours, peers, agree, "ms", bound(work, "fft", path, OWN_HEADER, 2048, 2048, out + ".bound")
 
 
 def _tcl_list(text):

@@ -55,12 +55,21 @@ void mapBytesPlain(uint8_t* bytes, size_t count, const uint8_t* table) {
   for (size_t j = 0; j < count; ++j) bytes[j] = table[bytes[j]];
 }
 
+#if defined(VORN_HAVE_HWY) && (HWY_TARGETS & HWY_AVX2)
+// The features Highway's AVX2 target lets the compiler use in this loop (its others, F16C, LZCNT
+// and MOVBE, serve operations the loop has none of). Checked here rather than through Highway's
+// own dispatch, which would load its library, whose start-up spends milliseconds timing its clock.
+static bool avx2Target() {
+  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                                __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma");
+  return supported;
+}
+#endif
+
 void mapBytes(uint8_t* bytes, size_t count, const uint8_t* table) {
   size_t done = 0;
 #if defined(VORN_HAVE_HWY) && (HWY_TARGETS & HWY_AVX2)
-  // Chosen here rather than through Highway's own table, which would load its library, whose
-  // start-up spends milliseconds timing its clock.
-  if (__builtin_cpu_supports("avx2")) done = N_AVX2::mapByteVectors(bytes, count, table);
+  if (avx2Target()) done = N_AVX2::mapByteVectors(bytes, count, table);
 #endif
   mapBytesPlain(bytes + done, count - done, table);
 }
