@@ -9,6 +9,8 @@
 #include <immintrin.h>
 #endif
 
+#include "mpeg/cpu.h"
+
 namespace vorn::mpeg {
 
 namespace {
@@ -295,19 +297,10 @@ using Lanes = int32_t __attribute__((vector_size(32)));
   }
 }
 
-bool haveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2") != 0;
-  return have;
-}
-
 #else
 
 void registerIdct(int32_t*) {}
 void registerIdctAdd(int32_t*, uint8_t*, ptrdiff_t, bool) {}
-
-bool haveAvx2() {
-  return false;
-}
 
 #endif
 
