@@ -131,8 +131,10 @@ TEST(RowKernels, HorizontalDoublingEqualsTheFilters) {
   const std::vector<uint8_t> row = probeRow(width, 4);
   auto a = [&](int i) { return static_cast<int>(row[std::clamp(i, 0, width - 1)]); };
   auto rounded = [](int sum) { return static_cast<uint8_t>(std::clamp((sum + 128) >> 8, 0, 255)); };
-  std::vector<uint8_t> two(2 * width), one(2 * width);
+  std::vector<uint8_t> two(2 * width), one(2 * width), plain(2 * width);
   doubleRowMpeg2(row.data(), 3, width - 3, two.data());
+  doubleRowMpeg2Plain(row.data(), 3, width - 3, plain.data());
+  EXPECT_TRUE(std::equal(two.begin() + 6, two.end() - 6, plain.begin() + 6));
   doubleRowMpeg1(row.data(), 3, width - 3, one.data());
   for (int j = 3; j < width - 3; ++j) {
     ASSERT_EQ(two[2 * j], row[j]);

@@ -43,7 +43,8 @@ kRowKernel void rgbRowPlain(const ColourRow& m, const uint8_t* __restrict y, con
   }
 }
 
-kRowKernel void doubleRowMpeg2(const uint8_t* __restrict row, int first, int last, uint8_t* __restrict out) {
+kRowKernel void doubleRowMpeg2Plain(const uint8_t* __restrict row, int first, int last,
+                                    uint8_t* __restrict out) {
   uint8_t odd[kBlock];
   for (int start = first; start < last; start += kBlock) {
     const int n = std::min(kBlock, last - start);
@@ -182,9 +183,50 @@ namespace {
   }
 }
 
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i sixteen(const uint8_t* p) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Sixteen sample pairs at a time: the odd sample's three symmetric sums, within 0..510, paired
+// in 16 bits for two multiply-adds (the rounding rides along as a fourth term).
+[[gnu::target("avx2")]] void doubleRowMpeg2Avx2(const uint8_t* row, int first, int last, uint8_t* out) {
+  const __m256i outerMiddle =
+      _mm256_set1_epi32(static_cast<int>((uint32_t{21} & 0xFFFF) | uint32_t{0xFFCC} << 16));
+  const __m256i innerRound = _mm256_set1_epi32(159 | 1 << 16);
+  const __m256i round = _mm256_set1_epi16(128);
+  int j = first;
+  for (; j + 16 <= last; j += 16) {
+    const __m256i outer = _mm256_add_epi16(sixteen(row + j - 2), sixteen(row + j + 3));
+    const __m256i middle = _mm256_add_epi16(sixteen(row + j - 1), sixteen(row + j + 2));
+    const __m256i inner = _mm256_add_epi16(sixteen(row + j), sixteen(row + j + 1));
+    const __m256i low = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(outer, middle), outerMiddle),
+                                         _mm256_madd_epi16(_mm256_unpacklo_epi16(inner, round), innerRound));
+    const __m256i high =
+        _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(outer, middle), outerMiddle),
+                         _mm256_madd_epi16(_mm256_unpackhi_epi16(inner, round), innerRound));
+    const __m256i words = _mm256_packs_epi32(_mm256_srai_epi32(low, 8), _mm256_srai_epi32(high, 8));
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const __m128i odd = _mm_unpacklo_epi64(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    const __m128i even = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * j), _mm_unpacklo_epi8(even, odd));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * j + 16), _mm_unpackhi_epi8(even, odd));
+  }
+  if (j < last) doubleRowMpeg2Plain(row, j, last, out);
+}
+
 }  // namespace
 
 #endif
+
+void doubleRowMpeg2(const uint8_t* row, int first, int last, uint8_t* out) {
+#if defined(__x86_64__)
+  if (haveAvx2()) {
+    doubleRowMpeg2Avx2(row, first, last, out);
+    return;
+  }
+#endif
+  doubleRowMpeg2Plain(row, first, last, out);
+}
 
 void rgbRow(const ColourRow& m, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int n, uint8_t* r,
             uint8_t* g, uint8_t* b) {
