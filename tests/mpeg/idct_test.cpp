@@ -25,15 +25,39 @@ TEST(Idct, VectorPassesEqualTheWidePasses) {
         if (n % 11 == 0) {
           for (auto& v : block) v = (rng() & 1) ? magnitude : -magnitude;  // every sum at its widest
         }
-        std::array<int32_t, 64> wide = block;
+        std::array<int32_t, 64> wide = block, plain = block;
         fastIdct(block.data());
+        plainIdct(plain.data());
         wideIdct(wide.data());
         ASSERT_EQ(block, wide) << "magnitude " << magnitude << ", density " << density << ", block " << n;
+        ASSERT_EQ(plain, wide) << "magnitude " << magnitude << ", density " << density << ", block " << n;
         ++blocks;
       }
     }
   }
   EXPECT_GT(blocks, 10000);
+}
+
+// The transform added onto a plane in one step against the plain transform and add, for intra
+// and predicted blocks, at every clamp: samples near 0 and 255 under large outputs of both signs.
+TEST(Idct, AddInRegistersEqualsThePlainAdd) {
+  constexpr ptrdiff_t kStep = 24;
+  std::mt19937 rng(3);
+  for (int n = 0; n < 4000; ++n) {
+    std::array<int32_t, 64> block{};
+    const int magnitude = n % 4 == 0 ? 2047 : 300;
+    std::uniform_int_distribution<int> value(-magnitude, magnitude);
+    for (int k = 0, density = 1 + n % 20; k < density; ++k) block[rng() % 64] = value(rng);
+    std::array<uint8_t, 8 * kStep> plane{};
+    for (auto& v : plane)
+      v = static_cast<uint8_t>(n % 3 == 0 ? rng() : (rng() & 1) ? 250 + rng() % 6 : rng() % 6);
+    const bool intra = n % 2 == 0;
+    std::array<int32_t, 64> other = block;
+    std::array<uint8_t, 8 * kStep> plain = plane;
+    idctAdd(block.data(), plane.data() + 3, kStep, intra);
+    idctAddPlain(other.data(), plain.data() + 3, kStep, intra);
+    ASSERT_EQ(plane, plain) << "block " << n << (intra ? ", intra" : "");
+  }
 }
 
 }  // namespace

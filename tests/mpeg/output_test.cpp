@@ -83,16 +83,45 @@ std::vector<uint8_t> probeRow(int n, unsigned seed) {
 TEST(RowKernels, ColourConversionEqualsThePixelRule) {
   const int n = 1000;
   const std::vector<uint8_t> y = probeRow(n, 1), cb = probeRow(n, 2), cr = probeRow(n, 3);
-  std::vector<uint8_t> r(n), g(n), b(n);
+  std::vector<uint8_t> r(n), g(n), b(n), pr(n), pg(n), pb(n);
   for (int matrix : {1, 4, 7}) {
     const ColourRow m = colourRow(matrix);
     rgbRow(m, y.data(), cb.data(), cr.data(), n, r.data(), g.data(), b.data());
+    rgbRowPlain(m, y.data(), cb.data(), cr.data(), n, pr.data(), pg.data(), pb.data());
     for (int j = 0; j < n; ++j) {
       uint8_t rgb[3];
       toRgb(m, y[j], cb[j], cr[j], rgb);
       ASSERT_EQ(r[j], rgb[0]) << j;
       ASSERT_EQ(g[j], rgb[1]) << j;
       ASSERT_EQ(b[j], rgb[2]) << j;
+      ASSERT_EQ(pr[j], rgb[0]) << j;
+      ASSERT_EQ(pg[j], rgb[1]) << j;
+      ASSERT_EQ(pb[j], rgb[2]) << j;
+    }
+  }
+}
+
+// Every tap set of the vertical filters, on rows of extremes and noise, across vector widths.
+TEST(RowKernels, VerticalFilterEqualsTheSum) {
+  const int width = 365;  // steps of 16 and 8 samples, and single ones
+  std::vector<std::vector<uint8_t>> input;
+  for (int k = 0; k < 6; ++k) input.push_back(probeRow(width, 10 + k));
+  const uint8_t* rows[6];
+  for (int k = 0; k < 6; ++k) rows[k] = input[k].data();
+  const int tapSets[][6] = {{3, -16, 67, 227, -32, 7},
+                            {1, -7, 30, 248, -21, 5},
+                            {7, -35, 194, 110, -24, 4},
+                            {4, -24, 110, 194, -35, 7},
+                            {5, -21, 248, 30, -7, 1}};
+  std::vector<uint8_t> out(width), plain(width);
+  for (const auto& taps : tapSets) {
+    filterRow(rows, taps, width, out.data());
+    filterRowPlain(rows, taps, width, plain.data());
+    for (int x = 0; x < width; ++x) {
+      int sum = 128;
+      for (int k = 0; k < 6; ++k) sum += taps[k] * rows[k][x];
+      ASSERT_EQ(out[x], std::clamp(sum >> 8, 0, 255)) << x;
+      ASSERT_EQ(plain[x], out[x]) << x;
     }
   }
 }
@@ -102,8 +131,10 @@ TEST(RowKernels, HorizontalDoublingEqualsTheFilters) {
   const std::vector<uint8_t> row = probeRow(width, 4);
   auto a = [&](int i) { return static_cast<int>(row[std::clamp(i, 0, width - 1)]); };
   auto rounded = [](int sum) { return static_cast<uint8_t>(std::clamp((sum + 128) >> 8, 0, 255)); };
-  std::vector<uint8_t> two(2 * width), one(2 * width);
+  std::vector<uint8_t> two(2 * width), one(2 * width), plain(2 * width);
   doubleRowMpeg2(row.data(), 3, width - 3, two.data());
+  doubleRowMpeg2Plain(row.data(), 3, width - 3, plain.data());
+  EXPECT_TRUE(std::equal(two.begin() + 6, two.end() - 6, plain.begin() + 6));
   doubleRowMpeg1(row.data(), 3, width - 3, one.data());
   for (int j = 3; j < width - 3; ++j) {
     ASSERT_EQ(two[2 * j], row[j]);

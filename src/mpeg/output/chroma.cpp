@@ -46,15 +46,6 @@ int fieldRow(int i, int n) {
   return std::min(row, n - 1);
 }
 
-// One output row from six input rows and their taps (sum 256), along the row.
-void filterRow(const uint8_t* const rows[6], const int taps[6], int width, uint8_t* out) {
-  for (int x = 0; x < width; ++x) {
-    int sum = 0;
-    for (int k = 0; k < 6; ++k) sum += taps[k] * rows[k][x];
-    out[x] = rounded(sum);
-  }
-}
-
 }  // namespace
 
 void chroma420To422(const uint8_t* in, int width, int n, bool progressive, uint8_t* out) {

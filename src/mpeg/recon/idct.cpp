@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "mpeg/cpu.h"
 
 namespace vorn::mpeg {
 
@@ -17,11 +24,13 @@ int32_t clampSample(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, -256, 255));
 }
 
-// The butterflies of one row (b[0..7]), in sums of type Sum.
+// The butterflies of one row or column in sums of type Sum (a number, or one lane a row or column
+// of a vector type): x holds the coefficients 0..7 and receives the outputs, of the row pass or,
+// before the clamp, of the column pass.
 template <class Sum>
-[[gnu::always_inline]] inline void rowButterflies(int32_t* b) {
-  Sum x1 = Sum{b[4]} * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
-  Sum x0 = Sum{b[0]} * 2048 + 128;
+[[gnu::always_inline]] inline void rowButterflies(Sum (&x)[8]) {
+  Sum x1 = x[4] * 2048, x2 = x[6], x3 = x[2], x4 = x[1], x5 = x[7], x6 = x[5], x7 = x[3];
+  Sum x0 = x[0] * 2048 + 128;
   Sum x8 = W7 * (x4 + x5);
   x4 = x8 + (W1 - W7) * x4;
   x5 = x8 - (W1 + W7) * x5;
@@ -43,21 +52,20 @@ template <class Sum>
   x0 -= x2;
   x2 = (181 * (x4 + x5) + 128) >> 8;
   x4 = (181 * (x4 - x5) + 128) >> 8;
-  b[0] = static_cast<int32_t>((x7 + x1) >> 8);
-  b[1] = static_cast<int32_t>((x3 + x2) >> 8);
-  b[2] = static_cast<int32_t>((x0 + x4) >> 8);
-  b[3] = static_cast<int32_t>((x8 + x6) >> 8);
-  b[4] = static_cast<int32_t>((x8 - x6) >> 8);
-  b[5] = static_cast<int32_t>((x0 - x4) >> 8);
-  b[6] = static_cast<int32_t>((x3 - x2) >> 8);
-  b[7] = static_cast<int32_t>((x7 - x1) >> 8);
+  x[0] = (x7 + x1) >> 8;
+  x[1] = (x3 + x2) >> 8;
+  x[2] = (x0 + x4) >> 8;
+  x[3] = (x8 + x6) >> 8;
+  x[4] = (x8 - x6) >> 8;
+  x[5] = (x0 - x4) >> 8;
+  x[6] = (x3 - x2) >> 8;
+  x[7] = (x7 - x1) >> 8;
 }
 
-// The butterflies of one column (b[0], b[8], ..., b[56]), in sums of type Sum.
 template <class Sum>
-[[gnu::always_inline]] inline void columnButterflies(int32_t* b) {
-  Sum x1 = Sum{b[32]} * 256, x2 = b[48], x3 = b[16], x4 = b[8], x5 = b[56], x6 = b[40], x7 = b[24];
-  Sum x0 = Sum{b[0]} * 256 + 8192;
+[[gnu::always_inline]] inline void columnButterflies(Sum (&x)[8]) {
+  Sum x1 = x[4] * 256, x2 = x[6], x3 = x[2], x4 = x[1], x5 = x[7], x6 = x[5], x7 = x[3];
+  Sum x0 = x[0] * 256 + 8192;
   Sum x8 = W7 * (x4 + x5) + 4;
   x4 = (x8 + (W1 - W7) * x4) >> 3;
   x5 = (x8 - (W1 + W7) * x5) >> 3;
@@ -79,15 +87,31 @@ template <class Sum>
   x0 -= x2;
   x2 = (181 * (x4 + x5) + 128) >> 8;
   x4 = (181 * (x4 - x5) + 128) >> 8;
-  auto clamped = [](Sum v) { return static_cast<int32_t>(std::clamp<Sum>(v >> 14, -256, 255)); };
-  b[0] = clamped(x7 + x1);
-  b[8] = clamped(x3 + x2);
-  b[16] = clamped(x0 + x4);
-  b[24] = clamped(x8 + x6);
-  b[32] = clamped(x8 - x6);
-  b[40] = clamped(x0 - x4);
-  b[48] = clamped(x3 - x2);
-  b[56] = clamped(x7 - x1);
+  x[0] = (x7 + x1) >> 14;
+  x[1] = (x3 + x2) >> 14;
+  x[2] = (x0 + x4) >> 14;
+  x[3] = (x8 + x6) >> 14;
+  x[4] = (x8 - x6) >> 14;
+  x[5] = (x0 - x4) >> 14;
+  x[6] = (x3 - x2) >> 14;
+  x[7] = (x7 - x1) >> 14;
+}
+
+// One row (b[0..7]) or column (b[0], b[8], ..., b[56]) in sums of type Sum.
+template <class Sum>
+[[gnu::always_inline]] inline void rowOf(int32_t* b) {
+  Sum x[8];
+  for (int i = 0; i < 8; ++i) x[i] = b[i];
+  rowButterflies(x);
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<int32_t>(x[i]);
+}
+
+template <class Sum>
+[[gnu::always_inline]] inline void columnOf(int32_t* b) {
+  Sum x[8];
+  for (int i = 0; i < 8; ++i) x[i] = b[8 * i];
+  columnButterflies(x);
+  for (int i = 0; i < 8; ++i) b[8 * i] = clampSample(x[i]);
 }
 
 // 64-bit sums: legal 12-bit coefficients take the middle terms past 32 bits.
@@ -97,7 +121,7 @@ void idctRow(int32_t* b) {
     for (int i = 0; i < 8; ++i) b[i] = v;
     return;
   }
-  rowButterflies<int64_t>(b);
+  rowOf<int64_t>(b);
 }
 
 // Rows leave values of up to about 2^18; 64-bit sums keep the column pass exact.
@@ -107,7 +131,7 @@ void idctColumn(int32_t* b) {
     for (int i = 0; i < 8; ++i) b[8 * i] = v;
     return;
   }
-  columnButterflies<int64_t>(b);
+  columnOf<int64_t>(b);
 }
 
 // The same butterflies in 32 bits, on eight rows or columns at once: the compiler turns the
@@ -146,16 +170,141 @@ constexpr Limits kLimits;
 // The row pass in 32 bits when it fits; answers false (block untouched) otherwise.
 kIdctKernel bool rowsNarrow(int32_t* b) {
   if (!within(b, kLimits.rows)) return false;
-  for (int c = 0; c < 8; ++c) rowButterflies<int32_t>(b + 8 * c);
+  for (int c = 0; c < 8; ++c) rowOf<int32_t>(b + 8 * c);
   return true;
 }
 
 // The column pass in 32 bits when it fits; answers false (block untouched) otherwise.
 kIdctKernel bool columnsNarrow(int32_t* b) {
   if (!within(b, kLimits.columns)) return false;
-  for (int c = 0; c < 8; ++c) columnButterflies<int32_t>(b + c);
+  for (int c = 0; c < 8; ++c) columnOf<int32_t>(b + c);
   return true;
 }
+
+#if defined(__x86_64__)
+
+// The same passes on AVX2 registers, a row of the block to each: the row pass runs on the
+// transposed block, a row of it a lane, between two transposes in registers; the column pass runs
+// on the rows as they are, a column a lane. The limits are those of the passes above, checked
+// for a whole row at once; a pass outside them falls back to its 64-bit loops.
+using Lanes = int32_t __attribute__((vector_size(32)));
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i asInt(Lanes v) {
+  return reinterpret_cast<__m256i>(v);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline Lanes asLanes(__m256i v) {
+  return reinterpret_cast<Lanes>(v);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void transpose(Lanes (&r)[8]) {
+  __m256i t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm256_unpacklo_epi32(asInt(r[i]), asInt(r[i + 1]));
+    t[i + 1] = _mm256_unpackhi_epi32(asInt(r[i]), asInt(r[i + 1]));
+  }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+    u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+    u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+    u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    r[i] = asLanes(_mm256_permute2x128_si256(u[i], u[i + 4], 0x20));
+    r[i + 4] = asLanes(_mm256_permute2x128_si256(u[i], u[i + 4], 0x31));
+  }
+}
+
+// Every |r[i]| within its lane's limit (first is row 0's limit, rest the others').
+[[gnu::target("avx2"), gnu::always_inline]] inline bool withinRows(const Lanes (&r)[8], __m256i first,
+                                                                   __m256i rest) {
+  __m256i outside = _mm256_setzero_si256();
+  for (int i = 0; i < 8; ++i) {
+    const __m256i limit = i == 0 ? first : rest;
+    const __m256i magnitude = _mm256_abs_epi32(asInt(r[i]));
+    outside = _mm256_or_si256(outside, _mm256_xor_si256(_mm256_max_epu32(magnitude, limit), limit));
+  }
+  return _mm256_testz_si256(outside, outside) != 0;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void load(Lanes (&r)[8], const int32_t* block) {
+  for (int i = 0; i < 8; ++i)
+    r[i] = asLanes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 8 * i)));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void store(const Lanes (&r)[8], int32_t* block) {
+  for (int i = 0; i < 8; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * i), asInt(r[i]));
+}
+
+// Both passes, leaving the outputs in r; the block is overwritten.
+[[gnu::target("avx2"), gnu::always_inline]] inline void registerPasses(int32_t* block, Lanes (&r)[8]) {
+  load(r, block);
+  const __m256i rowLimit =
+      _mm256_setr_epi32(kRowFirst, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest);
+  if (withinRows(r, rowLimit, rowLimit)) {
+    transpose(r);
+    rowButterflies(r);
+    transpose(r);
+  } else {
+    for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
+    load(r, block);
+  }
+  if (!withinRows(r, _mm256_set1_epi32(kColumnFirst), _mm256_set1_epi32(kColumnRest))) {
+    store(r, block);
+    for (int i = 0; i < 8; ++i) idctColumn(block + i);
+    load(r, block);
+    return;
+  }
+  columnButterflies(r);
+  const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
+  for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+}
+
+[[gnu::target("avx2")]] void registerIdct(int32_t* block) {
+  Lanes r[8];
+  registerPasses(block, r);
+  store(r, block);
+}
+
+// Two rows of 8 samples, step apart, widened to 16 bits in one register.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i twoRows(const uint8_t* p, ptrdiff_t step) {
+  const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  const __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + step));
+  return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(first, second));
+}
+
+// The outputs, within -256..255, narrowed to 16 bits two rows a register, added to the samples
+// (or to 128) and narrowed to bytes with the clamp to 0..255.
+[[gnu::target("avx2")]] void registerIdctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
+  Lanes r[8];
+  registerPasses(block, r);
+  for (int i = 0; i < 8; i += 4) {
+    uint8_t* rows = plane + i * step;
+    __m256i upper = _mm256_permute4x64_epi64(_mm256_packs_epi32(asInt(r[i]), asInt(r[i + 1])), 0xD8);
+    __m256i lower = _mm256_permute4x64_epi64(_mm256_packs_epi32(asInt(r[i + 2]), asInt(r[i + 3])), 0xD8);
+    if (intra) {
+      upper = _mm256_add_epi16(upper, _mm256_set1_epi16(128));
+      lower = _mm256_add_epi16(lower, _mm256_set1_epi16(128));
+    } else {
+      upper = _mm256_add_epi16(upper, twoRows(rows, step));
+      lower = _mm256_add_epi16(lower, twoRows(rows + 2 * step, step));
+    }
+    // Rows i and i + 2 in the low half, i + 1 and i + 3 in the high half.
+    const __m256i bytes = _mm256_packus_epi16(upper, lower);
+    const __m128i even = _mm256_castsi256_si128(bytes), odd = _mm256_extracti128_si256(bytes, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rows), even);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rows + step), odd);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rows + 2 * step), _mm_unpackhi_epi64(even, even));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(rows + 3 * step), _mm_unpackhi_epi64(odd, odd));
+  }
+}
+
+#else
+
+void registerIdct(int32_t*) {}
+void registerIdctAdd(int32_t*, uint8_t*, ptrdiff_t, bool) {}
+
+#endif
 
 struct CosineTable {
   std::array<std::array<double, 8>, 8> c{};
@@ -175,12 +324,48 @@ const CosineTable& cosines() {
 }  // namespace
 
 void fastIdct(int32_t* block) {
+  if (haveAvx2()) {
+    registerIdct(block);
+  } else {
+    plainIdct(block);
+  }
+}
+
+void plainIdct(int32_t* block) {
   if (!rowsNarrow(block)) {
     for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
   }
   if (!columnsNarrow(block)) {
     for (int i = 0; i < 8; ++i) idctColumn(block + i);
   }
+}
+
+[[gnu::target_clones("avx2", "default")]] void addBlockRows(const int32_t* in, uint8_t* plane, ptrdiff_t step,
+                                                            bool intra) {
+  if (intra) {
+    for (int r = 0; r < 8; ++r, in += 8) {
+      uint8_t* out = plane + r * step;
+      for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(std::clamp(in[i] + 128, 0, 255));
+    }
+    return;
+  }
+  for (int r = 0; r < 8; ++r, in += 8) {
+    uint8_t* out = plane + r * step;
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(std::clamp(in[i] + out[i], 0, 255));
+  }
+}
+
+void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
+  if (haveAvx2()) {
+    registerIdctAdd(block, plane, step, intra);
+  } else {
+    idctAddPlain(block, plane, step, intra);
+  }
+}
+
+void idctAddPlain(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
+  plainIdct(block);
+  addBlockRows(block, plane, step, intra);
 }
 
 void wideIdct(int32_t* block) {

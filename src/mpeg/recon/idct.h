@@ -2,14 +2,25 @@
 // from the definition. Input coefficients lie in -2048..2047; outputs are clamped to -256..255.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vorn::mpeg {
 
 void fastIdct(int32_t* block);
 // fastIdct in 64-bit sums throughout; fastIdct takes 32-bit vector passes where they are exact,
-// and the tests hold the two equal.
+// and the tests hold the two equal. fastIdct runs on AVX2 registers where the processor has them
+// and as plainIdct, through the compiler's vector loops, elsewhere.
 void wideIdct(int32_t* block);
+void plainIdct(int32_t* block);
 void referenceIdct(int32_t* block);
+
+// Transformed samples in (8 rows of 8) onto eight rows of the plane from plane on, step apart,
+// clamped to 0..255: added to what the plane holds, or to 128 for intra blocks.
+void addBlockRows(const int32_t* in, uint8_t* plane, ptrdiff_t step, bool intra);
+// fastIdct and addBlockRows in one, the outputs kept in registers where the processor allows;
+// the block is left overwritten. idctAddPlain is the two in turn, through plainIdct.
+void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra);
+void idctAddPlain(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra);
 
 }  // namespace vorn::mpeg

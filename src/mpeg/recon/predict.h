@@ -21,8 +21,11 @@ struct BlockTarget {
 
 // Predicts a w x h block at (x, y) of the destination field dstField (or frame when -1) from the
 // source field srcField at the offset (dx, dy) in half samples; average: combine with what the
-// destination holds as (p + q + 1) >> 1.
+// destination holds as (p + q + 1) >> 1. Blocks 16 or 8 wide go through vector kernels where the
+// processor has them; predictBlockPlain is the sample-by-sample rule they must equal.
 void predictBlock(const PlaneRef& src, int srcField, const BlockTarget& dst, int dstField, int w, int h,
                   int x, int y, int dx, int dy, bool average);
+void predictBlockPlain(const PlaneRef& src, int srcField, const BlockTarget& dst, int dstField, int w, int h,
+                       int x, int y, int dx, int dy, bool average);
 
 }  // namespace vorn::mpeg

@@ -34,21 +34,6 @@ kBlockKernel void saturateWithMismatch(Block& b) {
   if ((sum & 1) == 0) b[63] ^= 1;
 }
 
-// The block onto eight rows of the plane from plane on, step apart: intra blocks onto 128.
-kBlockKernel void addRows(const int32_t* in, uint8_t* plane, ptrdiff_t step, bool intra) {
-  if (intra) {
-    for (int r = 0; r < 8; ++r, in += 8) {
-      uint8_t* out = plane + r * step;
-      for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(std::clamp(in[i] + 128, 0, 255));
-    }
-    return;
-  }
-  for (int r = 0; r < 8; ++r, in += 8) {
-    uint8_t* out = plane + r * step;
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(std::clamp(in[i] + out[i], 0, 255));
-  }
-}
-
 }  // namespace
 
 void decodePictureData(const PictureParams& params, const PictureFrames& frames) {
@@ -203,11 +188,6 @@ void SliceDecoder::reconstruct(const Macroblock& mb, int mba) {
       for (int i = 0; i < 64; ++i) block[i] += snrBlocks_[comp][i];
     }
     if (mpeg2() || refined) saturateWithMismatch(block);
-    if (params_.referenceIdct) {
-      referenceIdct(block.data());
-    } else {
-      fastIdct(block.data());
-    }
     addBlock(comp, bx, by, mb.dctType, intra, block);
   }
 }
@@ -253,7 +233,12 @@ void SliceDecoder::addBlock(int comp, int bx, int by, int dctType, bool intra, B
     }
   }
   plane += x;
-  addRows(block.data(), plane, step, intra);
+  if (params_.referenceIdct) {
+    referenceIdct(block.data());
+    addBlockRows(block.data(), plane, step, intra);
+  } else {
+    idctAdd(block.data(), plane, step, intra);
+  }
 }
 
 }  // namespace vorn::mpeg

@@ -45,6 +45,7 @@ class SliceDecoder {
   bool syncSnrSlice();
   bool snrStep(int mba);
   void reconstruct(const Macroblock& mb, int mba);
+  // Transforms the block and adds it onto its place in the current frame.
   void addBlock(int comp, int bx, int by, int dctType, bool intra, Block& block);
   void resetPredictors();
   bool fault(const char* message);

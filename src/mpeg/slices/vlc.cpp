@@ -36,14 +36,31 @@ bool lookUp(BitReader& bits, const std::array<VlcEntry, S>& table, VlcEntry& out
   return true;
 }
 
+// The table of codes whose prefix leading bits are dropped, indexed by one more bit: the sign bit
+// after a coefficient's code, which makes its entry one bit longer and its level negative.
+template <int N>
+constexpr VlcTable<N + 1> withSign(const VlcTable<N>& codes, int prefix) {
+  VlcTable<N + 1> out{};
+  for (uint32_t i = 0; i < out.size(); ++i) {
+    VlcEntry e = codes[i >> 1];
+    if (e.length != 0 && e.a < kEndOfBlock) {
+      const int inside = e.length - prefix;  // the code's bits within the index
+      if ((i >> (N - inside)) & 1) e.b = static_cast<int16_t>(-e.b);
+      ++e.length;
+    }
+    out[i] = e;
+  }
+  return out;
+}
+
 }  // namespace
 
 const CoefficientTables kCoefficientTables = {
-    buildVlc<8>(kDctZeroShort),
-    buildVlc<8>(kDctZeroFirstShort),
-    buildVlc<10>(kDctZeroLong, 6),
-    buildVlc<8>(kDctOneShort),
-    extendVlc<10>(buildVlc<10>(kDctOneLong, 6), kDctZeroLong, kSharedLongCodes, 6),
+    withSign<8>(buildVlc<8>(kDctZeroShort), 0),
+    withSign<8>(buildVlc<8>(kDctZeroFirstShort), 0),
+    withSign<10>(buildVlc<10>(kDctZeroLong, 6), 6),
+    withSign<8>(buildVlc<8>(kDctOneShort), 0),
+    withSign<10>(extendVlc<10>(buildVlc<10>(kDctOneLong, 6), kDctZeroLong, kSharedLongCodes, 6), 6),
 };
 
 bool readMacroblockType(BitReader& bits, int codingType, bool spatial, bool snr, MbType& out) {

@@ -25,11 +25,13 @@ struct Coefficient {
   int run;  // kEndOfBlock, kEscape, or the run
   int level;
 };
+// The coefficient tables with the sign bit after each code folded in: each is indexed by one bit
+// more than the code's table, and a coefficient's entry is one bit longer, its level signed.
 struct CoefficientTables {
-  VlcTable<8> zeroShort, zeroFirstShort;
-  VlcTable<10> zeroLong;
-  VlcTable<8> oneShort;
-  VlcTable<10> oneLong;
+  VlcTable<9> zeroShort, zeroFirstShort;
+  VlcTable<11> zeroLong;  // the bits after six leading zeros
+  VlcTable<9> oneShort;
+  VlcTable<11> oneLong;
 };
 extern const CoefficientTables kCoefficientTables;
 
@@ -40,15 +42,14 @@ inline bool readCoefficient(BitReader& bits, int table, bool first, Coefficient&
   VlcEntry e;
   const bool shortCode = bits.show(6) != 0;
   if (shortCode) {
-    e = table == 1 ? t.oneShort[bits.show(8)] : (first ? t.zeroFirstShort : t.zeroShort)[bits.show(8)];
+    e = table == 1 ? t.oneShort[bits.show(9)] : (first ? t.zeroFirstShort : t.zeroShort)[bits.show(9)];
   } else {
-    e = (table == 1 ? t.oneLong : t.zeroLong)[bits.show(16) & 0x3FF];
+    e = (table == 1 ? t.oneLong : t.zeroLong)[bits.show(17) & 0x7FF];
   }
   if (e.length == 0) return false;
   bits.skip(e.length);
   out.run = e.a;
   out.level = e.b;
-  if (e.a < kEndOfBlock && bits.get1()) out.level = -out.level;
   return true;
 }
 

@@ -1,0 +1,15 @@
+// The processor features the decoder's explicit vector kernels need, asked once.
+#pragma once
+
+namespace vorn::mpeg {
+
+inline bool haveAvx2() {
+#if defined(__x86_64__)
+  static const bool have = __builtin_cpu_supports("avx2") != 0;
+  return have;
+#else
+  return false;
+#endif
+}
+
+}  // namespace vorn::mpeg
