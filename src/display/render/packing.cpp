@@ -126,31 +126,51 @@ inline void putPixel(unsigned char* out, int i, uint32_t pixel) {
   }
 }
 
+// Unzoomed: positions read consecutive samples, four of each line in one load.
+template <int Bytes>
+void consecutiveRow(const uint32_t (*p)[256], const unsigned char* a, const unsigned char* b,
+                    const unsigned char* c, int n, unsigned char* out) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 4 <= n; i += 4) {
+      uint32_t x, y, z;
+      std::memcpy(&x, a + i, 4);
+      std::memcpy(&y, b + i, 4);
+      std::memcpy(&z, c + i, 4);
+      for (int k = 0; k < 4; ++k) {
+        const int s = 8 * k;
+        putPixel<Bytes>(out, i + k, p[0][(x >> s) & 255] | p[1][(y >> s) & 255] | p[2][(z >> s) & 255]);
+      }
+    }
+  }
+  for (; i < n; ++i) putPixel<Bytes>(out, i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
+}
+
 template <int Bytes>
 void fusedRow(const uint32_t (*p)[256], const unsigned char* const* lines, const int* map, int first, int end,
               int count, unsigned char* out) {
   const uint32_t outside = p[0][0] | p[1][0] | p[2][0];
   for (int i = 0; i < std::min(first, count); ++i) putPixel<Bytes>(out, i, outside);
   for (int i = std::max(end, first); i < count; ++i) putPixel<Bytes>(out, i, outside);
-  static const unsigned char zeros[1] = {0};
-  const unsigned char* l0 = lines[0] != nullptr ? lines[0] : zeros;
-  const unsigned char* l1 = lines[1] != nullptr ? lines[1] : zeros;
-  const unsigned char* l2 = lines[2] != nullptr ? lines[2] : zeros;
-  const int m0 = lines[0] != nullptr, m1 = lines[1] != nullptr, m2 = lines[2] != nullptr;
-  const bool step = end - first > 1 && map[end - 1] - map[first] == end - 1 - first;
-  if (step && m0 && m1 && m2) {
-    // Unzoomed: the map is skipped.
-    const unsigned char* a = l0 + map[first];
-    const unsigned char* b = l1 + map[first];
-    const unsigned char* c = l2 + map[first];
-    const int n = end - first;
-    unsigned char* o = out + static_cast<size_t>(first) * Bytes;
-    for (int i = 0; i < n; ++i) putPixel<Bytes>(o, i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
+  if (end <= first) return;
+  const unsigned char* l0 = lines[0];
+  const unsigned char* l1 = lines[1];
+  const unsigned char* l2 = lines[2];
+  if (end - first > 1 && map[end - 1] - map[first] == end - 1 - first) {
+    const int x = map[first];
+    consecutiveRow<Bytes>(p, l0 + x, l1 + x, l2 + x, end - first, out + static_cast<size_t>(first) * Bytes);
     return;
   }
+  // Zoomed: the positions that repeat a column take its pixel once.
+  int last = -1;
+  uint32_t pixel = outside;
   for (int i = first; i < end; ++i) {
     const int x = map[i];
-    putPixel<Bytes>(out, i, p[0][l0[x * m0]] | p[1][l1[x * m1]] | p[2][l2[x * m2]]);
+    if (x != last) {
+      last = x;
+      pixel = p[0][l0[x]] | p[1][l1[x]] | p[2][l2[x]];
+    }
+    putPixel<Bytes>(out, i, pixel);
   }
 }
 

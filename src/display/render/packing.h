@@ -35,9 +35,9 @@ void packZeros(const PixelPacking& packing, int count, unsigned char* out);
 
 namespace vorn {
 
-// One row straight from byte band-lines (null: a channel without a band) through tables that fold
-// each channel's lookup and packing: positions [first, end) of the column map read the lines,
-// the others get the pixel of sample 0.
+// One row straight from byte band-lines through tables that fold each channel's lookup and
+// packing (a channel without a band reads any line through a table of zeros): positions
+// [first, end) of the column map read the lines, the others get the pixel of sample 0.
 void packFused(const uint32_t (*parts)[256], const unsigned char* const* lines, const int* map, int first,
                int end, int count, int bytesPerPixel, unsigned char* out);
 

@@ -55,10 +55,12 @@ class Renderer {
   bool filtered_ = false, firstFiltered_ = true;
   int channels_ = 3;
   std::array<Channel, 3> ch_;
+  std::array<int, 3> order_{0, 1, 2};
   std::vector<unsigned char> sum_;
   PixelPacking packing_;
   bool fused_ = false;
-  uint32_t fusedParts_[3][256];  // lookup and packing folded: the ready bits of each sample
+  uint32_t fusedParts_[3][256];       // lookup and packing folded: the ready bits of each sample
+  std::vector<unsigned char> zeros_;  // a line of the image's width for channels without a band
   int rowBytes_ = 0;
   std::vector<unsigned char> strip_;
 };
@@ -85,15 +87,15 @@ void Renderer::setUpChannels() {
       }
     }
   }
+  // Channels are read in ascending band order so each band-line is fetched in turn.
+  order_ = {0, 1, 2};
+  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return ch_[a].band < ch_[b].band; });
   channels_ = road_ == RenderRoad::directColour ? 3 : std::clamp(s_->channelCount, 1, 3);
   sum_.assign(static_cast<size_t>(width_), 0);
 }
 
 void Renderer::directRow(int imageRow, unsigned char* out) {
-  // Channels are read in ascending band order so each band-line is fetched in turn.
-  std::array<int, 3> order{0, 1, 2};
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ch_[a].band < ch_[b].band; });
-  for (int c : order) {
+  for (int c : order_) {
     Channel& ch = ch_[c];
     if (ch.band < 0) {
       std::fill(ch.line.begin(), ch.line.end(), 0);
@@ -210,10 +212,9 @@ bool Renderer::canFuse() const {
 }
 
 void Renderer::fusedRow(int imageRow, unsigned char* out) {
-  const unsigned char* lines[3] = {nullptr, nullptr, nullptr};
-  std::array<int, 3> order{0, 1, 2};
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ch_[a].band < ch_[b].band; });
-  for (int c : order) {
+  // A channel without a band reads zeros, through its table of zeros.
+  const unsigned char* lines[3] = {zeros_.data(), zeros_.data(), zeros_.data()};
+  for (int c : order_) {
     if (ch_[c].band < 0) continue;
     lines[c] = ch_[c].sameAs >= 0 ? lines[ch_[c].sameAs] : image_->getLine(image_, imageRow, ch_[c].band, 1);
   }
@@ -272,6 +273,7 @@ bool Renderer::run(Drawable drawable, int x0, int y0) {
   setUpChannels();
   fused_ = canFuse();
   if (fused_) {
+    zeros_.assign(static_cast<size_t>(std::max(image_->imageHead.columns, 1)), 0);
     for (int c = 0; c < 3; ++c) {
       for (int v = 0; v < 256; ++v) {
         fusedParts_[c][v] = ch_[c].band < 0 ? 0 : packing_.parts[c][ch_[c].lookup[v]];
