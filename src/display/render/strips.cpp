@@ -1,4 +1,5 @@
-// The memory of rendered strips, kept between renderings and shared with a local X server.
+// The memory of rendered strips, kept between renderings and shared with a local X server, and
+// the view pixmap made of shared memory.
 #include "display/render/strips.h"
 
 #include <X11/Xlib.h>
@@ -26,6 +27,13 @@ struct StripMemory {
   XImage* image = nullptr;
   int current = 0;
   int unsynced = 0;  // strips sent since the last round trip: the regions before current
+  // The view pixmap in shared memory (writable by the server, which draws into it too).
+  XShmSegmentInfo view{};
+  size_t viewBytes = 0;  // 0 while no view memory is attached
+  Pixmap viewPixmap = 0;
+  int viewWidth = 0, viewHeight = 0, viewDepth = 0;
+  size_t viewStride = 0;
+  bool viewRefused = false;  // the server makes no pixmaps of shared memory for us: never asked again
 };
 
 namespace vorn {
@@ -51,6 +59,60 @@ void detach(StripMemory& s) {
   s.segment = XShmSegmentInfo{};
   s.region = 0;
   s.unsynced = 0;
+}
+
+void detachView(StripMemory& s) {
+  if (s.viewBytes == 0) return;
+  XShmDetach(s.display, &s.view);
+  XSync(s.display, False);
+  shmdt(s.view.shmaddr);
+  s.view = XShmSegmentInfo{};
+  s.viewBytes = 0;
+  s.viewPixmap = 0;
+}
+
+// Attaches a segment of bytes for pixmaps (the server writes into it); false when refused.
+bool attachView(StripMemory& s, size_t bytes) {
+  const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (id < 0) return false;
+  void* address = shmat(id, nullptr, 0);
+  if (address == reinterpret_cast<void*>(-1)) {
+    shmctl(id, IPC_RMID, nullptr);
+    return false;
+  }
+  s.view.shmid = id;
+  s.view.shmaddr = static_cast<char*>(address);
+  s.view.readOnly = False;
+  int failed = 0;
+  Tk_ErrorHandler handler = Tk_CreateErrorHandler(s.display, -1, -1, -1, noteFailure, &failed);
+  const bool sent = XShmAttach(s.display, &s.view) != 0;
+  XSync(s.display, False);
+  Tk_DeleteErrorHandler(handler);
+  shmctl(id, IPC_RMID, nullptr);
+  if (!sent || failed) {
+    if (sent) XShmDetach(s.display, &s.view);
+    shmdt(address);
+    s.view = XShmSegmentInfo{};
+    return false;
+  }
+  s.viewBytes = bytes;
+  return true;
+}
+
+// Bytes of a pixmap row of width pixels as the server lays out pixmaps of depth, 0 when the
+// server's layout for that depth is not the scratch image's bits per pixel.
+size_t pixmapStride(Display* display, int depth, int bitsPerPixel, int width) {
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  size_t stride = 0;
+  for (int i = 0; i < count; ++i) {
+    const XPixmapFormatValues& f = formats[i];
+    if (f.depth != depth || f.bits_per_pixel != bitsPerPixel || f.scanline_pad < 8) continue;
+    const size_t pad = static_cast<size_t>(f.scanline_pad);
+    stride = (static_cast<size_t>(width) * static_cast<size_t>(bitsPerPixel) + pad - 1) / pad * (pad / 8);
+  }
+  if (formats != nullptr) XFree(formats);
+  return stride;
 }
 
 // Layouts the server reads as we write them: pixels of whole bytes in the host's order.
@@ -113,12 +175,75 @@ bool attach(StripMemory& s, GimgMaster* m, const XImage* scratch, size_t bytes, 
   return true;
 }
 
+// Makes the view pixmap of m in shared memory; false (and never again) when the server refuses.
+bool makeSharedView(StripMemory& s, GimgMaster* m) {
+  ViewPort& port = m->viewPort;
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  if (!sharable(s.display, m->scratch) || !XShmQueryVersion(s.display, &major, &minor, &pixmaps) ||
+      !pixmaps || XShmPixmapFormat(s.display) != ZPixmap || port.drawable == 0 || port.width < 1 ||
+      port.height < 1) {
+    s.viewRefused = true;
+    return false;
+  }
+  const size_t stride = pixmapStride(s.display, port.depth, m->scratch->bits_per_pixel, port.width);
+  if (stride == 0) {
+    s.viewRefused = true;
+    return false;
+  }
+  const size_t bytes = stride * static_cast<size_t>(port.height);
+  if (s.viewBytes < bytes) {
+    detachView(s);
+    if (!attachView(s, bytes)) {
+      s.viewRefused = true;
+      return false;
+    }
+  }
+  int failed = 0;
+  Tk_ErrorHandler handler = Tk_CreateErrorHandler(s.display, -1, -1, -1, noteFailure, &failed);
+  const Pixmap pixmap =
+      XShmCreatePixmap(s.display, port.drawable, s.view.shmaddr, &s.view, static_cast<unsigned>(port.width),
+                       static_cast<unsigned>(port.height), static_cast<unsigned>(port.depth));
+  XSync(s.display, False);
+  Tk_DeleteErrorHandler(handler);
+  if (pixmap == 0 || failed) {
+    detachView(s);
+    s.viewRefused = true;
+    return false;
+  }
+  s.viewPixmap = pixmap;
+  s.viewWidth = port.width;
+  s.viewHeight = port.height;
+  s.viewDepth = port.depth;
+  s.viewStride = stride;
+  port.pixmap = pixmap;
+  port.valid = 0;
+  return true;
+}
+
+StripMemory& memoryOf(GimgMaster* m) {
+  if (m->strips == nullptr) m->strips = new StripMemory(m->display);
+  return *m->strips;
+}
+
 }  // namespace
+
+SharedView sharedView(GimgMaster* m) {
+  StripMemory& s = memoryOf(m);
+  const ViewPort& port = m->viewPort;
+  if (port.pixmap == 0 && !s.viewRefused && m->scratch != nullptr) makeSharedView(s, m);
+  if (port.pixmap == 0 || port.pixmap != s.viewPixmap || port.width != s.viewWidth ||
+      port.height != s.viewHeight || port.depth != s.viewDepth) {
+    return {};
+  }
+  // The server may still be copying from the pixmap or drawing into it for requests sent before.
+  if (LastKnownRequestProcessed(s.display) + 1 < NextRequest(s.display)) XSync(s.display, False);
+  return {reinterpret_cast<unsigned char*>(s.view.shmaddr), s.viewStride, s.viewWidth, s.viewHeight};
+}
 
 StripSender::StripSender(GimgMaster* m, XImage* scratch, GC gc, size_t bytes, int strips)
     : m_(m), scratch_(scratch), gc_(gc) {
-  if (m->strips == nullptr) m->strips = new StripMemory(m->display);
-  memory_ = m->strips;
+  memory_ = &memoryOf(m);
   StripMemory& s = *memory_;
   shared_ = false;
   if (!s.refused && sharable(s.display, scratch)) {
@@ -165,6 +290,7 @@ void StripSender::send(Drawable drawable, int width, int height, int x, int y) {
 extern "C" void gimgReleaseStrips(GimgMaster* m) {
   if (m->strips == nullptr) return;
   vorn::detach(*m->strips);
+  vorn::detachView(*m->strips);
   delete m->strips;
   m->strips = nullptr;
 }
