@@ -372,6 +372,9 @@ Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image,
     printError("Error in %s: None pixmap...\n", builder);
     return 0;
   }
+  // Strips and the mask step draw unclipped. Set only now: a request still unanswered when the
+  // shared view pixmap is asked for would cost a round trip.
+  XSetClipMask(widget->display, widget->windowGC, 0);
   return renderInto(source, widget, image, drawable, x0, y0, columnPort, rowPort, road, shared) ? drawable
                                                                                                 : 0;
 }
