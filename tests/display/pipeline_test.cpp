@@ -354,9 +354,15 @@ TEST(DisplayPacking, FusedRowsAgreeWithLookupThenPack) {
       for (int i = 0; i < 40; ++i) map.push_back(i / zoom);
       maps.push_back(map);
     }
-    std::vector<int> shrink;
-    for (int i = 0; i < 20; ++i) shrink.push_back(2 * i + 1);
-    maps.push_back(shrink);
+    for (int step : {2, 3}) {
+      std::vector<int> shrink;
+      for (int i = 0; i < 40 / step; ++i) shrink.push_back(step * i + 1);
+      maps.push_back(shrink);
+    }
+    // Ends as an unzoomed or a shrunk run has them, steps between that are not.
+    maps.push_back({0, 0, 2, 3, 5, 5, 6, 7});
+    maps.push_back({1, 2, 5, 6, 7, 9, 11, 13});
+    maps.push_back({9, 8, 7, 6, 5});
     for (const std::vector<int>& map : maps) {
       const int count = static_cast<int>(map.size());
       int first = 0, end = count;
@@ -369,7 +375,8 @@ TEST(DisplayPacking, FusedRowsAgreeWithLookupThenPack) {
       }
       std::vector<unsigned char> plain(static_cast<size_t>(count) * 4), fused(plain.size());
       vorn::packRow(packing, l[0].data(), l[1].data(), l[2].data(), count, plain.data());
-      vorn::packFused(folded, lines, map.data(), first, end, count, packing.bytesPerPixel, fused.data());
+      vorn::packFused(folded, lines, map.data(), first, end, vorn::mapStep(map.data(), first, end), count,
+                      packing.bytesPerPixel, fused.data());
       EXPECT_EQ(plain, fused) << bits << " bits, " << count << " positions";
     }
   }

@@ -68,6 +68,7 @@ class Renderer {
   DisplayPort* rp_;
   RenderRoad road_;
   int width_ = 0, first_ = 0, end_ = 0;
+  int step_ = 0;  // mapStep of the column map over [first_, end_)
   bool filtered_ = false, firstFiltered_ = true;
   int channels_ = 3;
   std::array<Channel, 3> ch_;
@@ -234,7 +235,7 @@ void Renderer::fusedRow(int imageRow, unsigned char* out) {
     if (ch_[c].band < 0) continue;
     lines[c] = ch_[c].sameAs >= 0 ? lines[ch_[c].sameAs] : image_->getLine(image_, imageRow, ch_[c].band, 1);
   }
-  packFused(fusedParts_, lines, cp_->map, first_, end_, width_, packing_.bytesPerPixel, out);
+  packFused(fusedParts_, lines, cp_->map, first_, end_, step_, width_, packing_.bytesPerPixel, out);
 }
 
 void Renderer::computeRow(int imageRow, int viewRow, unsigned char* out) {
@@ -292,6 +293,7 @@ bool Renderer::run(Drawable drawable, int x0, int y0, const SharedView& shared) 
   setUpChannels();
   fused_ = canFuse();
   if (fused_) {
+    step_ = mapStep(cp_->map, first_, end_);
     zeros_.assign(static_cast<size_t>(std::max(image_->imageHead.columns, 1)), 0);
     for (int c = 0; c < 3; ++c) {
       for (int v = 0; v < 256; ++v) {
