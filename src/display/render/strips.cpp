@@ -46,33 +46,9 @@ int noteFailure(ClientData data, XErrorEvent*) {
   return 0;
 }
 
-void detach(StripMemory& s) {
-  if (s.region == 0) return;
-  if (s.image != nullptr) {
-    s.image->data = nullptr;
-    XDestroyImage(s.image);
-    s.image = nullptr;
-  }
-  XShmDetach(s.display, &s.segment);
-  XSync(s.display, False);
-  shmdt(s.segment.shmaddr);
-  s.segment = XShmSegmentInfo{};
-  s.region = 0;
-  s.unsynced = 0;
-}
-
-void detachView(StripMemory& s) {
-  if (s.viewBytes == 0) return;
-  XShmDetach(s.display, &s.view);
-  XSync(s.display, False);
-  shmdt(s.view.shmaddr);
-  s.view = XShmSegmentInfo{};
-  s.viewBytes = 0;
-  s.viewPixmap = 0;
-}
-
-// Attaches a segment of bytes for pixmaps (the server writes into it); false when refused.
-bool attachView(StripMemory& s, size_t bytes) {
+// Attaches a new segment of bytes to the server (read only for it, or for pixmaps it draws into);
+// false, with nothing held, when the system or the server refuses.
+bool attachSegment(Display* display, XShmSegmentInfo& segment, size_t bytes, bool readOnly) {
   const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (id < 0) return false;
   void* address = shmat(id, nullptr, 0);
@@ -80,23 +56,50 @@ bool attachView(StripMemory& s, size_t bytes) {
     shmctl(id, IPC_RMID, nullptr);
     return false;
   }
-  s.view.shmid = id;
-  s.view.shmaddr = static_cast<char*>(address);
-  s.view.readOnly = False;
+  segment.shmid = id;
+  segment.shmaddr = static_cast<char*>(address);
+  segment.readOnly = readOnly ? True : False;
+  // A server on another machine answers the attachment with an error, which arrives later.
   int failed = 0;
-  Tk_ErrorHandler handler = Tk_CreateErrorHandler(s.display, -1, -1, -1, noteFailure, &failed);
-  const bool sent = XShmAttach(s.display, &s.view) != 0;
-  XSync(s.display, False);
+  Tk_ErrorHandler handler = Tk_CreateErrorHandler(display, -1, -1, -1, noteFailure, &failed);
+  const bool sent = XShmAttach(display, &segment) != 0;
+  XSync(display, False);
   Tk_DeleteErrorHandler(handler);
+  // Marked for removal at once: the segment goes when both sides have detached, even after a crash.
   shmctl(id, IPC_RMID, nullptr);
   if (!sent || failed) {
-    if (sent) XShmDetach(s.display, &s.view);
+    if (sent) XShmDetach(display, &segment);
     shmdt(address);
-    s.view = XShmSegmentInfo{};
+    segment = XShmSegmentInfo{};
     return false;
   }
-  s.viewBytes = bytes;
   return true;
+}
+
+void detachSegment(Display* display, XShmSegmentInfo& segment) {
+  XShmDetach(display, &segment);
+  XSync(display, False);
+  shmdt(segment.shmaddr);
+  segment = XShmSegmentInfo{};
+}
+
+void detach(StripMemory& s) {
+  if (s.region == 0) return;
+  if (s.image != nullptr) {
+    s.image->data = nullptr;
+    XDestroyImage(s.image);
+    s.image = nullptr;
+  }
+  detachSegment(s.display, s.segment);
+  s.region = 0;
+  s.unsynced = 0;
+}
+
+void detachView(StripMemory& s) {
+  if (s.viewBytes == 0) return;
+  detachSegment(s.display, s.view);
+  s.viewBytes = 0;
+  s.viewPixmap = 0;
 }
 
 // Bytes of a pixmap row of width pixels as the server lays out pixmaps of depth, 0 when the
@@ -129,42 +132,17 @@ bool attach(StripMemory& s, GimgMaster* m, const XImage* scratch, size_t bytes, 
   const size_t fit = kRingBytes / std::max<size_t>(bytes, 1);
   const int regions = static_cast<int>(std::clamp<size_t>(std::min<size_t>(fit, strips + 1), 2, 16));
   const size_t size = static_cast<size_t>(regions) * bytes;
-  const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-  if (id < 0) {
+  if (!attachSegment(s.display, s.segment, size, true)) {
     s.refused = true;
     return false;
   }
-  void* address = shmat(id, nullptr, 0);
-  if (address == reinterpret_cast<void*>(-1)) {
-    shmctl(id, IPC_RMID, nullptr);
-    s.refused = true;
-    return false;
-  }
-  s.segment.shmid = id;
-  s.segment.shmaddr = static_cast<char*>(address);
-  s.segment.readOnly = True;
-  // A server on another machine answers the attachment with an error, which arrives later.
-  int failed = 0;
-  Tk_ErrorHandler handler = Tk_CreateErrorHandler(s.display, -1, -1, -1, noteFailure, &failed);
-  const bool sent = XShmAttach(s.display, &s.segment) != 0;
-  XSync(s.display, False);
-  Tk_DeleteErrorHandler(handler);
-  // Marked for removal at once: the segment goes when both sides have detached, even after a crash.
-  shmctl(id, IPC_RMID, nullptr);
-  if (sent && !failed) {
-    s.image = XShmCreateImage(s.display, m->visual, static_cast<unsigned>(scratch->depth), ZPixmap, nullptr,
-                              &s.segment, static_cast<unsigned>(scratch->width),
-                              static_cast<unsigned>(scratch->height));
-  }
-  if (!sent || failed || s.image == nullptr || s.image->bytes_per_line != scratch->bytes_per_line ||
+  s.image = XShmCreateImage(s.display, m->visual, static_cast<unsigned>(scratch->depth), ZPixmap, nullptr,
+                            &s.segment, static_cast<unsigned>(scratch->width),
+                            static_cast<unsigned>(scratch->height));
+  if (s.image == nullptr || s.image->bytes_per_line != scratch->bytes_per_line ||
       s.image->bits_per_pixel != scratch->bits_per_pixel) {
-    if (sent && !failed) {
-      s.region = bytes;  // so that detach undoes the attachment
-      detach(s);
-    } else {
-      shmdt(address);
-      s.segment = XShmSegmentInfo{};
-    }
+    s.region = bytes;  // so that detach undoes the attachment
+    detach(s);
     s.refused = true;
     return false;
   }
@@ -194,10 +172,11 @@ bool makeSharedView(StripMemory& s, GimgMaster* m) {
   const size_t bytes = stride * static_cast<size_t>(port.height);
   if (s.viewBytes < bytes) {
     detachView(s);
-    if (!attachView(s, bytes)) {
+    if (!attachSegment(s.display, s.view, bytes, false)) {
       s.viewRefused = true;
       return false;
     }
+    s.viewBytes = bytes;
   }
   int failed = 0;
   Tk_ErrorHandler handler = Tk_CreateErrorHandler(s.display, -1, -1, -1, noteFailure, &failed);
