@@ -340,17 +340,44 @@ TEST(DisplayPacking, FusedRowsAgreeWithLookupThenPack) {
       for (int x = 0; x < 40; ++x) band[c].push_back(static_cast<unsigned char>(x * 37 + c * 101));
     }
     const unsigned char* lines[3] = {band[0].data(), band[1].data(), band[2].data()};
-    for (const std::vector<int>& map :
-         {std::vector<int>{-2, -1, 3, 4, 5, 6, 7, 50}, std::vector<int>{0, 0, 9, 9, 30, 39, 39, 40}}) {
-      const int first = map[0] < 0 ? 2 : 0, end = map.back() >= 40 ? 7 : 8, count = 8;
-      unsigned char l[3][8];
+    // Positions outside the image at both ends, unzoomed runs of every length about the four
+    // samples read at once, columns repeated by a zoom and skipped by a shrink.
+    std::vector<std::vector<int>> maps = {{-2, -1, 3, 4, 5, 6, 7, 50}, {0, 0, 9, 9, 30, 39, 39, 40}};
+    for (int n : {1, 2, 3, 4, 5, 7, 8, 9, 33}) {
+      std::vector<int> map{-1};
+      for (int i = 0; i < n; ++i) map.push_back(6 + i);
+      map.push_back(40);
+      maps.push_back(map);
+    }
+    for (int zoom : {2, 3}) {
+      std::vector<int> map;
+      for (int i = 0; i < 40; ++i) map.push_back(i / zoom);
+      maps.push_back(map);
+    }
+    for (int step : {2, 3}) {
+      std::vector<int> shrink;
+      for (int i = 0; i < 40 / step; ++i) shrink.push_back(step * i + 1);
+      maps.push_back(shrink);
+    }
+    // Ends as an unzoomed or a shrunk run has them, steps between that are not.
+    maps.push_back({0, 0, 2, 3, 5, 5, 6, 7});
+    maps.push_back({1, 2, 5, 6, 7, 9, 11, 13});
+    maps.push_back({9, 8, 7, 6, 5});
+    for (const std::vector<int>& map : maps) {
+      const int count = static_cast<int>(map.size());
+      int first = 0, end = count;
+      while (first < count && map[first] < 0) ++first;
+      while (end > first && map[end - 1] >= 40) --end;
+      std::vector<unsigned char> l[3];
       for (int c = 0; c < 3; ++c) {
-        for (int i = 0; i < count; ++i) l[c][i] = lookup[c][i >= first && i < end ? band[c][map[i]] : 0];
+        for (int i = 0; i < count; ++i)
+          l[c].push_back(lookup[c][i >= first && i < end ? band[c][map[i]] : 0]);
       }
-      unsigned char plain[32] = {}, fused[32] = {};
-      vorn::packRow(packing, l[0], l[1], l[2], count, plain);
-      vorn::packFused(folded, lines, map.data(), first, end, count, packing.bytesPerPixel, fused);
-      EXPECT_EQ(0, std::memcmp(plain, fused, static_cast<size_t>(count * packing.bytesPerPixel))) << bits;
+      std::vector<unsigned char> plain(static_cast<size_t>(count) * 4), fused(plain.size());
+      vorn::packRow(packing, l[0].data(), l[1].data(), l[2].data(), count, plain.data());
+      vorn::packFused(folded, lines, map.data(), first, end, vorn::mapStep(map.data(), first, end), count,
+                      packing.bytesPerPixel, fused.data());
+      EXPECT_EQ(plain, fused) << bits << " bits, " << count << " positions";
     }
   }
 }

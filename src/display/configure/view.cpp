@@ -160,7 +160,6 @@ Drawable makePixmap(GimgMaster* source, GimgInstance* instance, RAMImage* image,
                     DisplayPort* cp, DisplayPort* rp) {
   if (source == nullptr || image == nullptr || source->scratch == nullptr || source->deleted) return 0;
   GimgMaster* widget = instance != nullptr ? instance->master : source;
-  if (widget->windowGC != nullptr) XSetClipMask(widget->display, widget->windowGC, 0);
   const int cells = source->visual->c_class != TrueColor && source->visual->c_class != DirectColor;
   Drawable drawable;
   if (cells) {

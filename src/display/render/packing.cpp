@@ -126,47 +126,92 @@ inline void putPixel(unsigned char* out, int i, uint32_t pixel) {
   }
 }
 
+// Unzoomed: positions read consecutive samples, four of each line in one load.
+template <int Bytes>
+void consecutiveRow(const uint32_t (*p)[256], const unsigned char* a, const unsigned char* b,
+                    const unsigned char* c, int n, unsigned char* out) {
+  int i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 4 <= n; i += 4) {
+      uint32_t x, y, z;
+      std::memcpy(&x, a + i, 4);
+      std::memcpy(&y, b + i, 4);
+      std::memcpy(&z, c + i, 4);
+      for (int k = 0; k < 4; ++k) {
+        const int s = 8 * k;
+        putPixel<Bytes>(out, i + k, p[0][(x >> s) & 255] | p[1][(y >> s) & 255] | p[2][(z >> s) & 255]);
+      }
+    }
+  }
+  for (; i < n; ++i) putPixel<Bytes>(out, i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
+}
+
+// Shrunk by a whole factor: positions read every step-th sample.
+template <int Bytes>
+void stridedRow(const uint32_t (*p)[256], const unsigned char* a, const unsigned char* b,
+                const unsigned char* c, int n, int step, unsigned char* out) {
+  for (int i = 0; i < n; ++i) {
+    const size_t x = static_cast<size_t>(i) * static_cast<size_t>(step);
+    putPixel<Bytes>(out, i, p[0][a[x]] | p[1][b[x]] | p[2][c[x]]);
+  }
+}
+
 template <int Bytes>
 void fusedRow(const uint32_t (*p)[256], const unsigned char* const* lines, const int* map, int first, int end,
-              int count, unsigned char* out) {
+              int step, int count, unsigned char* out) {
   const uint32_t outside = p[0][0] | p[1][0] | p[2][0];
   for (int i = 0; i < std::min(first, count); ++i) putPixel<Bytes>(out, i, outside);
   for (int i = std::max(end, first); i < count; ++i) putPixel<Bytes>(out, i, outside);
-  static const unsigned char zeros[1] = {0};
-  const unsigned char* l0 = lines[0] != nullptr ? lines[0] : zeros;
-  const unsigned char* l1 = lines[1] != nullptr ? lines[1] : zeros;
-  const unsigned char* l2 = lines[2] != nullptr ? lines[2] : zeros;
-  const int m0 = lines[0] != nullptr, m1 = lines[1] != nullptr, m2 = lines[2] != nullptr;
-  const bool step = end - first > 1 && map[end - 1] - map[first] == end - 1 - first;
-  if (step && m0 && m1 && m2) {
-    // Unzoomed: the map is skipped.
-    const unsigned char* a = l0 + map[first];
-    const unsigned char* b = l1 + map[first];
-    const unsigned char* c = l2 + map[first];
-    const int n = end - first;
-    unsigned char* o = out + static_cast<size_t>(first) * Bytes;
-    for (int i = 0; i < n; ++i) putPixel<Bytes>(o, i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
+  if (end <= first) return;
+  const unsigned char* l0 = lines[0];
+  const unsigned char* l1 = lines[1];
+  const unsigned char* l2 = lines[2];
+  unsigned char* o = out + static_cast<size_t>(first) * Bytes;
+  const int x = map[first];
+  if (step == 1) {
+    consecutiveRow<Bytes>(p, l0 + x, l1 + x, l2 + x, end - first, o);
     return;
   }
+  if (step > 1) {
+    stridedRow<Bytes>(p, l0 + x, l1 + x, l2 + x, end - first, step, o);
+    return;
+  }
+  // Zoomed: the positions that repeat a column take its pixel once.
+  int last = -1;
+  uint32_t pixel = outside;
   for (int i = first; i < end; ++i) {
-    const int x = map[i];
-    putPixel<Bytes>(out, i, p[0][l0[x * m0]] | p[1][l1[x * m1]] | p[2][l2[x * m2]]);
+    const int column = map[i];
+    if (column != last) {
+      last = column;
+      pixel = p[0][l0[column]] | p[1][l1[column]] | p[2][l2[column]];
+    }
+    putPixel<Bytes>(out, i, pixel);
   }
 }
 
 }  // namespace
 
+int mapStep(const int* map, int first, int end) {
+  if (end <= first) return 0;
+  const int step = end - first > 1 ? map[first + 1] - map[first] : 1;
+  if (step < 1) return 0;
+  for (int i = first + 1; i < end; ++i) {
+    if (map[i] - map[i - 1] != step) return 0;
+  }
+  return step;
+}
+
 void packFused(const uint32_t (*parts)[256], const unsigned char* const* lines, const int* map, int first,
-               int end, int count, int bytesPerPixel, unsigned char* out) {
+               int end, int step, int count, int bytesPerPixel, unsigned char* out) {
   switch (bytesPerPixel) {
     case 4:
-      fusedRow<4>(parts, lines, map, first, end, count, out);
+      fusedRow<4>(parts, lines, map, first, end, step, count, out);
       break;
     case 3:
-      fusedRow<3>(parts, lines, map, first, end, count, out);
+      fusedRow<3>(parts, lines, map, first, end, step, count, out);
       break;
     default:
-      fusedRow<2>(parts, lines, map, first, end, count, out);
+      fusedRow<2>(parts, lines, map, first, end, step, count, out);
   }
 }
 

@@ -35,10 +35,15 @@ void packZeros(const PixelPacking& packing, int count, unsigned char* out);
 
 namespace vorn {
 
-// One row straight from byte band-lines (null: a channel without a band) through tables that fold
-// each channel's lookup and packing: positions [first, end) of the column map read the lines,
-// the others get the pixel of sample 0.
+// The step s when positions [first, end) of a column map read columns map[first] + s (i - first),
+// s ≥ 1; 0 when they do not (a zoom that repeats columns, a flip, a map of no such shape).
+int mapStep(const int* map, int first, int end);
+
+// One row straight from byte band-lines through tables that fold each channel's lookup and
+// packing (a channel without a band reads any line through a table of zeros): positions
+// [first, end) of the column map read the lines, the others get the pixel of sample 0. step is
+// mapStep of those positions.
 void packFused(const uint32_t (*parts)[256], const unsigned char* const* lines, const int* map, int first,
-               int end, int count, int bytesPerPixel, unsigned char* out);
+               int end, int step, int count, int bytesPerPixel, unsigned char* out);
 
 }  // namespace vorn

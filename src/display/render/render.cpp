@@ -32,7 +32,7 @@ class Renderer {
            RenderRoad road)
       : s_(source), w_(widget), image_(image), cp_(cp), rp_(rp), road_(road) {}
 
-  bool run(Drawable drawable, int x0, int y0);
+  bool run(Drawable drawable, int x0, int y0, const SharedView& shared);
 
  private:
   void setUpChannels();
@@ -44,6 +44,22 @@ class Renderer {
   void ditheredRow(int imageRow, int viewRow, unsigned char* out);
   void paletteComponents(int last);
   void putStrip(StripSender& sender, Drawable drawable, int x0, int y0, int lastRow, int k, bool full);
+  bool runInPlace(const SharedView& shared);
+
+  // Writes view rows in turn: a row outside the image as zeros, a row that repeats the source row
+  // of the row before (a zoom) as a copy of it, others computed.
+  class RowWriter {
+   public:
+    explicit RowWriter(Renderer* r) : r_(r), copyRepeats_(r->road_ != RenderRoad::ditheredCells) {}
+    void write(int viewRow, unsigned char* out);
+
+   private:
+    Renderer* r_;
+    bool copyRepeats_;
+    int lastSource_ = -1;
+    // The row before, where it was written: strip buffers are rewritten only after the next row.
+    const unsigned char* previous_ = nullptr;
+  };
 
   GimgMaster* s_;
   GimgMaster* w_;
@@ -52,13 +68,16 @@ class Renderer {
   DisplayPort* rp_;
   RenderRoad road_;
   int width_ = 0, first_ = 0, end_ = 0;
+  int step_ = 0;  // mapStep of the column map over [first_, end_)
   bool filtered_ = false, firstFiltered_ = true;
   int channels_ = 3;
   std::array<Channel, 3> ch_;
+  std::array<int, 3> order_{0, 1, 2};
   std::vector<unsigned char> sum_;
   PixelPacking packing_;
   bool fused_ = false;
-  uint32_t fusedParts_[3][256];  // lookup and packing folded: the ready bits of each sample
+  uint32_t fusedParts_[3][256];       // lookup and packing folded: the ready bits of each sample
+  std::vector<unsigned char> zeros_;  // a line of the image's width for channels without a band
   int rowBytes_ = 0;
   std::vector<unsigned char> strip_;
 };
@@ -85,15 +104,15 @@ void Renderer::setUpChannels() {
       }
     }
   }
+  // Channels are read in ascending band order so each band-line is fetched in turn.
+  order_ = {0, 1, 2};
+  std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) { return ch_[a].band < ch_[b].band; });
   channels_ = road_ == RenderRoad::directColour ? 3 : std::clamp(s_->channelCount, 1, 3);
   sum_.assign(static_cast<size_t>(width_), 0);
 }
 
 void Renderer::directRow(int imageRow, unsigned char* out) {
-  // Channels are read in ascending band order so each band-line is fetched in turn.
-  std::array<int, 3> order{0, 1, 2};
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ch_[a].band < ch_[b].band; });
-  for (int c : order) {
+  for (int c : order_) {
     Channel& ch = ch_[c];
     if (ch.band < 0) {
       std::fill(ch.line.begin(), ch.line.end(), 0);
@@ -210,14 +229,13 @@ bool Renderer::canFuse() const {
 }
 
 void Renderer::fusedRow(int imageRow, unsigned char* out) {
-  const unsigned char* lines[3] = {nullptr, nullptr, nullptr};
-  std::array<int, 3> order{0, 1, 2};
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ch_[a].band < ch_[b].band; });
-  for (int c : order) {
+  // A channel without a band reads zeros, through its table of zeros.
+  const unsigned char* lines[3] = {zeros_.data(), zeros_.data(), zeros_.data()};
+  for (int c : order_) {
     if (ch_[c].band < 0) continue;
     lines[c] = ch_[c].sameAs >= 0 ? lines[ch_[c].sameAs] : image_->getLine(image_, imageRow, ch_[c].band, 1);
   }
-  packFused(fusedParts_, lines, cp_->map, first_, end_, width_, packing_.bytesPerPixel, out);
+  packFused(fusedParts_, lines, cp_->map, first_, end_, step_, width_, packing_.bytesPerPixel, out);
 }
 
 void Renderer::computeRow(int imageRow, int viewRow, unsigned char* out) {
@@ -262,16 +280,21 @@ void Renderer::putStrip(StripSender& sender, Drawable drawable, int x0, int y0, 
   sender.send(drawable, k, H, x, y0);
 }
 
-bool Renderer::run(Drawable drawable, int x0, int y0) {
+bool Renderer::run(Drawable drawable, int x0, int y0, const SharedView& shared) {
   XImage* xi = w_->scratch;
   if (xi == nullptr || cp_->map == nullptr || rp_->map == nullptr) return false;
   width_ = cp_->count;
+  // Rows go straight into a shared view pixmap when they cover it as the strips would.
+  const bool direct = shared.pixels != nullptr && w_->rotate == 0 && x0 == 0 && y0 == 0 &&
+                      xi->width == width_ && width_ == shared.width && rp_->count <= shared.height;
   dpRange(cp_, image_->imageHead.columns, &first_, &end_);
   filtered_ = s_->filterValue != 0;
   makePacking(s_->visual, xi->bits_per_pixel, s_->pixels, s_->colorCount, packing_);
   setUpChannels();
   fused_ = canFuse();
   if (fused_) {
+    step_ = mapStep(cp_->map, first_, end_);
+    zeros_.assign(static_cast<size_t>(std::max(image_->imageHead.columns, 1)), 0);
     for (int c = 0; c < 3; ++c) {
       for (int v = 0; v < 256; ++v) {
         fusedParts_[c][v] = ch_[c].band < 0 ? 0 : packing_.parts[c][ch_[c].lookup[v]];
@@ -284,31 +307,18 @@ bool Renderer::run(Drawable drawable, int x0, int y0) {
   rowBytes_ = width_ * packing_.bytesPerPixel;
   const size_t lineBytes = static_cast<size_t>(xi->bytes_per_line);
   const size_t padBytes = lineBytes > static_cast<size_t>(rowBytes_) ? lineBytes - rowBytes_ : 0;
+  if (direct) return runInPlace(shared);
   StripSender sender(w_, xi, w_->windowGC, lineBytes * static_cast<size_t>(xi->height),
                      (rp_->count + stripRows - 1) / stripRows);
   if (turned) strip_.assign(static_cast<size_t>(rowBytes_) * static_cast<size_t>(stripRows), 0);
-  const bool copyRepeats = road_ != RenderRoad::ditheredCells;
-  int lastSource = -1;
-  // The row before, where it was written: strip buffers are rewritten only after the next row.
-  const unsigned char* previous = nullptr;
+  RowWriter writer(this);
   int k = 0;
   const int rows = rp_->count;
   for (int r = 0; r < rows; ++r) {
-    const int s = rp_->map[r];
     unsigned char* out =
         turned ? strip_.data() + static_cast<size_t>(k) * rowBytes_ : sender.buffer() + k * lineBytes;
     if (!turned && padBytes > 0) std::memset(out + rowBytes_, 0, padBytes);
-    if (s < 0 || s >= image_->imageHead.rows) {
-      packZeros(packing_, width_, out);
-      previous = nullptr;
-    } else if (copyRepeats && previous != nullptr && s == lastSource) {
-      std::memcpy(out, previous, static_cast<size_t>(rowBytes_));
-      previous = out;
-    } else {
-      computeRow(s, r, out);
-      previous = out;
-    }
-    lastSource = s;
+    writer.write(r, out);
     if (++k == stripRows) {
       putStrip(sender, drawable, x0, y0, r, k, true);
       k = 0;
@@ -319,6 +329,29 @@ bool Renderer::run(Drawable drawable, int x0, int y0) {
   return true;
 }
 
+bool Renderer::runInPlace(const SharedView& shared) {
+  RowWriter writer(this);
+  for (int r = 0; r < rp_->count; ++r)
+    writer.write(r, shared.pixels + static_cast<size_t>(r) * shared.stride);
+  w_->viewValid = 1;
+  return true;
+}
+
+void Renderer::RowWriter::write(int viewRow, unsigned char* out) {
+  const int s = r_->rp_->map[viewRow];
+  if (s < 0 || s >= r_->image_->imageHead.rows) {
+    packZeros(r_->packing_, r_->width_, out);
+    previous_ = nullptr;
+  } else if (copyRepeats_ && previous_ != nullptr && s == lastSource_) {
+    std::memcpy(out, previous_, static_cast<size_t>(r_->rowBytes_));
+    previous_ = out;
+  } else {
+    r_->computeRow(s, viewRow, out);
+    previous_ = out;
+  }
+  lastSource_ = s;
+}
+
 }  // namespace
 
 Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image, bool toPixmap,
@@ -326,8 +359,10 @@ Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image,
   GimgMaster* widget = instance != nullptr ? instance->master : source;
   Drawable drawable = 0;
   int x0 = 0, y0 = 0;
+  SharedView shared;
   if (toPixmap) {
-    drawable = vpPixmap(&widget->viewPort);
+    shared = sharedView(widget);
+    drawable = shared.pixels != nullptr ? widget->viewPort.pixmap : vpPixmap(&widget->viewPort);
     x0 = widget->viewPort.originX;
     y0 = widget->viewPort.originY;
   } else if (instance != nullptr && instance->window != nullptr && Tk_WindowId(instance->window) != 0) {
@@ -339,14 +374,18 @@ Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image,
     printError("Error in %s: None pixmap...\n", builder);
     return 0;
   }
-  return renderInto(source, widget, image, drawable, x0, y0, columnPort, rowPort, road) ? drawable : 0;
+  // Strips and the mask step draw unclipped. Set only now: a request still unanswered when the
+  // shared view pixmap is asked for would cost a round trip.
+  XSetClipMask(widget->display, widget->windowGC, 0);
+  return renderInto(source, widget, image, drawable, x0, y0, columnPort, rowPort, road, shared) ? drawable
+                                                                                                : 0;
 }
 
 bool renderInto(GimgMaster* source, GimgMaster* widget, RAMImage* image, Drawable drawable, int x0, int y0,
-                DisplayPort* columnPort, DisplayPort* rowPort, RenderRoad road) {
+                DisplayPort* columnPort, DisplayPort* rowPort, RenderRoad road, const SharedView& shared) {
   Renderer renderer(source, widget, image, columnPort, rowPort, road);
   try {
-    return renderer.run(drawable, x0, y0);
+    return renderer.run(drawable, x0, y0, shared);
   } catch (...) {  // a rendering that cannot finish draws nothing
     if (widget->scratch != nullptr) widget->scratch->data = nullptr;
     return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/master.h"
+#include "display/render/strips.h"
 
 namespace vorn {
 
@@ -15,9 +16,11 @@ enum class RenderRoad { directColour, cells, ditheredCells };
 Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image, bool toPixmap,
                     DisplayPort* columnPort, DisplayPort* rowPort, RenderRoad road, const char* builder);
 
-// The same into an explicit drawable at (x0, y0), with widget's scratch image, GC and turn.
+// The same into an explicit drawable at (x0, y0), with widget's scratch image, GC and turn; rows
+// are written in place when shared holds the drawable's pixels and the view covers them.
 bool renderInto(GimgMaster* source, GimgMaster* widget, RAMImage* image, Drawable drawable, int x0, int y0,
-                DisplayPort* columnPort, DisplayPort* rowPort, RenderRoad road);
+                DisplayPort* columnPort, DisplayPort* rowPort, RenderRoad road,
+                const SharedView& shared = {});
 
 // The strip height (or width, turned) the scratch image is sized to without -turbo.
 constexpr int kStripLines = 256;

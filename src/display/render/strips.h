@@ -1,7 +1,8 @@
 // The memory through which rendered strips reach the X server. It is kept from one rendering of
 // a view to the next (a view drawn again at every pan or gamma change would otherwise fault fresh
 // pages in each time), and shared with the server when the server runs on this machine, so that a
-// strip is handed over without being copied through the socket.
+// strip is handed over without being copied through the socket. Where the server makes pixmaps of
+// shared memory, the view pixmap itself is one, and a rendering writes its rows in place.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -11,6 +12,18 @@
 #include "display/master.h"
 
 namespace vorn {
+
+// Where a rendering writes the rows of a view pixmap that lives in memory shared with the server.
+struct SharedView {
+  unsigned char* pixels = nullptr;  // null: the view pixmap is the server's own
+  size_t stride = 0;                // bytes from one row to the next
+  int width = 0, height = 0;
+};
+
+// Makes the view pixmap of m in shared memory when it has none yet and the server can (once
+// refused, never asked again). When the view pixmap is that one, answers its rows, after the
+// server has carried out every request sent before, which may read or draw into it.
+SharedView sharedView(GimgMaster* m);
 
 class StripSender {
  public:
