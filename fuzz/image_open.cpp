@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "common.h"
-#include "display/line.h"
-#include "display/packing.h"
-#include "display/palette.h"
+#include "display/configure/palette.h"
+#include "display/configure/stats.h"
 #include "display/ports.h"
-#include "display/stats.h"
+#include "display/render/line.h"
+#include "display/render/packing.h"
 #include "vorn/image.h"
 
 namespace {
