@@ -175,7 +175,7 @@ void disposeShownFrame(RAMImage* image, GifState& state, int oldKey) {
       std::memset(canvasRow(image, y) + d.left, fill, static_cast<size_t>(width));
     const bool whole = d.left == 0 && d.top == 0 && d.right == head.columns && d.bottom == head.rows;
     if (whole) state.canvasInFrameTable = true;
-  } else if (d.method == 3 && width > 0) {
+  } else if (d.method == 3 && !d.under.empty()) {
     FramePixels under(d.left, d.top, width, d.bottom - d.top);
     for (int y = d.top; y < d.bottom; ++y) {
       for (int x = d.left; x < d.right; ++x)
@@ -209,8 +209,8 @@ void keepForDisposal(RAMImage* image, GifState& state, int method, int left, int
   d.top = std::min(top, head.rows);
   d.right = std::min(left + width, head.columns);
   d.bottom = std::min(top + height, head.rows);
-  if (method != 3) return;
   const int w = d.right - d.left;
+  if (method != 3 || w <= 0 || d.bottom <= d.top) return;
   d.under.resize(static_cast<size_t>(w) * (d.bottom - d.top));
   for (int y = d.top; y < d.bottom; ++y)
     std::memcpy(d.under.data() + static_cast<size_t>(y - d.top) * w, canvasRow(image, y) + d.left,
