@@ -3,6 +3,7 @@ checks that the results agree and prints the medians and our time as a share of 
 peer's. Every run is a fresh process; its time is measured inside it, from the first read of the
 input to the last write of the output."""
 
+import functools
 import json
 import os
 import shutil
@@ -34,6 +35,48 @@ def picture(rows, cols, bands=1, dtype=np.uint8, seed=1):
         info = np.iinfo(dtype)
         data = np.clip(np.rint(data), info.min, info.max)
     return data.astype(dtype)
+
+
+def textured(rows, cols, bands=1, dtype=np.uint8, seed=1):
+    """Detail at every scale, as in a photograph of a landscape or a city: noise of octaves from
+    the whole frame down to single pixels, the finer ones weaker (about 1/f), with sharp-edged
+    fields laid over it."""
+    import cv2
+
+    rng = np.random.default_rng(seed + 100)
+    out = []
+    for b in range(bands):
+        v = np.zeros((rows, cols), np.float32)
+        size, amplitude = max(rows, cols), 1.0
+        while size >= 1:
+            grid = rng.standard_normal((rows // size + 3, cols // size + 3)).astype(np.float32)
+            big = cv2.resize(grid, ((cols // size + 3) * size, (rows // size + 3) * size),
+                             interpolation=cv2.INTER_CUBIC)
+            v += amplitude * big[size:size + rows, size:size + cols]
+            size //= 2
+            amplitude *= 0.7
+        v *= 45 / v.std()
+        fields = cv2.resize(rng.integers(0, 4, (rows // 64 + 1, cols // 64 + 1)).astype(np.float32),
+                            (cols, rows), interpolation=cv2.INTER_NEAREST)
+        out.append(v + fields[:rows, :cols] * 15 + 100)
+    data = np.stack(out)
+    if np.issubdtype(dtype, np.integer):
+        info = np.iinfo(dtype)
+        data = np.clip(np.rint(data), info.min, info.max)
+    return data.astype(dtype)
+
+
+# The kinds of input every job runs on: a smooth scene, and a textured one.
+KINDS = {"scene": picture, "texture": textured}
+
+
+def image(kind, rows, cols, bands=1, dtype=np.uint8, seed=1):
+    return KINDS[kind](rows, cols, bands, dtype, seed)
+
+
+def each_kind(name, job):
+    """The job once on every kind of input; the function takes the kind as its second argument."""
+    return [(f"{name}, {kind}", functools.partial(job, kind=kind)) for kind in KINDS]
 
 
 def write_own(path, data, pixel):
@@ -100,12 +143,29 @@ def measure(fn):
     return median([fn() for _ in range(REPEAT)])
 
 
-def report(job, ours, peers, agree, unit="ms"):
+def bound(work, *args):
+    """The median time of bench/bound.cpp (compiled once into the work folder) on the job's file
+    traffic alone: a lower bound for a job done through pread and pwrite."""
+    program = os.path.join(work, "bound")
+    if not os.path.exists(program):
+        subprocess.run(["c++", "-O2", "-std=c++17", "-o", program, os.path.join(HERE, "bound.cpp")], check=True)
+
+    def once():
+        out = subprocess.run([program, *map(str, args)], capture_output=True, text=True, check=True).stdout
+        return float(out.strip().splitlines()[-1])
+
+    return measure(once)
+
+
+def report(job, ours, peers, agree, unit="ms", lower=None):
     fastest = min(peers.values())
     line = "%-34s ours %8.1f %s" % (job, ours, unit)
     for name, t in peers.items():
         line += "  %s %8.1f" % (name, t)
-    line += "  ratio %.2f%s" % (ours / fastest, "" if agree else "  RESULTS DIFFER")
+    line += "  ratio %.2f" % (ours / fastest)
+    if lower is not None:
+        line += "  bound %.1f (ours/bound %.2f)" % (lower, ours / lower)
+    line += "" if agree else "  RESULTS DIFFER"
     print(line, flush=True)
 
 

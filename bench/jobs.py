@@ -1,19 +1,20 @@
 """The benchmark jobs, each (name, function(workdir) -> (ours_ms, {peer: ms}, results_agree))."""
 
+import functools
 import os
 
 import numpy as np
 
-from bench import OWN_HEADER, measure, picture, run_python, run_tcl, write_own
+from bench import OWN_HEADER, bound, each_kind, image, measure, run_python, run_tcl, write_own
 
 
 def _timed(body):
     return "set t0 [clock microseconds]\n" + body + "\nputs [expr {[clock microseconds] - $t0}]\nexit\n"
 
 
-def histograms(work):
+def histograms(work, kind):
     path = os.path.join(work, "hist.img")
-    data = picture(6000, 6000, 3)
+    data = image(kind, 6000, 6000, 3)
     write_own(path, data, "BYTE")
     out = os.path.join(work, "hist.txt")
     ours = measure(lambda: run_tcl(_timed(
@@ -40,9 +41,9 @@ elapsed = (time.perf_counter() - t) * 1000""")),
     return ours, peers, agree
 
 
-def float_statistics(work):
+def float_statistics(work, kind):
     path = os.path.join(work, "stats.img")
-    data = picture(5000, 5000, 1, np.float32)
+    data = image(kind, 5000, 5000, 1, np.float32)
     write_own(path, data, "FLOAT")
     out = os.path.join(work, "stats.txt")
     ours = measure(lambda: run_tcl(_timed(
@@ -71,50 +72,76 @@ elapsed = (time.perf_counter() - t) * 1000""")),
     return ours, peers, agree
 
 
-def gain_offset(work):
-    path = os.path.join(work, "gain.img")
-    data = picture(6000, 6000, 3)
-    write_own(path, data, "BYTE")
+def _restorer(path):
+    """Puts the file back as it was before an in-place job, outside the clock."""
     pristine = open(path, "rb").read()
 
     def restore():
-        with open(path, "wb") as f:
+        with open(path, "r+b") as f:
             f.write(pristine)
+
+    return restore
+
+
+def _mapped_peer(restore, maps, body, prelude=""):
+    """A peer on files mapped with np.memmap, maps being (name, path, mode, dtype, shape): it
+    changes the file's pages in the page cache and unmaps them, leaving them to the kernel as ours
+    does (no flush(), no fsync); prelude runs before the clock starts."""
+    opened = [f"{n} = np.memmap({p!r}, dtype=np.{t}, mode={m!r}, offset={OWN_HEADER}, shape={shape!r})"
+              for n, p, m, t, shape in maps]
+    code = "\n".join([prelude, "t = time.perf_counter()", *opened, body, "del " + ", ".join(n for n, *_ in maps),
+                      "elapsed = (time.perf_counter() - t) * 1000"])
+
+    def once():
+        restore()
+        return run_python(code)
+
+    return once
+
+
+_OPENCV = "import cv2\ncv2.setNumThreads(1)"
+
+
+def gain_offset(work, kind):
+    path = os.path.join(work, "gain.img")
+    data = image(kind, 6000, 6000, 3)
+    write_own(path, data, "BYTE")
+    restore = _restorer(path)
 
     def ours_once():
         restore()
         return run_tcl(_timed(f"rimage bind -file {{{path}}} -obj S\nS * 0.5 10\nS unbind"), timing=True)
 
     ours = measure(ours_once)
-    mine = np.fromfile(path, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape)
-    expected = np.clip(np.floor(data.astype(np.float32) * np.float32(0.5) + np.float32(10) + 0.5), 0, 255)
-    agree = np.array_equal(mine, expected.astype(np.uint8))
+    table = np.clip(np.floor(np.arange(256, dtype=np.float32) * np.float32(0.5) + np.float32(10) + 0.5), 0, 255)
+    expected = table.astype(np.uint8)[data]
 
-    def opencv_once():
-        restore()
-        return run_python(f"""
-import cv2
-cv2.setNumThreads(1)
-t = time.perf_counter()
-a = np.memmap({path!r}, dtype=np.uint8, mode='r+', offset={OWN_HEADER}, shape=(3 * 6000, 6000))
-cv2.convertScaleAbs(a, a, 0.5, 10)
-a.flush()
-elapsed = (time.perf_counter() - t) * 1000""")
+    def result_agrees():
+        return np.array_equal(np.fromfile(path, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape), expected)
 
-    return ours, {"opencv-mmap": measure(opencv_once)}, agree
+    agree = result_agrees()
+    maps = [("a", path, "r+", "uint8", (3 * 6000, 6000))]
+    # The same 256 results as ours, looked up for every byte: what a user who wants exactly this
+    # rounding writes. convertScaleAbs rounds halves to even, so its bytes are not compared.
+    lut = f"lut = np.array({table.astype(np.uint8).tolist()!r}, np.uint8)"
+    peers = {"opencv-mmap": measure(_mapped_peer(restore, maps, "cv2.convertScaleAbs(a, a, 0.5, 10)", _OPENCV)),
+             "opencv-lut-mmap": measure(_mapped_peer(restore, maps, "cv2.LUT(a, lut, dst=a)", _OPENCV + "\n" + lut))}
+    agree = agree and result_agrees()
+    peers["numpy-lut-mmap"] = measure(_mapped_peer(restore, maps, "np.take(lut, a, out=a)", lut))
+    agree = agree and result_agrees()
+    return ours, peers, agree, "ms", bound(work, "inplace", path, OWN_HEADER, data.size)
 
 
-def difference(work):
+def difference(work, kind):
     a_path, b_path = os.path.join(work, "a.img"), os.path.join(work, "b.img")
-    a = picture(5000, 5000, 1, np.float32, seed=1)
-    b = picture(5000, 5000, 1, np.float32, seed=2)
+    a = image(kind, 5000, 5000, 1, np.float32, seed=1)
+    b = image(kind, 5000, 5000, 1, np.float32, seed=2)
     write_own(a_path, a, "FLOAT")
     write_own(b_path, b, "FLOAT")
-    pristine = open(a_path, "rb").read()
+    restore = _restorer(a_path)
 
-    def restore():
-        with open(a_path, "wb") as f:
-            f.write(pristine)
+    def result_agrees():
+        return np.array_equal(np.fromfile(a_path, dtype=np.float32, offset=OWN_HEADER).reshape(a.shape), a - b)
 
     def ours_once():
         restore()
@@ -123,20 +150,13 @@ def difference(work):
             timing=True)
 
     ours = measure(ours_once)
-    mine = np.fromfile(a_path, dtype=np.float32, offset=OWN_HEADER).reshape(a.shape)
-    agree = np.array_equal(mine[0], a[0] - b[0])
-
-    def numpy_once():
-        restore()
-        return run_python(f"""
-t = time.perf_counter()
-a = np.memmap({a_path!r}, dtype=np.float32, mode='r+', offset={OWN_HEADER}, shape=(5000, 5000))
-b = np.memmap({b_path!r}, dtype=np.float32, mode='r', offset={OWN_HEADER}, shape=(5000, 5000))
-a -= b
-a.flush()
-elapsed = (time.perf_counter() - t) * 1000""")
-
-    return ours, {"numpy-mmap": measure(numpy_once)}, agree
+    agree = result_agrees()
+    maps = [("a", a_path, "r+", "float32", (5000, 5000)), ("b", b_path, "r", "float32", (5000, 5000))]
+    peers = {"numpy-mmap": measure(_mapped_peer(restore, maps, "a -= b"))}
+    agree = agree and result_agrees()
+    peers["opencv-mmap"] = measure(_mapped_peer(restore, maps, "cv2.subtract(a, b, dst=a)", _OPENCV))
+    agree = agree and result_agrees()
+    return ours, peers, agree, "ms", bound(work, "inplace", a_path, OWN_HEADER, a.nbytes, b_path)
 
 
 def _stat_items(path):
@@ -155,12 +175,13 @@ def _stat_items(path):
     return out
 
 
-def classify_mahalanobis(work):
+def classify_mahalanobis(work, kind):
     n, nb, classes = 2048, 6, 8
     rng = np.random.default_rng(4)
     region = (np.arange(n) // (n // classes))[:, None].repeat(n, 1)
     means = rng.uniform(40, 200, (classes, nb))
-    data = np.clip(means[region].transpose(2, 0, 1) + rng.normal(0, 6, (nb, n, n)), 0, 255).astype(np.uint8)
+    spread = rng.normal(0, 6, (nb, n, n)) if kind == "scene" else (image("texture", n, n, nb) - 100.0) * 0.15
+    data = np.clip(means[region].transpose(2, 0, 1) + spread, 0, 255).astype(np.uint8)
     img, mask, sta, out = (os.path.join(work, f) for f in ("cls.img", "mask.img", "cls.sta", "cls_out.img"))
     write_own(img, data, "BYTE")
     write_own(mask, (region + 1).astype(np.uint8)[None], "BYTE")
@@ -193,11 +214,35 @@ elapsed = (time.perf_counter() - t) * 1000"""
     return ours, {"numpy": measure(lambda: run_python(peer))}, agree
 
 
-def distance(work):
-    n = 4096
-    rng = np.random.default_rng(8)
+def star_field(n, seed=8):
+    """A star field: stars of a steep brightness law blurred by the optics, over faint sky noise."""
+    import cv2
+
+    rng = np.random.default_rng(seed)
+    sky = rng.normal(0, 1, (n, n)).astype(np.float32)
+    stars = np.zeros((n, n), np.float32)
+    count = n * n // 600
+    np.add.at(stars, (rng.integers(0, n, count), rng.integers(0, n, count)),
+              (rng.pareto(1.2, count) + 1).astype(np.float32) * 400)
+    return sky + cv2.GaussianBlur(stars, (0, 0), 2.0) + 0.2 * cv2.GaussianBlur(stars, (0, 0), 8.0)
+
+
+def dist_targets(kind, n):
+    """Class 1 on a few hundred scattered points (sparse), or on the brightest eighth of a star
+    field: clumps of every size, most pixels within a few of a target (dense)."""
     classes = np.zeros((1, n, n), np.uint8)
-    classes[0, rng.integers(0, n, 300), rng.integers(0, n, 300)] = 1
+    if kind == "sparse":
+        rng = np.random.default_rng(8)
+        classes[0, rng.integers(0, n, 300), rng.integers(0, n, 300)] = 1
+    else:
+        field = star_field(n)
+        classes[0] = field >= np.percentile(field, 87.5)
+    return classes
+
+
+def distance(work, kind):
+    n = 4096
+    classes = dist_targets(kind, n)
     img, out = os.path.join(work, "dist.img"), os.path.join(work, "dist_out.img")
     write_own(img, classes, "BYTE")
     write_own(out, np.zeros((1, n, n), np.uint8), "BYTE")
@@ -225,9 +270,9 @@ elapsed = (time.perf_counter() - t) * 1000"""
     return ours, peers, agree
 
 
-def fourier(work):
+def fourier(work, kind):
     path, out = os.path.join(work, "fft.img"), os.path.join(work, "spectrum.fft")
-    data = picture(2048, 2048, 1)
+    data = image(kind, 2048, 2048, 1)
     write_own(path, data, "BYTE")
 
     def ours_once():
@@ -260,7 +305,8 @@ a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 204
 fft.fft2(a.astype(np.float32), workers=1).tofile({out + '.sp'!r})
 elapsed = (time.perf_counter() - t) * 1000""")),
     }
-    return ours, peers, agree
+    # The file traffic of the transform's blocks and strips alone (its 4 MiB work buffer).
+    return ours, peers, agree, "ms", bound(work, "fft", path, OWN_HEADER, 2048, 2048, out + ".bound")
 
 
 def _tcl_list(text):
@@ -293,9 +339,9 @@ def _georef_params(path):
     return row, col
 
 
-def georef(work):
+def georef(work, kind):
     src, dst, par = (os.path.join(work, n) for n in ("geo_in.img", "geo_out.img", "deg2.par"))
-    data = picture(4096, 4096, 1)
+    data = image(kind, 4096, 4096, 1)
     write_own(src, data, "BYTE")
     write_own(dst, np.zeros_like(data), "BYTE")
     row, col = _georef_params(par)
@@ -323,9 +369,9 @@ elapsed = (time.perf_counter() - t) * 1000"""
     return ours, peers, bool(np.percentile(diff, 99.9) <= 1)
 
 
-def copy(work):
+def copy(work, kind):
     src, dst = os.path.join(work, "copy_in.img"), os.path.join(work, "copy_out.img")
-    data = picture(6000, 6000, 3)
+    data = image(kind, 6000, 6000, 3)
     write_own(src, data, "BYTE")
 
     def ours_once():
@@ -353,14 +399,14 @@ import jobs_files  # noqa: E402
 import jobs_growth  # noqa: E402
 import jobs_mpeg  # noqa: E402
 
-JOBS = [
-    ("histograms 3x6000^2 BYTE", histograms),
-    ("statistics 5000^2 FLOAT", float_statistics),
-    ("gain and offset 3x6000^2 BYTE", gain_offset),
-    ("difference 5000^2 FLOAT", difference),
-    ("classify -o M 6x2048^2 BYTE, 8 classes", classify_mahalanobis),
-    ("dist 4096^2 BYTE, sparse targets", distance),
-    ("gfftrans 2048^2 BYTE", fourier),
-    ("georef degree 2 bilinear 4096^2 BYTE", georef),
-    ("copy 3x6000^2 BYTE", copy),
-] + jobs_files.JOBS + jobs_apps.JOBS + jobs_display.JOBS + jobs_mpeg.JOBS + jobs_growth.JOBS
+JOBS = (
+    each_kind("histograms 3x6000^2 BYTE", histograms)
+    + each_kind("statistics 5000^2 FLOAT", float_statistics)
+    + each_kind("gain and offset 3x6000^2 BYTE", gain_offset)
+    + each_kind("difference 5000^2 FLOAT", difference)
+    + each_kind("classify -o M 6x2048^2 BYTE, 8 classes", classify_mahalanobis)
+    + [(f"dist 4096^2 BYTE, {kind} targets", functools.partial(distance, kind=kind)) for kind in ("sparse", "dense")]
+    + each_kind("gfftrans 2048^2 BYTE", fourier)
+    + each_kind("georef degree 2 bilinear 4096^2 BYTE", georef)
+    + each_kind("copy 3x6000^2 BYTE", copy)
+) + jobs_files.JOBS + jobs_apps.JOBS + jobs_display.JOBS + jobs_mpeg.JOBS + jobs_growth.JOBS

@@ -4,7 +4,7 @@ import os
 
 import numpy as np
 
-from bench import OWN_HEADER, measure, picture, run_process, run_python, run_tcl, write_own
+from bench import OWN_HEADER, each_kind, image, measure, run_process, run_python, run_tcl, write_own
 
 
 def _timed(body):
@@ -22,22 +22,24 @@ def _own(path, shape, dtype=np.uint8):
     return np.fromfile(path, dtype=dtype, offset=OWN_HEADER).reshape(shape)
 
 
-def gconv(work):
+def gconv(work, kind):
     n = 4096
     src, out = os.path.join(work, "conv.img"), os.path.join(work, "conv_out.img")
-    data = picture(n, n)
+    data = image(kind, n, n)
     write_own(src, data, "BYTE")
-    kernel = "@2D 5 5 " + " ".join(["1"] * 25)
+    weights = np.array([[1, 2, 3, 2, 1], [2, 4, 6, 4, 2], [3, 6, 12, 6, 3], [2, 4, 6, 4, 2], [1, 2, 3, 2, 1]])
+    kernel = "@2D 5 5 " + " ".join(str(w) for w in weights.ravel())
     ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
         f"rimage gconv -in {{{src}}} -out {{{out}}} -kn {{{kernel}}} -norm yes"), timing=True))
     import cv2
 
-    expected = cv2.blur(data[0].astype(np.float32), (5, 5), borderType=cv2.BORDER_REPLICATE)
+    k = (weights / weights.sum()).astype(np.float32)
+    expected = cv2.filter2D(data[0].astype(np.float32), -1, k, borderType=cv2.BORDER_REPLICATE)
     agree = np.abs(_own(out, (n, n)).astype(np.float32) - expected).max() <= 0.51
     peer = os.path.join(work, "peer.raw")
     mask = os.path.join(work, "mask.mat")
     with open(mask, "w") as f:
-        f.write("5 5 25 0\n" + ("1 1 1 1 1\n" * 5))
+        f.write(f"5 5 {weights.sum()} 0\n" + "".join(" ".join(map(str, r)) + "\n" for r in weights))
     vsrc = os.path.join(work, "conv.v")
     run_process(["vips", "rawload", src, vsrc, str(n), str(n), "1", "--offset", str(OWN_HEADER)])
     peers = {
@@ -46,7 +48,7 @@ import cv2
 cv2.setNumThreads(1)
 t = time.perf_counter()
 a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
-k = np.full((5, 5), 1 / 25, np.float32)
+k = np.array({weights.tolist()!r}, np.float32) / {int(weights.sum())}
 cv2.filter2D(a, -1, k, borderType=cv2.BORDER_REPLICATE).tofile({peer!r})
 elapsed = (time.perf_counter() - t) * 1000""")),
         "vips*": measure(lambda: run_process(
@@ -55,10 +57,10 @@ elapsed = (time.perf_counter() - t) * 1000""")),
     return ours, peers, agree
 
 
-def rotate(work):
+def rotate(work, kind):
     n = 6000
     src, out = os.path.join(work, "rot.img"), os.path.join(work, "rot_out.img")
-    data = picture(n, n)
+    data = image(kind, n, n)
     write_own(src, data, "BYTE")
     ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
         f"rimage rotate -in {{{src}}} -out {{{out}}} -dir RIGHT"), timing=True))
@@ -78,7 +80,6 @@ elapsed = (time.perf_counter() - t) * 1000""")),
 from PIL import Image
 t = time.perf_counter()
 a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
-Image.fromarray(a).transpose(Image.Transpose.ROTATE_270).tobytes()
 open({peer!r}, 'wb').write(Image.fromarray(a).transpose(Image.Transpose.ROTATE_270).tobytes())
 elapsed = (time.perf_counter() - t) * 1000""")),
         "vips*": measure(lambda: run_process(["vips", "rot", vsrc, os.path.join(work, "peer.v"), "d90"])),
@@ -86,16 +87,16 @@ elapsed = (time.perf_counter() - t) * 1000""")),
     return ours, peers, agree
 
 
-def _scene6(work):
+def _scene6(work, kind):
     n = 2048
-    src = os.path.join(work, "six.img")
+    src = os.path.join(work, f"six-{kind}.img")
     if not os.path.exists(src):
-        write_own(src, picture(n, n, 6), "BYTE")
+        write_own(src, image(kind, n, n, 6), "BYTE")
     return src, n
 
 
-def classify(work):
-    src, n = _scene6(work)
+def classify(work, kind):
+    src, n = _scene6(work, kind)
     data = _own(src, (6, n, n))
     # Training areas: eight blocks of the scene, one class each.
     sta = os.path.join(work, "train.sta")
@@ -146,8 +147,8 @@ elapsed = (time.perf_counter() - t) * 1000"""))}
     return ours, peers, agree
 
 
-def gisoc(work):
-    src, n = _scene6(work)
+def gisoc(work, kind):
+    src, n = _scene6(work, kind)
     out = os.path.join(work, "iso.img")
     ftr = os.path.join(work, "iso.ftr")
     ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + f"cd {{{work}}}\n" + _timed(
@@ -174,10 +175,10 @@ with threadpool_limits(1):
     return ours, peers, agree
 
 
-def gdem(work):
+def gdem(work, kind):
     n = 5000
     src, out = os.path.join(work, "dem.img"), os.path.join(work, "shade.img")
-    dem = picture(n, n, 1, np.int16) * 4
+    dem = image(kind, n, n, 1, np.int16) * 4
     write_own(src, dem, "SHORT")
     ours = measure(lambda: run_tcl(_create(out, "SHORT", n, n) + _timed(
         f"rimage gdem -dem {{{src}}} -shade {{{out}}} -op LAMBERT -az 315 -va 45 -zs 0.25"), timing=True))
@@ -190,34 +191,9 @@ elapsed = (time.perf_counter() - t) * 1000"""))}
     return ours, peers, agree
 
 
-def dist(work):
-    n = 4096
-    src, out = os.path.join(work, "targets.img"), os.path.join(work, "dist.img")
-    rng = np.random.default_rng(3)
-    cls = np.zeros((1, n, n), np.uint8)
-    cls[0, rng.integers(0, n, 400), rng.integers(0, n, 400)] = 1
-    write_own(src, cls, "BYTE")
-    ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
-        f"rimage dist -in {{{src}}} -out {{{out}}} -c 1"), timing=True))
-    import cv2
-
-    exact = cv2.distanceTransform((cls[0] == 0).astype(np.uint8), cv2.DIST_L2, cv2.DIST_MASK_PRECISE)
-    expected = np.minimum(np.floor(exact + 0.5), 255)
-    agree = np.abs(_own(out, (n, n)).astype(np.float32) - expected).max() <= 1
-    peers = {"opencv": measure(lambda: run_python(f"""
-import cv2
-cv2.setNumThreads(1)
-t = time.perf_counter()
-c = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
-d = cv2.distanceTransform((c != 1).astype(np.uint8), cv2.DIST_L2, cv2.DIST_MASK_PRECISE)
-np.minimum(d + 0.5, 255).astype(np.uint8).tofile({os.path.join(work, 'peer.raw')!r})
-elapsed = (time.perf_counter() - t) * 1000"""))}
-    return ours, peers, agree
-
-
-JOBS = [
-    ("gconv 5x5 4096^2 BYTE", gconv),
-    ("rotate quarter 6000^2 BYTE", rotate),
-    ("gisoc 6x2048^2 16 classes 10 passes", gisoc),
-    ("gdem 5000^2 SHORT", gdem),
-]
+JOBS = (
+    each_kind("gconv 5x5 4096^2 BYTE", gconv)
+    + each_kind("rotate quarter 6000^2 BYTE", rotate)
+    + each_kind("gisoc 6x2048^2 16 classes 10 passes", gisoc)
+    + each_kind("gdem 5000^2 SHORT", gdem)
+)

@@ -10,12 +10,13 @@ every step from the scene in memory. After the last step each side's window is r
 server and the two are compared."""
 
 import os
+import re
 import subprocess
 import tempfile
 
 import numpy as np
 
-from bench import measure, picture
+from bench import each_kind, image, measure
 
 WIDTH, HEIGHT, SIDE = 1600, 1000, 4096
 SERVER = "-screen 0 1920x1200x24"
@@ -109,9 +110,10 @@ def _photo(scene, steps, shot):
 def _ppm(path):
     with open(path, "rb") as f:
         data = f.read()
-    parts = data.split(maxsplit=4)
-    w, h = int(parts[1]), int(parts[2])
-    return np.frombuffer(parts[4][: w * h * 3], dtype=np.uint8).reshape(h, w, 3)
+    # One whitespace byte ends the header; the pixels may start with bytes that look like it.
+    head = re.match(rb"P6\s+(\d+)\s+(\d+)\s+\d+\s", data)
+    w, h = int(head.group(1)), int(head.group(2))
+    return np.frombuffer(data[head.end():head.end() + w * h * 3], dtype=np.uint8).reshape(h, w, 3)
 
 
 def _expected(data, step):
@@ -122,9 +124,9 @@ def _expected(data, step):
     return data[np.ix_(rows, cols)]
 
 
-def _scene(work):
-    path = os.path.join(work, "scene.ppm")
-    data = picture(SIDE, SIDE, 3).transpose(1, 2, 0)
+def _scene(work, kind):
+    path = os.path.join(work, f"scene-{kind}.ppm")
+    data = image(kind, SIDE, SIDE, 3).transpose(1, 2, 0)
     if not os.path.exists(path):
         with open(path, "wb") as f:
             f.write(b"P6\n%d %d\n255\n" % (SIDE, SIDE))
@@ -132,8 +134,8 @@ def _scene(work):
     return path, data
 
 
-def _job(work, steps):
-    scene, data = _scene(work)
+def _job(work, kind, steps):
+    scene, data = _scene(work, kind)
     shots = {side: os.path.join(work, f"shot_{side}.ppm") for side in ("ours", "photo")}
     ours = measure(lambda: _run_wish(_ours(scene, steps, shots["ours"]), True))
     photo = measure(lambda: _run_wish(_photo(scene, steps, shots["photo"]), False))
@@ -148,25 +150,23 @@ def _job(work, steps):
     return ours, {"tk-photo": photo}, agree
 
 
-def first_paint(work):
-    return _job(work, [])
+def first_paint(work, kind):
+    return _job(work, kind, [])
 
 
-def pans(work):
-    return _job(work, PANS)
+def pans(work, kind):
+    return _job(work, kind, PANS)
 
 
-def zooms(work):
-    return _job(work, ZOOMS)
+def zooms(work, kind):
+    return _job(work, kind, ZOOMS)
 
 
-def gammas(work):
-    return _job(work, GAMMAS)
+def gammas(work, kind):
+    return _job(work, kind, GAMMAS)
 
 
-JOBS = [
-    ("open and first paint 4096^2 colour", first_paint),
-    ("20 pans 1600x1000 of 4096^2 colour", pans),
-    ("20 zooms 1600x1000 of 4096^2 colour", zooms),
-    ("20 gamma changes 1600x1000", gammas),
-]
+JOBS = (each_kind("open and first paint 4096^2 colour", first_paint)
+        + each_kind("20 pans 1600x1000 of 4096^2 colour", pans)
+        + each_kind("20 zooms 1600x1000 of 4096^2 colour", zooms)
+        + each_kind("20 gamma changes 1600x1000", gammas))

@@ -6,7 +6,7 @@ import os
 import numpy as np
 from PIL import Image
 
-from bench import measure, picture, run_process, run_python, run_tcl
+from bench import each_kind, image, measure, run_process, run_python, run_tcl
 
 ROWS, COLS = 3000, 4000
 
@@ -29,8 +29,8 @@ def timed(body):
     return _CONVERT + "set t0 [clock microseconds]\n" + body + "\nputs [expr {[clock microseconds] - $t0}]\nexit\n"
 
 
-def _rgb(seed=1):
-    return np.ascontiguousarray(np.moveaxis(picture(ROWS, COLS, 3, seed=seed), 0, 2))
+def _rgb(kind, seed=1):
+    return np.ascontiguousarray(np.moveaxis(image(kind, ROWS, COLS, 3, seed=seed), 0, 2))
 
 
 def _fresh(path):
@@ -39,11 +39,11 @@ def _fresh(path):
     return path
 
 
-def tiled_tiff_to_erdas(work):
+def tiled_tiff_to_erdas(work, kind):
     from osgeo import gdal
 
     src = os.path.join(work, "tiled16.tif")
-    data = picture(ROWS, COLS, 3, np.uint16)
+    data = image(kind, ROWS, COLS, 3, np.uint16)
     data = (data.astype(np.uint32) * 97 % 65536).astype(np.uint16)
     d = gdal.GetDriverByName("GTiff").Create(src, COLS, ROWS, 3, gdal.GDT_UInt16, ["TILED=YES"])
     for b in range(3):
@@ -52,7 +52,8 @@ def tiled_tiff_to_erdas(work):
     out = os.path.join(work, "out.lan")
     ours = measure(lambda: run_tcl(timed(
         f"convert {{{src}}} {{{_fresh(out)}}} -imgid E74 -pixel USHORT"), timing=True))
-    mine = gdal.Open(out).ReadAsArray()
+    # GDAL reads 16-bit Erdas samples as signed: compare the bits.
+    mine = gdal.Open(out).ReadAsArray().astype(np.uint16)
     agree = np.array_equal(mine, data)
     peers = {"gdal": measure(lambda: run_python(f"""
 from osgeo import gdal
@@ -62,9 +63,9 @@ elapsed = (time.perf_counter() - t) * 1000"""))}
     return ours, peers, agree
 
 
-def packbits_to_plain(work):
+def packbits_to_plain(work, kind):
     src = os.path.join(work, "packed.tif")
-    rgb = _rgb()
+    rgb = _rgb(kind)
     Image.fromarray(rgb).save(src, compression="packbits")
     out = os.path.join(work, "plain.tif")
     ours = measure(lambda: run_tcl(timed(
@@ -83,9 +84,9 @@ elapsed = (time.perf_counter() - t) * 1000""")),
     return ours, peers, agree
 
 
-def jpeg_to_ppm(work):
+def jpeg_to_ppm(work, kind):
     src = os.path.join(work, "scene.jpg")
-    Image.fromarray(_rgb()).save(src, quality=90)
+    Image.fromarray(_rgb(kind)).save(src, quality=90)
     out = os.path.join(work, "scene.ppm")
     ours = measure(lambda: run_tcl(timed(
         f"convert {{{src}}} {{{_fresh(out)}}} -imgid PPM -pixel BYTE"), timing=True))
@@ -110,9 +111,9 @@ elapsed = (time.perf_counter() - t) * 1000""")),
     return ours, peers, agree
 
 
-def gif_to_bmp(work):
+def gif_to_bmp(work, kind):
     src = os.path.join(work, "scene.gif")
-    Image.fromarray(_rgb()).quantize(256).save(src)
+    Image.fromarray(_rgb(kind)).quantize(256).save(src)
     out = os.path.join(work, "scene.bmp")
     body = (f"convert {{{src}}} {{{out}}} -imgid DIB -pixel BYTE -nindices 256\n"
             f"set g [rimage open {{{src}}}]\nrimage setIndices {{{out}}} {{*}}[rimage getIndices $g]")
@@ -135,9 +136,9 @@ elapsed = (time.perf_counter() - t) * 1000""")),
     return ours, peers, agree
 
 
-JOBS = [
-    ("tiled 16-bit TIFF to Erdas 3x4000x3000", tiled_tiff_to_erdas),
-    ("PackBits TIFF to plain TIFF", packbits_to_plain),
-    ("JPEG to PPM 4000x3000", jpeg_to_ppm),
-    ("GIF to BMP 4000x3000", gif_to_bmp),
-]
+JOBS = (
+    each_kind("tiled 16-bit TIFF to Erdas 3x4000x3000", tiled_tiff_to_erdas)
+    + each_kind("PackBits TIFF to plain TIFF", packbits_to_plain)
+    + each_kind("JPEG to PPM 4000x3000", jpeg_to_ppm)
+    + each_kind("GIF to BMP 4000x3000", gif_to_bmp)
+)

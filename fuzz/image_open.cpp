@@ -21,7 +21,7 @@ constexpr int kVolumesRead = 3;
 // A short file may claim any size (the store reads zeros past its end): beyond this many bytes
 // or band-lines only an even spread of them is read, so that a run stays within the timeout.
 constexpr int64_t kMaxBytesRead = int64_t{8} << 20;
-constexpr int64_t kMaxLinesRead = int64_t{1} << 18;
+constexpr int64_t kMaxLinesRead = int64_t{1} << 14;
 
 void readEveryLine(RAMImage* image) {
   const ImageHead& h = image->imageHead;

@@ -6,6 +6,8 @@
 #include <setjmp.h>
 #include <tcl.h>
 
+#include "vorn/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -15,16 +17,17 @@ extern "C" {
    procedure. Answers the command's code, the result being the command's; an unknown command
    answers 1. On a non-zero code with a jump buffer it prints the trace on the console and jumps
    there with the value 1. */
-int combEval(jmp_buf* unwind, ClientData record, Tcl_Interp* interp, Tcl_CmdProc* procedure,
-             const char* word0, ...);
+VORN_EXPORT int combEval(jmp_buf* unwind, ClientData record, Tcl_Interp* interp, Tcl_CmdProc* procedure,
+                         const char* word0, ...);
 /* The same over an argument vector of argc words (word 0 the command name). */
-int combEvalVar(jmp_buf* unwind, Tcl_Interp* interp, int argc, const char** argv);
+VORN_EXPORT int combEvalVar(jmp_buf* unwind, Tcl_Interp* interp, int argc, const char** argv);
 
 /* The value of _comb(key), the key formatted from the arguments; NULL when it does not exist.
    The text stays valid until the element changes. */
-const char* combGetVar(Tcl_Interp* interp, const char* keyFormat, ...) __attribute__((format(printf, 2, 3)));
+VORN_EXPORT const char* combGetVar(Tcl_Interp* interp, const char* keyFormat, ...)
+    __attribute__((format(printf, 2, 3)));
 /* Stores value in _comb(key); answers the stored value, NULL when Tcl refuses. */
-const char* combSetVar(Tcl_Interp* interp, const char* value, const char* keyFormat, ...)
+VORN_EXPORT const char* combSetVar(Tcl_Interp* interp, const char* value, const char* keyFormat, ...)
     __attribute__((format(printf, 3, 4)));
 
 /* The GUI-builder commands: each name with its command procedure, in the order Comb_Init
@@ -33,10 +36,10 @@ typedef struct CombCommand {
   const char* name;
   Tcl_CmdProc* proc;
 } CombCommand;
-extern const CombCommand CMDS[];
+VORN_EXPORT extern const CombCommand CMDS[];
 
 /* Registers the GUI-builder commands; 0 on success, 1 when a command cannot be created. */
-int Comb_Init(Tcl_Interp* interp);
+VORN_EXPORT int Comb_Init(Tcl_Interp* interp);
 
 /* Graphic object records: a shape of points, or a text at one point (type 4). */
 typedef struct GraphicObject {
@@ -47,9 +50,12 @@ typedef struct GraphicObject {
   short points[1][2];
 } GraphicObject;
 
-GraphicObject* gobjCreate(int type, int count);
-GraphicObject* gobjText(int x, int y, const char* text);
-void gobjDelete(GraphicObject* object);
+VORN_EXPORT GraphicObject* gobjCreate(int type, int count);
+VORN_EXPORT GraphicObject* gobjText(int x, int y, const char* text);
+VORN_EXPORT void gobjDelete(GraphicObject* object);
+
+/* Runs command number index of the builder's cached command table in interp with the words. */
+VORN_EXPORT int tclCmdC(Tcl_Interp* interp, int index, int argc, const char** argv);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,8 @@
 
 #include <tcl.h>
 
+#include "vorn/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -53,41 +55,41 @@ typedef struct ExprParser {
 } ExprParser;
 
 /* A new, empty program; null when out of memory. */
-ExprParser* parserOpen(void);
+VORN_EXPORT ExprParser* parserOpen(void);
 /* Frees the program; answers 0. */
-int parserClose(ExprParser* parser);
+VORN_EXPORT int parserClose(ExprParser* parser);
 /* Compiles every ";"-separated statement of text and appends it to the program. Answers the
    position in the variable index of the variable the last statement assigns (the variable count
    when it assigns none), -2 when the text has no first statement, -1 on any error. Errors are
    reported on the package console. */
-int parserExpr(ExprParser* parser, const char* text);
+VORN_EXPORT int parserExpr(ExprParser* parser, const char* text);
 /* Runs every instruction once; answers the instruction count. */
-int parserExec(ExprParser* parser);
-int parserGetVarCount(ExprParser* parser);
+VORN_EXPORT int parserExec(ExprParser* parser);
+VORN_EXPORT int parserGetVarCount(ExprParser* parser);
 /* The value and the name of variable n, null outside 0 to variable count - 1. */
-double* parserGetNthDataPtr(ExprParser* parser, int n);
-const char* parserGetNthVarName(ExprParser* parser, int n);
+VORN_EXPORT double* parserGetNthDataPtr(ExprParser* parser, int n);
+VORN_EXPORT const char* parserGetNthVarName(ExprParser* parser, int n);
 
 /* The tokenizer: with a text it starts over on a copy, with null it goes on; null at the end.
    The text answered is valid until the next text is given. */
-const char* nextToken(const char* text);
+VORN_EXPORT const char* nextToken(const char* text);
 /* Joins the following token to the current one unless it is an operator, bracket or ";". */
-const char* concatToken(void);
+VORN_EXPORT const char* concatToken(void);
 /* The token read before the current one, or null. */
-const char* prevToken(void);
+VORN_EXPORT const char* prevToken(void);
 /* Row of the token table: 0 for null, 1 to 32 for the operators, brackets and ";", 34 for other
    texts that begin with a digit (numbers), else 33 (variables). */
-int tokenGetID(const char* text);
-int tokenGetType(int id);
-int tokenGetnVars(int id);
-int tokenGetPriority(int id);
+VORN_EXPORT int tokenGetID(const char* text);
+VORN_EXPORT int tokenGetType(int id);
+VORN_EXPORT int tokenGetnVars(int id);
+VORN_EXPORT int tokenGetPriority(int id);
 
 /* The class and priority procedures of the stack checker and the older tree builder. */
 typedef int (*TokenProc)(const char* text);
-int getTClass(const char* text);
-int getPriority(const char* text);
-TokenProc setTClassProc(TokenProc proc);
-TokenProc setPriorityProc(TokenProc proc);
+VORN_EXPORT int getTClass(const char* text);
+VORN_EXPORT int getPriority(const char* text);
+VORN_EXPORT TokenProc setTClassProc(TokenProc proc);
+VORN_EXPORT TokenProc setPriorityProc(TokenProc proc);
 
 /* An expression tree: inner nodes are operators with up to two operands, leaves are variables and
    numbers. Leaves have priority 6, operators their operator's, a bracketed part's root 1000. */
@@ -98,19 +100,19 @@ typedef struct ExprNode {
   struct ExprNode* right;
 } ExprNode;
 /* Frees the node and its subtrees; answers NULL. */
-ExprNode* freeTree(ExprNode* tree);
+VORN_EXPORT ExprNode* freeTree(ExprNode* tree);
 
 /* The older tree builder, over the class and priority procedures: term reads an operand (a
    bracketed expression, a variable or a number), expression an operand and the operators and
    operands after it; last receives the token that ended it. The _0 forms build the same loop
    without priorities. Errors are reported on the console and give NULL. */
-ExprNode* term(const char* text);
-ExprNode* expression(const char* text, const char** last);
-ExprNode* term_0(const char* text);
-ExprNode* expression_0(const char* text, const char** last);
+VORN_EXPORT ExprNode* term(const char* text);
+VORN_EXPORT ExprNode* expression(const char* text, const char** last);
+VORN_EXPORT ExprNode* term_0(const char* text);
+VORN_EXPORT ExprNode* expression_0(const char* text, const char** last);
 /* Print the tokens of a fixed statement, and draw a three-node tree on the console. */
-void testNextToken(void);
-void testTree(void);
+VORN_EXPORT void testNextToken(void);
+VORN_EXPORT void testTree(void);
 
 /* One three-address record of a tree: result = left operator right; a missing operand is named
    "null". */
@@ -123,12 +125,12 @@ typedef struct SymbRecord {
 } SymbRecord;
 /* The operators of tree, children first, each as a record whose result is named "temp" put in
    front of list; the tree becomes a leaf named "temp". Answers the new list. */
-SymbRecord* treeToSymbList_1(ExprNode* tree, SymbRecord* list);
+VORN_EXPORT SymbRecord* treeToSymbList_1(ExprNode* tree, SymbRecord* list);
 /* Frees every record; answers 0. */
-int freeSymbList(SymbRecord* list);
+VORN_EXPORT int freeSymbList(SymbRecord* list);
 
 /* Creates the etran command; 0 on success, 1 on failure. */
-int Etran_Init(Tcl_Interp* interp);
+VORN_EXPORT int Etran_Init(Tcl_Interp* interp);
 
 #ifdef __cplusplus
 }

@@ -6,11 +6,11 @@
 
 #include <stdint.h>
 
+#include "vorn/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define VORN_FEATURE_API __attribute__((visibility("default")))
 
 typedef struct Feature {
   char kind[8];       /* "STATFTUR", "EIGENID" and a zero byte, or "ISOFEATU" */
@@ -23,25 +23,25 @@ typedef struct Feature {
 
 /* Blocks come from malloc and are released with freeFeature. The functions that change the item
    count return the block's new address (the old one is gone), or null with the old one kept. */
-VORN_FEATURE_API Feature* newFeature(const char* kind, const int* bands, int nb, int itemSize, int itemCount,
-                                     const void* privateData, int privateSize);
-VORN_FEATURE_API void freeFeature(Feature* f);
+VORN_EXPORT Feature* newFeature(const char* kind, const int* bands, int nb, int itemSize, int itemCount,
+                                const void* privateData, int privateSize);
+VORN_EXPORT void freeFeature(Feature* f);
 /* Reads a file of the kind given (any of the three known ones when kind is null); null when the
    file cannot be read, is of another kind, or its head does not describe the file. */
-VORN_FEATURE_API Feature* getFeatures(const char* path, const char* kind);
+VORN_EXPORT Feature* getFeatures(const char* path, const char* kind);
 /* Writes the block to path (created or truncated, mode 0600); 1 only when every byte was written. */
-VORN_FEATURE_API int putFeatures(const char* path, const Feature* f);
+VORN_EXPORT int putFeatures(const char* path, const Feature* f);
 /* Selector 0 totalSize, 1 itemCount, 2 itemSize, 3 itemOffset, 4 nBands, 5 the kind code
    (1 "STATFTUR", 2 "EIGENID", 3 "ISOFEATU"). */
-VORN_FEATURE_API int getFeatureInfo(const Feature* f, int what);
-VORN_FEATURE_API int getFeatureBand(const Feature* f, int i);
-VORN_FEATURE_API void* getFeaturePrivate(Feature* f);
-VORN_FEATURE_API void setFeaturePrivate(Feature* f, const void* data, int length);
-VORN_FEATURE_API void* getFeatureItem(Feature* f, int i);
-VORN_FEATURE_API Feature* addFeature(Feature* f, const void* item);
-VORN_FEATURE_API Feature* cutFeature(Feature* f, int n);
-VORN_FEATURE_API Feature* delFeatureItem(Feature* f, int i);
-VORN_FEATURE_API void printFeatureBands(const Feature* f);
+VORN_EXPORT int getFeatureInfo(const Feature* f, int what);
+VORN_EXPORT int getFeatureBand(const Feature* f, int i);
+VORN_EXPORT void* getFeaturePrivate(Feature* f);
+VORN_EXPORT void setFeaturePrivate(Feature* f, const void* data, int length);
+VORN_EXPORT void* getFeatureItem(Feature* f, int i);
+VORN_EXPORT Feature* addFeature(Feature* f, const void* item);
+VORN_EXPORT Feature* cutFeature(Feature* f, int n);
+VORN_EXPORT Feature* delFeatureItem(Feature* f, int i);
+VORN_EXPORT void printFeatureBands(const Feature* f);
 
 /* Training statistics ("STATFTUR" items: name[32], note[32], int32 count, int32 id, nb float
    means, then the packed lower triangle of the covariance, nb·(nb + 1)/2 floats) gathered in
@@ -52,16 +52,16 @@ VORN_FEATURE_API void printFeatureBands(const Feature* f);
    i, notes the time and i as its id, and subtracts mean_j·mean_k from every element (j, k).
    Both answer the item, or null when i is not an item of statistics (items too small for the
    bands) or, for mergeAccu, when the count would pass the largest int32. */
-VORN_FEATURE_API void mergeMeanCov(float* means, float* cov, int n, const double* sums,
-                                   const double* products, int N, int nb);
-VORN_FEATURE_API void* mergeAccu(Feature* f, int i, const double* products, const double* sums, int n);
-VORN_FEATURE_API void* calcCov(Feature* f, const char* name, int i);
+VORN_EXPORT void mergeMeanCov(float* means, float* cov, int n, const double* sums, const double* products,
+                              int N, int nb);
+VORN_EXPORT void* mergeAccu(Feature* f, int i, const double* products, const double* sums, int n);
+VORN_EXPORT void* calcCov(Feature* f, const char* name, int i);
 
 /* Whole transfers in pieces of 32768 bytes at offset (the current position when negative); the
    bytes of the complete pieces are returned. exitOnError is accepted and ignored: a failure is
    reported and returned, never ends the process. */
-VORN_FEATURE_API long getFileData(int fd, void* buffer, long size, long offset, int exitOnError);
-VORN_FEATURE_API long putFileData(int fd, const void* data, long size, long offset, int quiet);
+VORN_EXPORT long getFileData(int fd, void* buffer, long size, long offset, int exitOnError);
+VORN_EXPORT long putFileData(int fd, const void* data, long size, long offset, int quiet);
 
 #ifdef __cplusplus
 }

@@ -7,11 +7,11 @@
 
 #include <stdint.h>
 
+#include "vorn/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define VORN_FILTERS_API __attribute__((visibility("default")))
 
 /* One filter run's parameters; radii and centre in samples, angle in degrees. */
 typedef struct FilterParams {
@@ -32,19 +32,19 @@ typedef void (*FilterFunction)(const FilterParams* params, float* data, int firs
 
 /* fbell, xfbell, yfbell, high, xhigh, yhigh, notch, xnotch, ynotch: entry 3 · filter + form,
    filter 0 bell, 1 high, 2 notch; form 0 2-D, 1 along rows only, 2 along columns only. */
-VORN_FILTERS_API extern const FilterFunction fltrSuite[9];
+VORN_EXPORT extern const FilterFunction fltrSuite[9];
 
-VORN_FILTERS_API void fbell(const FilterParams*, float*, int, int, int, int);
-VORN_FILTERS_API void xfbell(const FilterParams*, float*, int, int, int, int);
-VORN_FILTERS_API void yfbell(const FilterParams*, float*, int, int, int, int);
-VORN_FILTERS_API void high(const FilterParams*, float*, int, int, int, int);
-VORN_FILTERS_API void xhigh(const FilterParams*, float*, int, int, int, int);
-VORN_FILTERS_API void yhigh(const FilterParams*, float*, int, int, int, int);
-VORN_FILTERS_API void notch(const FilterParams*, float*, int, int, int, int);
-VORN_FILTERS_API void xnotch(const FilterParams*, float*, int, int, int, int);
-VORN_FILTERS_API void ynotch(const FilterParams*, float*, int, int, int, int);
+VORN_EXPORT void fbell(const FilterParams*, float*, int, int, int, int);
+VORN_EXPORT void xfbell(const FilterParams*, float*, int, int, int, int);
+VORN_EXPORT void yfbell(const FilterParams*, float*, int, int, int, int);
+VORN_EXPORT void high(const FilterParams*, float*, int, int, int, int);
+VORN_EXPORT void xhigh(const FilterParams*, float*, int, int, int, int);
+VORN_EXPORT void yhigh(const FilterParams*, float*, int, int, int, int);
+VORN_EXPORT void notch(const FilterParams*, float*, int, int, int, int);
+VORN_EXPORT void xnotch(const FilterParams*, float*, int, int, int, int);
+VORN_EXPORT void ynotch(const FilterParams*, float*, int, int, int, int);
 /* The 2-D notch without rotation, whatever the angle. */
-VORN_FILTERS_API void notch0(const FilterParams*, float*, int, int, int, int);
+VORN_EXPORT void notch0(const FilterParams*, float*, int, int, int, int);
 
 #ifdef __cplusplus
 }

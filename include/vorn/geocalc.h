@@ -4,6 +4,8 @@
 #ifndef VORN_GEOCALC_H
 #define VORN_GEOCALC_H
 
+#include "vorn/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -16,7 +18,7 @@ typedef struct FramePlane {
   double kernel[9];
   double f, scale, px, py, colc, rowc;
 } FramePlane;
-extern FramePlane fp;
+VORN_EXPORT extern FramePlane fp;
 
 #define GEOCALC_MAX_POINTS 300
 
@@ -47,20 +49,21 @@ typedef struct GeoCalc {
   double msrj, msri, msr; /* root-mean-square residual in X2, Y2 and of both */
 } GeoCalc;
 
-GeoCalc* geoCalcInit(GeoCalc* record);
-GeoCalc* geoCalcCreate(void);
-void geoCalcDestroy(GeoCalc* record);
-GeoCalc* geoCalcFree(GeoCalc* record);
-int geoCalcAddRec(GeoCalc* record, const char* text);
-int geoCalcGetRec(GeoCalc* record, int i, char* buffer);
-int geoCalcGetErr(GeoCalc* record, int i, char* buffer);
-void geoCalcGetX(GeoCalc* record, const char* format, char* buffer);
-void geoCalcGetY(GeoCalc* record, const char* format, char* buffer);
-void geoCalcGetMSR(GeoCalc* record, const char* format, char* buffer);
-int geoCalcPutFunc(GeoCalc* record, const char* path);
-int geoCalcEquation(GeoCalc* record, int degree);
-void geoCalcRotate(GeoCalc* record, double angle, double x2, double y2, double shiftX, double shiftY);
-void* memAlloc(unsigned long size, const char* label);
+VORN_EXPORT GeoCalc* geoCalcInit(GeoCalc* record);
+VORN_EXPORT GeoCalc* geoCalcCreate(void);
+VORN_EXPORT void geoCalcDestroy(GeoCalc* record);
+VORN_EXPORT GeoCalc* geoCalcFree(GeoCalc* record);
+VORN_EXPORT int geoCalcAddRec(GeoCalc* record, const char* text);
+VORN_EXPORT int geoCalcGetRec(GeoCalc* record, int i, char* buffer);
+VORN_EXPORT int geoCalcGetErr(GeoCalc* record, int i, char* buffer);
+VORN_EXPORT void geoCalcGetX(GeoCalc* record, const char* format, char* buffer);
+VORN_EXPORT void geoCalcGetY(GeoCalc* record, const char* format, char* buffer);
+VORN_EXPORT void geoCalcGetMSR(GeoCalc* record, const char* format, char* buffer);
+VORN_EXPORT int geoCalcPutFunc(GeoCalc* record, const char* path);
+VORN_EXPORT int geoCalcEquation(GeoCalc* record, int degree);
+VORN_EXPORT void geoCalcRotate(GeoCalc* record, double angle, double x2, double y2, double shiftX,
+                               double shiftY);
+VORN_EXPORT void* memAlloc(unsigned long size, const char* label);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,8 @@
 #ifndef VORN_IMAGE_H
 #define VORN_IMAGE_H
 
+#include "vorn/export.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -149,100 +151,106 @@ typedef struct RAMImage {
 } RAMImage;
 
 /* Exported data. */
-extern RAMImage* head;
-extern int rimgID;
-extern const char* ramErrorStr[];
-extern const char* STRINGPIXELID[];
+VORN_EXPORT extern RAMImage* head;
+VORN_EXPORT extern int rimgID;
+VORN_EXPORT extern const char* ramErrorStr[];
+VORN_EXPORT extern const char* STRINGPIXELID[];
 
 /* Type names and error texts. */
-int parsePixelID(const char* name);
-const char* strPixelID(int code);
-int parseImgID(const char* name);
-const char* strImgID(int code);
-int parseMapID(const char* name);
-const char* strMapID(int code);
-int pixelBits(int pixelType);
-int isMemoryImageType(int imageType);
-const char* ramimgError(int code);
-void ramimgErrorReport(int code);
+VORN_EXPORT int parsePixelID(const char* name);
+VORN_EXPORT const char* strPixelID(int code);
+VORN_EXPORT int parseImgID(const char* name);
+VORN_EXPORT const char* strImgID(int code);
+VORN_EXPORT int parseMapID(const char* name);
+VORN_EXPORT const char* strMapID(int code);
+VORN_EXPORT int pixelBits(int pixelType);
+VORN_EXPORT int isMemoryImageType(int imageType);
+VORN_EXPORT const char* ramimgError(int code);
+VORN_EXPORT void ramimgErrorReport(int code);
 
 /* The list, tags, holds and clients. */
-RAMImage* getRAMImage(void);
-RAMImage* getRAMImageByTag(const char* tag);
-RAMImage* getRAMImageByName(const char* path);
-RAMImage* linkRAMImage(const char* tag, RAMImage* image);
-void unlinkRAMImage(RAMImage* image);
-int linkRAMImageClient(RAMImageClient* client, RAMImage* image);
-int unlinkRAMImageClient(RAMImageClient* client, RAMImage* image);
-RAMImage* unlinkClient(RAMImageClient* client);
-void updateClient(RAMImage* image, void* owner, int flags);
-RAMImage* openRAMImage(const char* tag, const char* path, ImageHead* head, RAMImageClient* client, int* err);
-RAMImage* openRAMImageNew(ImageHead* head, RAMImageClient* client, int overwrite, int* err);
-int closeRAMImage(RAMImage* image, RAMImageClient* client);
-int attrRAMImage(RAMImage* image, int attributes);
-RAMImage* createRAMImage(const char* path, ImageHead* head, RAMImage* image, int* err);
-RAMImage* residentRAMImage(ImageHead* head, RAMImage* image, int* err);
-RAMImage* updateRAMImage(const char* path, ImageHead* head, RAMImage* image, int* err);
-void destroyRAMImage(RAMImage* image);
-void flushRAMImage(RAMImage* image);
-int setRAMImageMemResident(RAMImage* image, int on);
-int getRAMImageVolume(RAMImage* image, int n);
+VORN_EXPORT RAMImage* getRAMImage(void);
+VORN_EXPORT RAMImage* getRAMImageByTag(const char* tag);
+VORN_EXPORT RAMImage* getRAMImageByName(const char* path);
+VORN_EXPORT RAMImage* linkRAMImage(const char* tag, RAMImage* image);
+VORN_EXPORT void unlinkRAMImage(RAMImage* image);
+VORN_EXPORT int linkRAMImageClient(RAMImageClient* client, RAMImage* image);
+VORN_EXPORT int unlinkRAMImageClient(RAMImageClient* client, RAMImage* image);
+VORN_EXPORT RAMImage* unlinkClient(RAMImageClient* client);
+VORN_EXPORT void updateClient(RAMImage* image, void* owner, int flags);
+VORN_EXPORT RAMImage* openRAMImage(const char* tag, const char* path, ImageHead* head, RAMImageClient* client,
+                                   int* err);
+VORN_EXPORT RAMImage* openRAMImageNew(ImageHead* head, RAMImageClient* client, int overwrite, int* err);
+VORN_EXPORT int closeRAMImage(RAMImage* image, RAMImageClient* client);
+VORN_EXPORT int attrRAMImage(RAMImage* image, int attributes);
+VORN_EXPORT RAMImage* createRAMImage(const char* path, ImageHead* head, RAMImage* image, int* err);
+VORN_EXPORT RAMImage* residentRAMImage(ImageHead* head, RAMImage* image, int* err);
+VORN_EXPORT RAMImage* updateRAMImage(const char* path, ImageHead* head, RAMImage* image, int* err);
+VORN_EXPORT void destroyRAMImage(RAMImage* image);
+VORN_EXPORT void flushRAMImage(RAMImage* image);
+VORN_EXPORT int setRAMImageMemResident(RAMImage* image, int on);
+VORN_EXPORT int getRAMImageVolume(RAMImage* image, int n);
 
 /* The line cache. */
-int setRAMImageBuf(RAMImage* image, int linesPerBand);
-void inValidateRAMImage(RAMImage* image);
-void updateRAMImageLine(RAMImage* image, int line, int start, int count, int band);
-unsigned char* getRAMImageLine(RAMImage* image, int line, int band, int read);
-void flushRAMImageLine(RAMImage* image, int slot);
-unsigned char* getRGBRimgLine(RAMImage* image, int line, int band, int read);
-void flushRGBRimgLine(RAMImage* image, int slot);
-int putBIPBlockIntoBuf(RAMImage* image, int firstLine, int lineCount, unsigned char* block);
-void pixelByteSwap(int pixelType, int columns, unsigned char* line);
+VORN_EXPORT int setRAMImageBuf(RAMImage* image, int linesPerBand);
+VORN_EXPORT void inValidateRAMImage(RAMImage* image);
+VORN_EXPORT void updateRAMImageLine(RAMImage* image, int line, int start, int count, int band);
+VORN_EXPORT unsigned char* getRAMImageLine(RAMImage* image, int line, int band, int read);
+VORN_EXPORT void flushRAMImageLine(RAMImage* image, int slot);
+VORN_EXPORT unsigned char* getRGBRimgLine(RAMImage* image, int line, int band, int read);
+VORN_EXPORT void flushRGBRimgLine(RAMImage* image, int slot);
+VORN_EXPORT int putBIPBlockIntoBuf(RAMImage* image, int firstLine, int lineCount, unsigned char* block);
+VORN_EXPORT void pixelByteSwap(int pixelType, int columns, unsigned char* line);
 
 /* Band-line access with sample conversion; everything outside the image reads 0 and is not written. */
-float* getFloatBILData(RAMImage* image, int line, int start, int count, int band, float* out);
-float* getFloatBILDataEx(RAMImage* image, int line, int start, int count, int band, float* out, int stride);
-unsigned char* getByteBILData(RAMImage* image, int line, int start, int count, int band, unsigned char* out);
-unsigned char* getByteBILDataEx(RAMImage* image, int line, int start, int count, int band, unsigned char* out,
-                                int stride);
-float* readFloatBILData(RAMImage* image, int line, int start, int count, int index, float* out);
-unsigned char* readByteBILData(RAMImage* image, int line, int start, int count, int index,
-                               unsigned char* out);
-float* getFloatBIPData(RAMImage* image, int line, int column, float* out);
-float getFloatPixelValue(RAMImage* image, int column, int line, int band);
-float* readFloatBIPData(RAMImage* image, int line, int start, int size, int step, int count, int* bandList,
-                        float* out);
-unsigned char* readByteBIPData(RAMImage* image, int line, int start, int size, int step, int count,
-                               int* bandList, unsigned char* out);
-int putFloatBILData(RAMImage* image, int line, int start, int count, int band, const float* values);
-int putByteBILData(RAMImage* image, int line, int start, int count, int band, const unsigned char* bytes);
-int putUSHORTBILData(RAMImage* image, int line, int start, int count, int band, const unsigned short* values);
-int putFloatBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
-                    const float* data);
-int putByteBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
-                   const unsigned char* data);
-int writeFloatBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
-                      const float* data);
-int writeByteBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
-                     const unsigned char* data);
-unsigned char* putRAMImageLine(RAMImage* image, int line, int band);
-float* getRAMImageProfile(RAMImage* image, float x, float y, int band, float angle, float step,
-                          float startDist, float* out, int n, int mode);
-float* readFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb, int* bandList,
-                        float* out, int n, int mode);
-int writeFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb, int* bandList,
-                      const float* data, int n, int mode);
+VORN_EXPORT float* getFloatBILData(RAMImage* image, int line, int start, int count, int band, float* out);
+VORN_EXPORT float* getFloatBILDataEx(RAMImage* image, int line, int start, int count, int band, float* out,
+                                     int stride);
+VORN_EXPORT unsigned char* getByteBILData(RAMImage* image, int line, int start, int count, int band,
+                                          unsigned char* out);
+VORN_EXPORT unsigned char* getByteBILDataEx(RAMImage* image, int line, int start, int count, int band,
+                                            unsigned char* out, int stride);
+VORN_EXPORT float* readFloatBILData(RAMImage* image, int line, int start, int count, int index, float* out);
+VORN_EXPORT unsigned char* readByteBILData(RAMImage* image, int line, int start, int count, int index,
+                                           unsigned char* out);
+VORN_EXPORT float* getFloatBIPData(RAMImage* image, int line, int column, float* out);
+VORN_EXPORT float getFloatPixelValue(RAMImage* image, int column, int line, int band);
+VORN_EXPORT float* readFloatBIPData(RAMImage* image, int line, int start, int size, int step, int count,
+                                    int* bandList, float* out);
+VORN_EXPORT unsigned char* readByteBIPData(RAMImage* image, int line, int start, int size, int step,
+                                           int count, int* bandList, unsigned char* out);
+VORN_EXPORT int putFloatBILData(RAMImage* image, int line, int start, int count, int band,
+                                const float* values);
+VORN_EXPORT int putByteBILData(RAMImage* image, int line, int start, int count, int band,
+                               const unsigned char* bytes);
+VORN_EXPORT int putUSHORTBILData(RAMImage* image, int line, int start, int count, int band,
+                                 const unsigned short* values);
+VORN_EXPORT int putFloatBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
+                                const float* data);
+VORN_EXPORT int putByteBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
+                               const unsigned char* data);
+VORN_EXPORT int writeFloatBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
+                                  const float* data);
+VORN_EXPORT int writeByteBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
+                                 const unsigned char* data);
+VORN_EXPORT unsigned char* putRAMImageLine(RAMImage* image, int line, int band);
+VORN_EXPORT float* getRAMImageProfile(RAMImage* image, float x, float y, int band, float angle, float step,
+                                      float startDist, float* out, int n, int mode);
+VORN_EXPORT float* readFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb,
+                                    int* bandList, float* out, int n, int mode);
+VORN_EXPORT int writeFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb,
+                                  int* bandList, const float* data, int n, int mode);
 
 /* Pixel values as text: a layout word BSQ, BIL or BIP, the start band (1-based), the band count,
    x, y, width and height, then the values (missing ones repeat the last, cut to an integer);
    1 when written, 0 after a message. */
-int parseASCIIData(RAMImage* image, const char* text);
+VORN_EXPORT int parseASCIIData(RAMImage* image, const char* text);
 
 /* Drawing one byte value into one band; points outside the image are skipped. */
 struct Polyg;
-int rimgDrawLine(RAMImage* image, int band, int value, int x0, int y0, int x1, int y1);
-int rimgDrawPolyLine(RAMImage* image, int band, int value, const struct Polyg* points);
-int rimgDrawPolygon(RAMImage* image, int band, int value, const struct Polyg* points);
+VORN_EXPORT int rimgDrawLine(RAMImage* image, int band, int value, int x0, int y0, int x1, int y1);
+VORN_EXPORT int rimgDrawPolyLine(RAMImage* image, int band, int value, const struct Polyg* points);
+VORN_EXPORT int rimgDrawPolygon(RAMImage* image, int band, int value, const struct Polyg* points);
 
 /* The pixel operators of the rimage object commands, in their fixed order: the word, the number
    of numeric operands, and the function of one pixel. The function takes 12 floats: the pixel
@@ -255,28 +263,29 @@ typedef struct RimgOp {
   int operands;
   RimgOpFunction function;
 } RimgOp;
-extern const RimgOp rimgOp[];
+VORN_EXPORT extern const RimgOp rimgOp[];
 
 /* Histograms and statistics. */
-Hist* createHist(int n, int binCount);
-void deleteHist(Hist* hists, int n);
-void initHist(Hist* hist);
-void invalidateHist(Hist* hist);
-void calcHist(Hist* hist, int pixelType, int n, int step, const unsigned char* samples);
-void calc1BitHist(Hist* hist, int n, int step, const unsigned char* samples);
-void calc4BitsHist(Hist* hist, int n, int step, const unsigned char* samples);
-void calcByteHist(Hist* hist, int n, int step, const unsigned char* samples);
-void calc16IntHist(Hist* hist, int n, int step, const unsigned char* samples);
-void calc32IntHist(Hist* hist, int n, int step, const unsigned char* samples);
-void calc32FloatHist(Hist* hist, int n, int step, const unsigned char* samples);
-void calc16UintHist(Hist* hist, int n, int step, const unsigned char* samples);
-void completeHist(Hist* hist);
-double getHistMean(Hist* hist);
-double getHistStd(Hist* hist);
-Hist* ramImageHist(RAMImage* image, int mode, int pixelStep, int lineStep);
-int ramImageStats(RAMImage* image, int band, double* std, double* mean, double* min, double* max);
-Hist* ramImageHistWithMask(RAMImage* image, RAMImage* mask, int pixelStep, int lineStep, int keep);
-Hist* ramImageHistWithROI(RAMImage* image, struct Polyg* segments, int keep);
+VORN_EXPORT Hist* createHist(int n, int binCount);
+VORN_EXPORT void deleteHist(Hist* hists, int n);
+VORN_EXPORT void initHist(Hist* hist);
+VORN_EXPORT void invalidateHist(Hist* hist);
+VORN_EXPORT void calcHist(Hist* hist, int pixelType, int n, int step, const unsigned char* samples);
+VORN_EXPORT void calc1BitHist(Hist* hist, int n, int step, const unsigned char* samples);
+VORN_EXPORT void calc4BitsHist(Hist* hist, int n, int step, const unsigned char* samples);
+VORN_EXPORT void calcByteHist(Hist* hist, int n, int step, const unsigned char* samples);
+VORN_EXPORT void calc16IntHist(Hist* hist, int n, int step, const unsigned char* samples);
+VORN_EXPORT void calc32IntHist(Hist* hist, int n, int step, const unsigned char* samples);
+VORN_EXPORT void calc32FloatHist(Hist* hist, int n, int step, const unsigned char* samples);
+VORN_EXPORT void calc16UintHist(Hist* hist, int n, int step, const unsigned char* samples);
+VORN_EXPORT void completeHist(Hist* hist);
+VORN_EXPORT double getHistMean(Hist* hist);
+VORN_EXPORT double getHistStd(Hist* hist);
+VORN_EXPORT Hist* ramImageHist(RAMImage* image, int mode, int pixelStep, int lineStep);
+VORN_EXPORT int ramImageStats(RAMImage* image, int band, double* std, double* mean, double* min, double* max);
+VORN_EXPORT Hist* ramImageHistWithMask(RAMImage* image, RAMImage* mask, int pixelStep, int lineStep,
+                                       int keep);
+VORN_EXPORT Hist* ramImageHistWithROI(RAMImage* image, struct Polyg* segments, int keep);
 
 #ifdef __cplusplus
 }

@@ -1,3 +1,5 @@
+// The band arithmetic modules of rimage calc, one row at a time: each module's pixel rule over the
+// interleaved input values, and the one switch that picks the rule before the row loop runs.
 #include "analysis/band_modules.h"
 
 #include <cmath>

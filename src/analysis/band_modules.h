@@ -4,13 +4,7 @@
 
 #include <span>
 #include <vector>
-
-extern "C" {
-// The module words in module order, ended by a null entry.
-[[gnu::visibility("default")]] extern const char* const fName[9];
-// The module of a word, without regard to case; the number of modules when there is none.
-[[gnu::visibility("default")]] int getModuleID(const char* word);
-}
+#include "vorn/analysis.h"
 
 namespace vorn {
 

@@ -1,3 +1,6 @@
+// The discriminants of supervised classification: the classes made from training statistics
+// (with their inverted covariances where a rule needs them), and the plain and fast row loops,
+// kept side by side so the tests can hold one against the other.
 #include "analysis/classifiers.h"
 
 #include <algorithm>

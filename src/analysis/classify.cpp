@@ -15,6 +15,7 @@
 #include "core/console.h"
 #include "core/meter.h"
 #include "features/stat.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -184,7 +185,7 @@ void classify(ClassifyRun& run) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int classifyAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int classifyAp(const char* prog, int argc, const char** argv) {
   return runApplicationUnknownToStdout(
       prog, argc, argv, kUsage,
       {"-in", "-out", "-stat", "-ib", "-ob", "-o", "-norm", "-tshd", "-ir", "-ic", "-or", "-oc", "-r", "-c"},

@@ -13,6 +13,7 @@
 #include "apps/application.h"
 #include "apps/hold.h"
 #include "core/meter.h"
+#include "store/convert_kernels.h"
 #include "vorn/core.h"
 
 namespace vorn {
@@ -31,10 +32,9 @@ constexpr const char* kUsage =
 struct DistJob {
   ImageHold input, output;
   int band = 0, rows = 0, columns = 0;
-  std::array<bool, 256> selected{};
+  std::array<uint8_t, 256> selected{};  // 1 for a selected class value
   float blur = 0;
-  std::vector<double> bounds;  // row work of the fast scan
-  std::vector<int32_t> sites;
+  EnvelopeWork envelope;  // row work of the fast scan
 };
 
 ImageHold openOutput(const char* id, const ImageHead& input) {
@@ -56,7 +56,7 @@ void parseClasses(DistJob& job, const char* text) {
     if (!range) appFail("Error in parsing class definition.\n");
     const auto [lo, hi] = *range;
     if (lo < 0 || hi < lo || hi > 255) appFail("Illigal class definition.\n");
-    for (int v = lo; v <= hi; ++v) job.selected[v] = true;
+    for (int v = lo; v <= hi; ++v) job.selected[v] = 1;
   }
 }
 
@@ -84,30 +84,26 @@ DistJob parseDist(Options& o) {
 
 void updateVertical(DistJob& job, int row, std::vector<uint8_t>& classes, std::vector<int32_t>& vertical) {
   getByteBILData(job.input.get(), row, 0, job.columns, job.band, classes.data());
-  for (int c = 0; c < job.columns; ++c) {
-    vertical[c] = job.selected[classes[c]] ? 0 : std::min(vertical[c] + 1, kFarDistance);
-  }
+  // The class values become 1 (selected) or 0 first, so that the update vectorises.
+  mapBytes(classes.data(), classes.size(), job.selected.data());
+  const uint8_t* __restrict hit = classes.data();
+  int32_t* __restrict v = vertical.data();
+  const int n = job.columns;
+  for (int c = 0; c < n; ++c) v[c] = hit[c] != 0 ? 0 : std::min(v[c] + 1, kFarDistance);
 }
 
-// The blur draws one random number a pixel in scan order, so it keeps the written scans.
-void distanceRow(DistJob& job, std::span<const int32_t> vertical, std::span<uint8_t> d) {
-  if (job.blur != 0) {
-    rowDistances(vertical, d, job.blur);
-  } else {
-    rowDistancesFast(vertical, d, job.bounds, job.sites);
-  }
-}
-
-void distCalc(DistJob& job) {
+// Walks the rows downward, then upward, keeping each column's vertical distance to the nearest
+// selected pixel met so far: down(r, vertical) on every row going down, then up(r, vertical) on
+// every row going up, which answers the row of the distance image.
+template <class Down, class Up>
+void walkRows(DistJob& job, Down down, Up up) {
   const int rows = job.rows, w = job.columns;
-  std::vector<uint8_t> classes(w), plane(static_cast<size_t>(rows) * w);
+  std::vector<uint8_t> classes(w);
   std::vector<int32_t> vertical(w, kFarDistance);
   Meter meter("dist", 2.0 * rows);
   for (int r = 0; r < rows; ++r) {
     updateVertical(job, r, classes, vertical);
-    uint8_t* d = plane.data() + static_cast<size_t>(r) * w;
-    std::fill(d, d + w, 255);
-    distanceRow(job, vertical, {d, static_cast<size_t>(w)});
+    down(r, std::span<const int32_t>(vertical));
     meter.advance(r + 1);
   }
   std::fill(vertical.begin(), vertical.end(), kFarDistance);
@@ -115,13 +111,59 @@ void distCalc(DistJob& job) {
   const int outRows = std::min(rows, out->imageHead.rows);
   for (int r = rows - 1; r >= 0; --r) {
     updateVertical(job, r, classes, vertical);
-    uint8_t* d = plane.data() + static_cast<size_t>(r) * w;
-    distanceRow(job, vertical, {d, static_cast<size_t>(w)});
+    const uint8_t* d = up(r, std::span<const int32_t>(vertical));
     if (r < outRows) putByteBILData(out, r, 0, w, 0, d);
     meter.advance(2.0 * rows - r);
   }
+}
+
+// The blur draws one random number a pixel in scan order, so it keeps both scans of every row:
+// downward on the distances above, upward on those below, each pixel the smaller result.
+void distCalcBlurred(DistJob& job) {
+  const size_t w = static_cast<size_t>(job.columns);
+  std::vector<uint8_t> plane(static_cast<size_t>(job.rows) * w, 255);
+  walkRows(
+      job,
+      [&](int r, std::span<const int32_t> vertical) {
+        rowDistances(vertical, {&plane[r * w], w}, job.blur);
+      },
+      [&](int r, std::span<const int32_t> vertical) {
+        rowDistances(vertical, {&plane[r * w], w}, job.blur);
+        return &plane[r * w];
+      });
+}
+
+// Without blur: the downward pass keeps each pixel's vertical distance to the nearest selected
+// pixel above (saturated, so a byte), and the upward pass scans each row once on the nearer of
+// the two. The minimum over both directions of the rounded distances is the rounded distance of
+// the minimum, so the result is that of one scan a direction, at half the scans.
+void distCalcOnce(DistJob& job) {
+  const size_t w = static_cast<size_t>(job.columns);
+  std::vector<uint8_t> above(static_cast<size_t>(job.rows) * w), d(w);
+  std::vector<int32_t> nearer(w);
+  walkRows(
+      job,
+      [&](int r, std::span<const int32_t> vertical) {
+        std::copy(vertical.begin(), vertical.end(), &above[r * w]);
+      },
+      [&](int r, std::span<const int32_t> vertical) {
+        const uint8_t* up = &above[r * w];
+        for (size_t c = 0; c < w; ++c) nearer[c] = std::min<int32_t>(vertical[c], up[c]);
+        std::fill(d.begin(), d.end(), 255);
+        rowDistancesFast(nearer, d, job.envelope);
+        return d.data();
+      });
+}
+
+void distCalc(DistJob& job) {
+  if (job.blur != 0) {
+    distCalcBlurred(job);
+  } else {
+    distCalcOnce(job);
+  }
   meterSet("dist", 1.0f);
   const int band = 0;
+  RAMImage* out = job.output.get();
   resetHistograms(out, std::span<const int>(&band, 1));
   finishOutput(out, 2);
 }
@@ -132,7 +174,7 @@ void distCalc(DistJob& job) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gdistAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gdistAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage, {"-in", "-out", "-b", "-c", "-blur"}, [](Options& o) {
     DistJob job = parseDist(o);
     distCalc(job);

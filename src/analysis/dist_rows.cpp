@@ -1,3 +1,5 @@
+// The per-row pass of the distance image: a lower envelope of parabolas turns each column's
+// vertical distance into the distance to the nearest selected pixel of the whole image.
 #include "analysis/dist_rows.h"
 
 #include <algorithm>
@@ -31,14 +33,68 @@ void rowDistances(std::span<const int32_t> v, std::span<uint8_t> d, float blur) 
 
 namespace vorn {
 
-void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, std::vector<double>& bounds,
-                      std::vector<int32_t>& sites) {
+namespace {
+
+// The distance rounded and capped, and the smaller of it and what d holds.
+inline void keepNearer(std::span<const int32_t> v, std::span<uint8_t> d, int q, int p) {
+  const int64_t f = static_cast<int64_t>(q - p) * (q - p) + static_cast<int64_t>(v[p]) * v[p];
+  const int rounded = static_cast<int>(std::sqrt(static_cast<double>(f)) + 0.5);
+  d[q] = static_cast<uint8_t>(std::min<int>(d[q], std::min(rounded, 255)));
+}
+
+// Rows this long or shorter meet in 64-bit integers: v² + q² stays below 2^33 and every cross
+// product below 2^51.
+constexpr int kExactColumns = 1 << 16;
+
+// Parabolas p < q meet at x = ((v_q² + q²) − (v_p² + p²)) / (2(q − p)), kept as a fraction whose
+// denominator is positive, so fractions compare by cross products without a division (whose
+// latency lay on the scan's chain). The envelope is that of the real numbers; the scan in double
+// finds the same one, as the meeting points of a row lie far more than its rounding apart.
+void exactEnvelope(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work) {
   const int w = static_cast<int>(d.size());
-  if (w == 0) return;
-  sites.resize(w);
-  bounds.resize(static_cast<size_t>(w) + 1);
+  int32_t* sites = work.sites.data();
+  int64_t* num = work.numerators.data();
+  int64_t* den = work.denominators.data();
+  int64_t* lifts = work.lifts.data();  // v_p² + p² of each site, kept beside it
+  const auto lift = [&](int p) { return static_cast<int64_t>(v[p]) * v[p] + static_cast<int64_t>(p) * p; };
+  // A parabola of height kFarDistance gives no distance below the cap of 255 anywhere: the
+  // envelope leaves such columns out, and a row of nothing else leaves d as it is.
+  int first = 0;
+  while (first < w && v[first] >= kFarDistance) ++first;
+  if (first == w) return;
+  // Parabola sites[k] is lowest from meeting point k (none for k = 0) to meeting point k + 1.
+  int k = 0;
+  sites[0] = first;
+  lifts[0] = lift(first);
+  for (int q = first + 1; q < w; ++q) {
+    if (v[q] >= kFarDistance) continue;
+    const int64_t lq = lift(q);
+    int64_t n = lq - lifts[k];
+    int64_t m = 2 * static_cast<int64_t>(q - sites[k]);
+    while (k > 0 && n * den[k] <= num[k] * m) {
+      --k;
+      n = lq - lifts[k];
+      m = 2 * static_cast<int64_t>(q - sites[k]);
+    }
+    ++k;
+    sites[k] = q;
+    lifts[k] = lq;
+    num[k] = n;
+    den[k] = m;
+  }
+  const int last = k;
+  k = 0;
+  for (int q = 0; q < w; ++q) {
+    while (k < last && num[k + 1] < static_cast<int64_t>(q) * den[k + 1]) ++k;
+    keepNearer(v, d, q, sites[k]);
+  }
+}
+
+void doubleEnvelope(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work) {
+  const int w = static_cast<int>(d.size());
+  int32_t* sites = work.sites.data();
+  double* bounds = work.bounds.data();
   const auto g = [&](int p) { return static_cast<double>(v[p]) * v[p]; };
-  // The envelope: parabola sites[k] is lowest from bounds[k] to bounds[k + 1].
   const auto meet = [&](int q, int p) {
     return ((g(q) + static_cast<double>(q) * q) - (g(p) + static_cast<double>(p) * p)) / (2.0 * (q - p));
   };
@@ -57,10 +113,24 @@ void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, std::vec
   k = 0;
   for (int q = 0; q < w; ++q) {
     while (bounds[k + 1] < q) ++k;
-    const int p = sites[k];
-    const int64_t f = static_cast<int64_t>(q - p) * (q - p) + static_cast<int64_t>(v[p]) * v[p];
-    const int rounded = static_cast<int>(std::sqrt(static_cast<double>(f)) + 0.5);
-    d[q] = static_cast<uint8_t>(std::min<int>(d[q], std::min(rounded, 255)));
+    keepNearer(v, d, q, sites[k]);
+  }
+}
+
+}  // namespace
+
+void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work) {
+  const int w = static_cast<int>(d.size());
+  if (w == 0) return;
+  work.sites.resize(w);
+  if (w <= kExactColumns) {
+    work.numerators.resize(w);
+    work.denominators.resize(w);
+    work.lifts.resize(w);
+    exactEnvelope(v, d, work);
+  } else {
+    work.bounds.resize(static_cast<size_t>(w) + 1);
+    doubleEnvelope(v, d, work);
   }
 }
 

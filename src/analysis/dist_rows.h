@@ -20,9 +20,16 @@ void rowDistances(std::span<const int32_t> v, std::span<uint8_t> d, float blur);
 
 namespace vorn {
 
-// The same result without blur, from the lower envelope of the parabolas (j − i)² + v[j]² in
-// linear time; work holds 2·columns + 1 values between calls.
-void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, std::vector<double>& work,
-                      std::vector<int32_t>& sites);
+// What the envelope scan keeps between rows, so that rows allocate nothing.
+struct EnvelopeWork {
+  std::vector<int32_t> sites;
+  std::vector<int64_t> numerators, denominators;  // where two parabolas meet, exactly
+  std::vector<int64_t> lifts;                     // v² + j² of each parabola of the envelope
+  std::vector<double> bounds;                     // the same in double, for very long rows
+};
+
+// The same result without blur (v[j] from 0 to kFarDistance), from the lower envelope of the
+// parabolas (j − i)² + v[j]² in linear time, its cost the same whatever the distances.
+void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work);
 
 }  // namespace vorn

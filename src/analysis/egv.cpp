@@ -9,6 +9,7 @@
 #include "apps/application.h"
 #include "core/console.h"
 #include "features/stat.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -72,7 +73,7 @@ void computeEigenVectors(Options& options) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int egvAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int egvAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage,
                         {"-in", "-out", "-stat", "-id", "-negvs", "-o", "-iter", "-err"},
                         computeEigenVectors);

@@ -1,3 +1,5 @@
+// The reports of "EIGENID" features, as rimage egv and rimage statinfo print them: the private
+// area, the eigen values and, on request, the vectors, five numbers to a line.
 #include <algorithm>
 #include <cstring>
 #include <vector>

@@ -230,7 +230,7 @@ void gdem(GdemJob& job) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gdemAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gdemAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage,
                         {"-dem", "-in", "-shade", "-out", "-img", "-calib", "-cb",  "-b",   "-dx",
                          "-dy",  "-zs", "-op",    "-az",  "-va",  "-vaz",   "-vva", "-h",   "-xc",

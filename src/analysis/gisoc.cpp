@@ -67,7 +67,7 @@ void isoCalc(Iso& iso) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gisoAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gisoAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage,
                         {"-in", "-out", "-b",  "-nc", "-cv", "-d", "-nr", "-sk", "-pt", "-f",
                          "-s",  "-ini", "-ir", "-ic", "-r",  "-c", "-ob", "-or", "-oc", "-v"},

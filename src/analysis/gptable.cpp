@@ -14,6 +14,7 @@
 #include "core/bands.h"
 #include "core/console.h"
 #include "core/file.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -72,7 +73,7 @@ void buildTableFile(Options& options) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gptableApp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gptableApp(const char* prog, int argc, const char** argv) {
   return runApplicationUnknownToStdout(prog, argc, argv, kUsage, {"-in", "-pt", "-sr", "-er", "-b"},
                                        buildTableFile);
 }

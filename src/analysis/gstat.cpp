@@ -15,6 +15,7 @@
 #include "core/console.h"
 #include "core/meter.h"
 #include "features/stat.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -36,7 +37,7 @@ constexpr const char* kUsage =
     "      DY     increment of rows (default:1)\n"
     "      MASKID id of the mask value (default:1)\n";
 
-constexpr int kBlockLimit = 16384;
+constexpr int kBlockLimit = 1 << 14;
 constexpr size_t kStoredNameChars = 31;
 
 struct GstatRun {
@@ -169,7 +170,7 @@ void measure(GstatRun& run) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int statRimgAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int statRimgAp(const char* prog, int argc, const char** argv) {
   return runApplication(
       prog, argc, argv, kUsage,
       {"-in", "-out", "-mask", "-stat", "-sr", "-sc", "-r", "-c", "-b", "-dx", "-dy", "-maskid"},

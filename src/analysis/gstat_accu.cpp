@@ -1,3 +1,5 @@
+// The training-statistic accumulator: sums and cross products in double precision, gathered
+// block by block so that long runs keep their precision, then pooled into a statistic item.
 #include "analysis/gstat_accu.h"
 
 #include <algorithm>

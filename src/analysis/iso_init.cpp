@@ -24,7 +24,7 @@ struct BinLimits {
   int bands;
   int bins;
 };
-constexpr BinLimits kBinning = {7, 8388608};
+constexpr BinLimits kBinning = {7, 1 << 23};
 constexpr BinLimits kOlderBinning = {4, 524288};
 
 void setScales(Iso& iso) {

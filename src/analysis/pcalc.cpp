@@ -201,7 +201,7 @@ void pcalcReg(PcalcJob& job) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int pcalcAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int pcalcAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage, {"-in", "-out", "-par", "-op", "-norm", "-layer"},
                         [](Options& o) {
                           PcalcJob job = parsePcalc(o);

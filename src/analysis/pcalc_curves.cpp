@@ -1,3 +1,5 @@
+// The curves of rimage pcalc evaluated for one pixel: polynomial values, the segment a value
+// falls in and the interpolation between knots.
 #include "analysis/pcalc_curves.h"
 
 #include <algorithm>

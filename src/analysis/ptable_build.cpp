@@ -1,3 +1,6 @@
+// Building a pixel table: the tuples of a byte image are collected and ranked block by block, so
+// an image of any size fits a table of fixed capacity; the plain twin builds the same table the
+// slow way for the tests.
 #include "analysis/ptable_build.h"
 
 #include <algorithm>
@@ -12,8 +15,8 @@ namespace vorn {
 
 namespace {
 
-constexpr long kBlockBytes = 1048576;
-constexpr unsigned kTableBytes = 8388608;
+constexpr long kBlockBytes = 1 << 20;
+constexpr unsigned kTableBytes = 8 << 20;
 
 // Times are printed as CPU microseconds × 0.01.
 double elapsed(int32_t since) {

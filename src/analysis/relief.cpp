@@ -1,3 +1,5 @@
+// The light models of shaded relief, one output row at a time from two rows of elevations:
+// each cell's normal, its brightness under the sun and the averaging of neighbouring rows.
 #include "analysis/relief.h"
 
 #include <cmath>

@@ -14,6 +14,7 @@
 #include "apps/hold.h"
 #include "core/bands.h"
 #include "core/meter.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -272,7 +273,7 @@ int getModuleID(const char* word) {
 
 }  // extern "C"
 
-extern "C" [[gnu::visibility("default")]] int rimgCalcAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int rimgCalcAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage,
                         {"-in", "-out", "-f", "-b", "-ob", "-par", "-imgid", "-pixel", "-nbands"},
                         [](Options& o) {

@@ -12,6 +12,7 @@
 #include "apps/hold.h"
 #include "core/bands.h"
 #include "core/console.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -262,7 +263,7 @@ void calibrate(SmetricRun& run) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int sysMetricAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int sysMetricAp(const char* prog, int argc, const char** argv) {
   return runApplication(
       prog, argc, argv, kUsage,
       {"-o", "-in", "-out", "-sr", "-nr", "-sc", "-nc", "-l", "-h", "-m", "-dark", "-p", "-b", "-w"},

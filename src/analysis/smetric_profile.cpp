@@ -1,3 +1,5 @@
+// The profiles of radiometric calibration: sums per column, row or radius smoothed into a
+// correction against their own average, and the table that matches one histogram to another.
 #include "analysis/smetric_profile.h"
 
 #include <algorithm>

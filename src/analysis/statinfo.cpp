@@ -10,6 +10,7 @@
 #include "apps/application.h"
 #include "core/console.h"
 #include "features/stat.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -100,6 +101,6 @@ void statInfo(Options& options) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int statInfoAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int statInfoAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage, {"-in", "-stat", "-inv", "-info"}, statInfo);
 }

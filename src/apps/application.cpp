@@ -1,3 +1,5 @@
+// The common frame of every image application: the usage text, the failure message with its
+// store error, and the answer (2 usage, 1 done, 0 failed) that the rimage dispatcher expects.
 #include "apps/application.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// Holding images for one application run: opening an input by ID, opening or else creating an
+// output from a description, and the end of a run that writes back, checks and announces.
 #include "apps/hold.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// An application's option pairs in a table of its own, so that a script run by the meter or the
+// console may start another application in the middle of a run; values read as the applications
+// have always read them.
 #include "apps/options.h"
 
 #include <algorithm>

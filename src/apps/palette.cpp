@@ -1,3 +1,5 @@
+// Palettes of class images: colours spread over the class means and written into the output's
+// stored palette only, so the rest of its header stays as the application left it.
 #include "apps/palette.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The sample movers of the copying applications: one is picked per run from the two pixel types,
+// so the loops that move a row never branch on the type.
 #include "apps/samples.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "geometry/commands.h"
 #include "geometry/gcp.h"
 #include "transform/entries.h"
+#include "vorn/package.h"
 
 namespace vorn {
 
@@ -85,7 +86,7 @@ int calcCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] int Calc_Init(Tcl_Interp* interp) {
+extern "C" VORN_EXPORT int Calc_Init(Tcl_Interp* interp) {
   return Tcl_CreateCommand(interp, "calc", vorn::guardedProc<vorn::calcCmd>, nullptr, nullptr) != nullptr ? 0
                                                                                                           : 1;
 }

@@ -18,7 +18,7 @@ namespace vorn {
 
 namespace {
 
-constexpr size_t kDefaultProbe = 16384;  // bytes calc malloc probes by default
+constexpr size_t kDefaultProbe = 16 << 10;  // bytes calc malloc probes by default
 constexpr size_t kFgetsPiece = 1023;
 
 int memid = 0;  // the test word of calc memid

@@ -11,6 +11,7 @@
 #include "core/command.h"
 #include "core/console.h"
 #include "core/utility.h"
+#include "vorn/package.h"
 
 namespace vorn {
 
@@ -57,7 +58,7 @@ int calcScramble(Tcl_Interp* interp, int argc, const char** argv) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] unsigned char* scrambleByte(void) {
+extern "C" VORN_EXPORT unsigned char* scrambleByte(void) {
   static std::array<unsigned char, 256> table = [] {
     std::array<unsigned char, 256> bytes{};
     for (int i = 0; i < 256; ++i) bytes[static_cast<size_t>(i)] = static_cast<unsigned char>(i);

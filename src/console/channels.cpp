@@ -17,7 +17,7 @@ namespace vorn::console {
 
 namespace {
 
-constexpr int kPipeChunk = 8192;  // bytes read from a console pipe at once
+constexpr int kPipeChunk = 8 << 10;  // bytes read from a console pipe at once
 
 // One console channel or layer: its stream, and the tail of a UTF-8 character that Tcl split
 // between two output calls.
@@ -270,34 +270,34 @@ using namespace vorn::console;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int setTclStdChannel_0(Tcl_Interp* interp) {
+VORN_EXPORT int setTclStdChannel_0(Tcl_Interp* interp) {
   setUpStdChannels(interp);
   return Tcl_GetStdChannel(TCL_STDERR) != nullptr ? 1 : 0;
 }
 
-[[gnu::visibility("default")]] void consoleExitProc(ClientData data) {
+VORN_EXPORT void consoleExitProc(ClientData data) {
   consoleExit(data);
 }
 
-[[gnu::visibility("default")]] int ConsoleReady(void) {
+VORN_EXPORT int ConsoleReady(void) {
   return 0;
 }
 
 // The in-place form of the set-up: every standard channel reads or writes through the console
 // from now on; the exit handler gives the channels back.
-[[gnu::visibility("default")]] int setTclStdChannel(void) {
+VORN_EXPORT int setTclStdChannel(void) {
   connectStdChannels(nullptr);
   return 1;
 }
 
 // Gives back the channels named console0 to console2 that the console-output interpreter knows.
-[[gnu::visibility("default")]] void consoleExitProc0(void) {
+VORN_EXPORT void consoleExitProc0(void) {
   unstackNamedChannels();
 }
 
 // An idle procedure over a pipe of two descriptors: what arrived on the read end is shown on the
 // console's standard error. The byte written first keeps the read from blocking; it is dropped.
-[[gnu::visibility("default")]] void pipeRead(ClientData pipe) {
+VORN_EXPORT void pipeRead(ClientData pipe) {
   const int* fds = static_cast<const int*>(pipe);
   char buffer[kPipeChunk];
   ssize_t n = -1;

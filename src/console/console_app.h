@@ -4,6 +4,7 @@
 #pragma once
 
 #include <tcl.h>
+#include "vorn/console.h"
 
 namespace vorn::console {
 
@@ -41,8 +42,3 @@ int appConCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv);
 int setConStdIOCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv);
 
 }  // namespace vorn::console
-
-extern "C" {
-int AppCon_Init(Tcl_Interp* interp);
-void conDeleteAll(int eventFlags);
-}

@@ -205,11 +205,11 @@ using namespace vorn::console;
 
 extern "C" {
 
-[[gnu::visibility("default")]] void conDeleteAll(int eventFlags) {
+VORN_EXPORT void conDeleteAll(int eventFlags) {
   deleteAllConsoles(eventFlags);
 }
 
-[[gnu::visibility("default")]] void tclThread(Tcl_Interp* interp) {
+VORN_EXPORT void tclThread(Tcl_Interp* interp) {
   conInit(interp, true);
   Tcl_DoOneEvent(0);
 }

@@ -1,3 +1,5 @@
+// The 16 console slots of the console application: placing application and console
+// interpreters into them, and deleting them so that no slot ever names a deleted interpreter.
 #include "console/slots.h"
 
 #include <tk.h>
@@ -123,16 +125,16 @@ extern "C" {
 
 // The initialisation of every interpreter the console application creates with Tk: Tcl's and
 // Tk's own, whose results are not looked at.
-[[gnu::visibility("default")]] int Tcl_AppInit(Tcl_Interp* interp) {
+VORN_EXPORT int Tcl_AppInit(Tcl_Interp* interp) {
   initTclTk(interp);
   return TCL_OK;
 }
 
-[[gnu::visibility("default")]] void conAppDeleteProc(ClientData slot) {
+VORN_EXPORT void conAppDeleteProc(ClientData slot) {
   if (const int i = slotOf(slot); i >= 0) slots()[static_cast<size_t>(i)].clearApp();
 }
 
-[[gnu::visibility("default")]] int CloseHandle(void*) {
+VORN_EXPORT int CloseHandle(void*) {
   return 1;
 }
 

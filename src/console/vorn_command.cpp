@@ -284,7 +284,7 @@ using namespace vorn::console;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int AppCon_Init(Tcl_Interp* interp) {
+VORN_EXPORT int AppCon_Init(Tcl_Interp* interp) {
   if (Tk_Window main = Tk_MainWindow(interp); main != nullptr) {
     Tk_MakeWindowExist(main);
   } else {
@@ -306,8 +306,7 @@ extern "C" {
   return hooks().appInit != nullptr ? hooks().appInit(interp) : TCL_OK;
 }
 
-[[gnu::visibility("default")]] int setConStdIO(ClientData data, Tcl_Interp* interp, int argc,
-                                               const char** argv) {
+VORN_EXPORT int setConStdIO(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
   return setConStdIOCmd(data, interp, argc, argv);
 }
 

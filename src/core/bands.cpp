@@ -1,3 +1,5 @@
+// Reading band and number lists out of option values ("1,3-5", "1-3:4-6", "0.5,2"), with the
+// messages the applications have always given for a bad list.
 #include "core/bands.h"
 
 #include <algorithm>
@@ -166,7 +168,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int getNextBand(const char** cursor, int* value) {
+VORN_EXPORT int getNextBand(const char** cursor, int* value) {
   return cBoundary(0, [&]() -> int {
     const std::string_view text(*cursor);
     size_t at = 0;
@@ -176,7 +178,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int parseBandDef(const char* text, int* bands, int max) {
+VORN_EXPORT int parseBandDef(const char* text, int* bands, int max) {
   return cBoundary(-1, [&]() -> int {
     const auto list = parseRangeList(text != nullptr ? text : "", max);
     if (!list) return -1;
@@ -185,18 +187,17 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int parseBandsDef(int* inBands, int* outBands, int max, const char* text) {
+VORN_EXPORT int parseBandsDef(int* inBands, int* outBands, int max, const char* text) {
   return cBoundary(0, [&]() -> int {
     return copyPairs(parseBandItem(text != nullptr ? text : "", max), inBands, outBands);
   });
 }
 
-[[gnu::visibility("default")]] int parseBands(int nIn, int nOut, int* inBands, int* outBands,
-                                              const char* text) {
+VORN_EXPORT int parseBands(int nIn, int nOut, int* inBands, int* outBands, const char* text) {
   return cBoundary(0, [&]() -> int { return copyPairs(parseBandPairs(nIn, nOut, text), inBands, outBands); });
 }
 
-[[gnu::visibility("default")]] int passFloats(const char* text, float* values, int max) {
+VORN_EXPORT int passFloats(const char* text, float* values, int max) {
   // A list too long to hold in memory: the function's own words for it.
   const auto refused = [](const Caught&) { printError("Error in passFloats: malloc\n"); };
   return cBoundary(
@@ -211,7 +212,7 @@ extern "C" {
       refused);
 }
 
-[[gnu::visibility("default")]] int passLongs(const char* text, int* values, int max) {
+VORN_EXPORT int passLongs(const char* text, int* values, int max) {
   const auto refused = [](const Caught&) { printError("Error in passLongs: malloc.\n"); };  // as passFloats
   return cBoundary(
       -1,

@@ -36,11 +36,11 @@ int bitOp(unsigned char* bits, uint64_t index, int op) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] int fBit(unsigned char* bits, int index, int op) {
+VORN_EXPORT int fBit(unsigned char* bits, int index, int op) {
   return bitOp(bits, static_cast<unsigned>(index), op);
 }
 
-[[gnu::visibility("default")]] int fBits(unsigned char* bits, unsigned int first, unsigned int last, int op) {
+VORN_EXPORT int fBits(unsigned char* bits, unsigned int first, unsigned int last, int op) {
   const uint64_t from = first;
   const uint64_t to = last;
   switch (op) {

@@ -12,6 +12,7 @@
 #include "core/console.h"
 #include "core/file.h"
 #include "core/options.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -62,7 +63,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int openConfig(const char* path) {
+VORN_EXPORT int openConfig(const char* path) {
   return cBoundary(-1, [&]() -> int {
     std::string name;
     if (path != nullptr && *path != '\0') {
@@ -76,7 +77,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int readConfig(int fd, const char* module, char* record) {
+VORN_EXPORT int readConfig(int fd, const char* module, char* record) {
   std::memset(record, 0, kKeyBytes);
   std::strncpy(record, module, kKeyBytes);
   char buffer[kRecordBytes];
@@ -91,7 +92,7 @@ extern "C" {
 }
 
 // Rebuilds the option text of record from table; -1 (record unchanged) when it would not fit.
-[[gnu::visibility("default")]] int updateConfig(char* record, OptionEntry* table) {
+VORN_EXPORT int updateConfig(char* record, OptionEntry* table) {
   return cBoundary(-1, [&]() -> int {
     const auto rows = optionRows(table);
     char old[kTextBytes];
@@ -112,7 +113,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int getConfig(const char* path, const char* module, OptionEntry* table) {
+VORN_EXPORT int getConfig(const char* path, const char* module, OptionEntry* table) {
   return cBoundary(-1, [&]() -> int {
     UniqueFd fd(openConfig(path));
     if (!fd) return openFailed(path);
@@ -137,7 +138,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int putConfig(const char* path, const char* module, OptionEntry* table) {
+VORN_EXPORT int putConfig(const char* path, const char* module, OptionEntry* table) {
   return cBoundary(-1, [&]() -> int {
     UniqueFd fd(openConfig(path));
     if (!fd) return openFailed(path);
@@ -154,7 +155,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int getNameID(char* out, int argc, const char** argv) {
+VORN_EXPORT int getNameID(char* out, int argc, const char** argv) {
   return cBoundary(1, [&]() -> int {
     constexpr size_t kMaxName = 255;
     std::string name;

@@ -1,3 +1,5 @@
+// Printing and reading through the console-output interpreter: every text the package writes
+// and every line it reads goes through there, with the running command's result left untouched.
 #include "core/console.h"
 
 #include <algorithm>
@@ -115,37 +117,37 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] Tcl_Interp* setStdIO(Tcl_Interp* interp) {
+VORN_EXPORT Tcl_Interp* setStdIO(Tcl_Interp* interp) {
   Tcl_Interp* previous = globals().tclInterp;
   watch(interp);
   globals().tclInterp = interp;
   return previous;
 }
 
-[[gnu::visibility("default")]] int consolePuts(int flag, const char* text, int n) {
+VORN_EXPORT int consolePuts(int flag, const char* text, int n) {
   if (n > 0) consoleWrite(flag, std::string_view(text, n));
   return n;
 }
 
-[[gnu::visibility("default")]] int conPuts(FILE* stream, const char* text, int n) {
+VORN_EXPORT int conPuts(FILE* stream, const char* text, int n) {
   return consolePuts(stream == stderr ? TCL_STDERR : TCL_STDOUT, text, n);
 }
 
-[[gnu::visibility("default")]] void gotoxy(int x, int y) {
+VORN_EXPORT void gotoxy(int x, int y) {
   Tcl_Interp* interp = globals().tclInterp;
   if (interp == nullptr) return;
   Tcl_SetErrno(0);
   evalQuietly(interp, {"tkConsoleXY", std::to_string(x), std::to_string(y)});
 }
 
-[[gnu::visibility("default")]] void clearConsole(void) {
+VORN_EXPORT void clearConsole(void) {
   Tcl_Interp* interp = globals().tclInterp;
   if (interp == nullptr) return;
   Tcl_SetErrno(0);
   evalQuietly(interp, {"clear"});
 }
 
-[[gnu::visibility("default")]] int __wrap_printf(const char* format, ...) {
+VORN_EXPORT int __wrap_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
   const int n = vprintTo(TCL_STDOUT, format, args);
@@ -153,7 +155,7 @@ extern "C" {
   return n;
 }
 
-[[gnu::visibility("default")]] int __wrap_fprintf(FILE* stream, const char* format, ...) {
+VORN_EXPORT int __wrap_fprintf(FILE* stream, const char* format, ...) {
   va_list args;
   va_start(args, format);
   int n;

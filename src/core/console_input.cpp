@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/globals.h"
 #include "core/preserve.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -75,14 +76,14 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int consoleGets(Tcl_DString* line) {
+VORN_EXPORT int consoleGets(Tcl_DString* line) {
   const std::optional<std::string> text = readConsoleText();
   if (!text) return 0;
   Tcl_DStringAppend(line, text->data(), static_cast<int>(text->size()));
   return static_cast<int>(text->size());
 }
 
-[[gnu::visibility("default")]] char* conGets(int* length) {
+VORN_EXPORT char* conGets(int* length) {
   Tcl_DString& buffer = lineBuffer();
   Tcl_DStringSetLength(&buffer, 0);
   const int n = consoleGets(&buffer);
@@ -90,7 +91,7 @@ extern "C" {
   return n > 0 ? Tcl_DStringValue(&buffer) : nullptr;
 }
 
-[[gnu::visibility("default")]] int __wrap_scanf(const char* format, ...) {
+VORN_EXPORT int __wrap_scanf(const char* format, ...) {
   int length = 0;
   const char* line = conGets(&length);
   if (line == nullptr) return 0;
@@ -101,7 +102,7 @@ extern "C" {
   return n;
 }
 
-[[gnu::visibility("default")]] int __wrap_fscanf(FILE* stream, const char* format, ...) {
+VORN_EXPORT int __wrap_fscanf(FILE* stream, const char* format, ...) {
   va_list args;
   va_start(args, format);
   int n;
@@ -117,7 +118,7 @@ extern "C" {
 }
 
 // Copies at most 1023 characters and the terminator: buffer must hold 1024 bytes.
-[[gnu::visibility("default")]] char* __wrap_gets(char* buffer) {
+VORN_EXPORT char* __wrap_gets(char* buffer) {
   int length = 0;
   char* line = conGets(&length);
   if (line == nullptr) return nullptr;
@@ -129,7 +130,7 @@ extern "C" {
   return buffer;
 }
 
-[[gnu::visibility("default")]] int __wrap_fgetc(FILE* stream) {
+VORN_EXPORT int __wrap_fgetc(FILE* stream) {
   if (stream != stdin) return std::fgetc(stream);
   std::optional<std::string> line = readConsoleText();
   if (!line) return -1;
@@ -137,7 +138,7 @@ extern "C" {
   return line->empty() ? 0 : static_cast<unsigned char>((*line)[0]);
 }
 
-[[gnu::visibility("default")]] char* __wrap_fgets(char* buffer, int size, FILE* stream) {
+VORN_EXPORT char* __wrap_fgets(char* buffer, int size, FILE* stream) {
   if (stream != stdin) return std::fgets(buffer, size, stream);
   if (size < 1) return nullptr;
   const std::optional<std::string> line = readConsoleLine();
@@ -148,7 +149,7 @@ extern "C" {
   return buffer;
 }
 
-[[gnu::visibility("default")]] int ConsoleInput(ClientData, char* buffer, int size, int*) {
+VORN_EXPORT int ConsoleInput(ClientData, char* buffer, int size, int*) {
   if (size < 1) return 0;
   int length = 0;
   const char* line = conGets(&length);
@@ -159,15 +160,15 @@ extern "C" {
   return n;
 }
 
-[[gnu::visibility("default")]] int ConsoleOutput(ClientData instance, const char* buffer, int count, int*) {
+VORN_EXPORT int ConsoleOutput(ClientData instance, const char* buffer, int count, int*) {
   return consolePuts(static_cast<int>(reinterpret_cast<intptr_t>(instance)), buffer, count);
 }
 
-[[gnu::visibility("default")]] int ConsoleStdout(ClientData, const char* buffer, int count, int*) {
+VORN_EXPORT int ConsoleStdout(ClientData, const char* buffer, int count, int*) {
   return consolePuts(TCL_STDOUT, buffer, count);
 }
 
-[[gnu::visibility("default")]] int ConsoleStderr(ClientData, const char* buffer, int count, int*) {
+VORN_EXPORT int ConsoleStderr(ClientData, const char* buffer, int count, int*) {
   return consolePuts(TCL_STDERR, buffer, count);
 }
 

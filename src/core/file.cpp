@@ -1,3 +1,5 @@
+// Whole reads and writes at absolute positions, descriptors owned by scope, and files replaced in
+// one rename, so a failed write never leaves half a file behind.
 #include "core/file.h"
 
 #include <fcntl.h>

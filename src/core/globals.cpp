@@ -1,3 +1,4 @@
+// The process-wide state of the package core, in one record with one owner.
 #include "core/globals.h"
 
 #include "vorn/core.h"
@@ -17,6 +18,6 @@ XResources& xResources() {
 }  // namespace vorn
 
 extern "C" {
-[[gnu::visibility("default")]] const char* VORN_PACKAGE_NAME = "Vorn";
-[[gnu::visibility("default")]] const char* VORN_PACKAGE_VERSION = "3.4";
+VORN_EXPORT const char* VORN_PACKAGE_NAME = "Vorn";
+VORN_EXPORT const char* VORN_PACKAGE_VERSION = "3.4";
 }

@@ -17,40 +17,40 @@ Tcl_HashTable* createTable(int keyType) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] void* tclAlloc(unsigned int size) {
+VORN_EXPORT void* tclAlloc(unsigned int size) {
   return Tcl_Alloc(size);
 }
-[[gnu::visibility("default")]] void* tclRealloc(void* block, unsigned int size) {
+VORN_EXPORT void* tclRealloc(void* block, unsigned int size) {
   return Tcl_Realloc(static_cast<char*>(block), size);
 }
-[[gnu::visibility("default")]] void tclFree(void* block) {
+VORN_EXPORT void tclFree(void* block) {
   Tcl_Free(static_cast<char*>(block));
 }
-[[gnu::visibility("default")]] void* gmemAlloc(size_t size) {
+VORN_EXPORT void* gmemAlloc(size_t size) {
   return std::malloc(size);
 }
-[[gnu::visibility("default")]] void* gmemRealloc(void* block, size_t size) {
+VORN_EXPORT void* gmemRealloc(void* block, size_t size) {
   return std::realloc(block, size);
 }
-[[gnu::visibility("default")]] int gmemFree(void* block) {
+VORN_EXPORT int gmemFree(void* block) {
   std::free(block);
   return 0;
 }
 
-[[gnu::visibility("default")]] Tcl_HashTable* createIntHashTable(void) {
+VORN_EXPORT Tcl_HashTable* createIntHashTable(void) {
   return createTable(TCL_ONE_WORD_KEYS);
 }
-[[gnu::visibility("default")]] Tcl_HashTable* createStrHashTable(void) {
+VORN_EXPORT Tcl_HashTable* createStrHashTable(void) {
   return createTable(TCL_STRING_KEYS);
 }
 
-[[gnu::visibility("default")]] void destroyHashTable(Tcl_HashTable* table) {
+VORN_EXPORT void destroyHashTable(Tcl_HashTable* table) {
   if (table == nullptr) return;
   Tcl_DeleteHashTable(table);
   std::free(table);
 }
 
-[[gnu::visibility("default")]] void deleteHashTable(Tcl_HashTable* table, int (*freeValue)(void*)) {
+VORN_EXPORT void deleteHashTable(Tcl_HashTable* table, int (*freeValue)(void*)) {
   if (table == nullptr) return;
   if (freeValue != nullptr) {
     Tcl_HashSearch search;
@@ -62,48 +62,46 @@ extern "C" {
   destroyHashTable(table);
 }
 
-[[gnu::visibility("default")]] Tcl_HashEntry* createHashEntry(Tcl_HashTable* table, const void* key,
-                                                              int* isNew) {
+VORN_EXPORT Tcl_HashEntry* createHashEntry(Tcl_HashTable* table, const void* key, int* isNew) {
   int created = 0;
   Tcl_HashEntry* entry = Tcl_CreateHashEntry(table, static_cast<const char*>(key), &created);
   if (isNew != nullptr) *isNew = created;
   return entry;
 }
 
-[[gnu::visibility("default")]] Tcl_HashEntry* findHashEntry(Tcl_HashTable* table, const void* key) {
+VORN_EXPORT Tcl_HashEntry* findHashEntry(Tcl_HashTable* table, const void* key) {
   return Tcl_FindHashEntry(table, static_cast<const char*>(key));
 }
 
-[[gnu::visibility("default")]] void* getHashValue(Tcl_HashEntry* entry) {
+VORN_EXPORT void* getHashValue(Tcl_HashEntry* entry) {
   return Tcl_GetHashValue(entry);
 }
-[[gnu::visibility("default")]] void setHashValue(Tcl_HashEntry* entry, void* value) {
+VORN_EXPORT void setHashValue(Tcl_HashEntry* entry, void* value) {
   Tcl_SetHashValue(entry, value);
 }
-[[gnu::visibility("default")]] void* getHashKey(Tcl_HashTable* table, Tcl_HashEntry* entry) {
+VORN_EXPORT void* getHashKey(Tcl_HashTable* table, Tcl_HashEntry* entry) {
   return Tcl_GetHashKey(table, entry);
 }
 
-[[gnu::visibility("default")]] Tcl_HashEntry* firstHashEntry(Tcl_HashTable* table, Tcl_HashSearch* search) {
+VORN_EXPORT Tcl_HashEntry* firstHashEntry(Tcl_HashTable* table, Tcl_HashSearch* search) {
   return Tcl_FirstHashEntry(table, search);
 }
-[[gnu::visibility("default")]] Tcl_HashEntry* nextHashEntry(Tcl_HashSearch* search) {
+VORN_EXPORT Tcl_HashEntry* nextHashEntry(Tcl_HashSearch* search) {
   return Tcl_NextHashEntry(search);
 }
 
-[[gnu::visibility("default")]] Tcl_HashSearch* createSearchEntry(void) {
+VORN_EXPORT Tcl_HashSearch* createSearchEntry(void) {
   return static_cast<Tcl_HashSearch*>(std::calloc(1, sizeof(Tcl_HashSearch)));
 }
-[[gnu::visibility("default")]] void freeSearchEntry(Tcl_HashSearch* search) {
+VORN_EXPORT void freeSearchEntry(Tcl_HashSearch* search) {
   std::free(search);
 }
 
-[[gnu::visibility("default")]] int countHashEntries(Tcl_HashTable* table) {
+VORN_EXPORT int countHashEntries(Tcl_HashTable* table) {
   return table->numEntries;
 }
 
-[[gnu::visibility("default")]] void** getHashKeys(Tcl_HashTable* table,
-                                                  int (*compare)(const void*, const void*)) {
+VORN_EXPORT void** getHashKeys(Tcl_HashTable* table, int (*compare)(const void*, const void*)) {
   const int n = table->numEntries;
   auto** keys = static_cast<void**>(std::malloc(sizeof(void*) * static_cast<size_t>(n > 0 ? n : 1)));
   if (keys == nullptr) return nullptr;
@@ -117,7 +115,7 @@ extern "C" {
   return keys;
 }
 
-[[gnu::visibility("default")]] int putToIntHashTable(Tcl_HashTable* table, const void* key, void* value) {
+VORN_EXPORT int putToIntHashTable(Tcl_HashTable* table, const void* key, void* value) {
   int created = 0;
   Tcl_HashEntry* entry = Tcl_CreateHashEntry(table, static_cast<const char*>(key), &created);
   if (!created) std::free(Tcl_GetHashValue(entry));
@@ -125,11 +123,11 @@ extern "C" {
   return created;
 }
 
-[[gnu::visibility("default")]] int stringCompare(const void* a, const void* b) {
+VORN_EXPORT int stringCompare(const void* a, const void* b) {
   return std::strcmp(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
-[[gnu::visibility("default")]] int ulongCompare(const void* a, const void* b) {
+VORN_EXPORT int ulongCompare(const void* a, const void* b) {
   const auto x = static_cast<uint32_t>(*static_cast<const uintptr_t*>(a));
   const auto y = static_cast<uint32_t>(*static_cast<const uintptr_t*>(b));
   return x < y ? -1 : (x > y ? 1 : 0);

@@ -1,3 +1,5 @@
+// The progress meter of long runs: its script calls, the pause and abort poll and the event pump,
+// spaced out so that a run spends its time on pixels.
 #include "core/meter.h"
 
 #include <cstdio>
@@ -41,7 +43,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int meterReset(void) {
+VORN_EXPORT int meterReset(void) {
   Tcl_Interp* interp = globals().tclInterp;
   if (interp == nullptr || globals().meter == 0) return 0;
   Tcl_SetErrno(0);
@@ -50,7 +52,7 @@ extern "C" {
 }
 
 // The label goes to the script as one word, with its trailing blank, never as script text.
-[[gnu::visibility("default")]] int meterSet(const char* label, float fraction) {
+VORN_EXPORT int meterSet(const char* label, float fraction) {
   return cBoundary(TCL_ERROR, [&]() -> int {
     Tcl_Interp* interp = globals().tclInterp;
     if (interp == nullptr || globals().meter == 0) return 0;
@@ -63,11 +65,11 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] float meterInc(void) {
+VORN_EXPORT float meterInc(void) {
   return globals().meter;
 }
 
-[[gnu::visibility("default")]] int checkRimageStatus(void) {
+VORN_EXPORT int checkRimageStatus(void) {
   Tcl_Interp* interp = globals().tclInterp;
   if (interp == nullptr || globals().vornStatus == 0) return 0;
   tclUpdate(nullptr, 0);
@@ -81,18 +83,18 @@ extern "C" {
   return globals().vornStatus;
 }
 
-[[gnu::visibility("default")]] void tclUpdate(Tcl_Interp* interp, int flags) {
+VORN_EXPORT void tclUpdate(Tcl_Interp* interp, int flags) {
   if ((flags & TCL_ALL_EVENTS) == 0) flags |= TCL_ALL_EVENTS;
   while (Tcl_DoOneEvent(flags | TCL_DONT_WAIT)) {
   }
   if (interp != nullptr) Tcl_ResetResult(interp);
 }
 
-[[gnu::visibility("default")]] void setTimerFlag(ClientData flag) {
+VORN_EXPORT void setTimerFlag(ClientData flag) {
   *static_cast<int*>(flag) = 1;
 }
 
-[[gnu::visibility("default")]] void tclUpdating(Tcl_Interp* interp, int flags, int milliseconds) {
+VORN_EXPORT void tclUpdating(Tcl_Interp* interp, int flags, int milliseconds) {
   int done = 0;
   Tcl_TimerToken timer = Tcl_CreateTimerHandler(milliseconds, setTimerFlag, &done);
   if ((flags & TCL_ALL_EVENTS) == 0) flags |= TCL_ALL_EVENTS;
@@ -100,9 +102,9 @@ extern "C" {
   Tcl_DeleteTimerHandler(timer);
 }
 
-[[gnu::visibility("default")]] void doAfterIdleOrUpdate(void) {}
+VORN_EXPORT void doAfterIdleOrUpdate(void) {}
 
-[[gnu::visibility("default")]] char* translateFileName(Tcl_Interp* interp, char* out, const char* name) {
+VORN_EXPORT char* translateFileName(Tcl_Interp* interp, char* out, const char* name) {
   Tcl_DString translated;
   const char* text = Tcl_TranslateFileName(interp, name, &translated);
   if (text == nullptr || std::strlen(text) > kPathBound) {

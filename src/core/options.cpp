@@ -1,4 +1,7 @@
+// Option pairs of a command's words matched against the names it accepts; every application and
+// several commands parse their words this way.
 #include "core/options.h"
+#include "vorn/export.h"
 
 #include <cstring>
 
@@ -43,7 +46,7 @@ std::span<OptionEntry> optionRows(OptionEntry* table) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] int parseConfig(OptionEntry* table, int argc, const char** argv) {
+extern "C" VORN_EXPORT int parseConfig(OptionEntry* table, int argc, const char** argv) {
   if (table == nullptr) return argc > 0 ? (argc + 1) / 2 : 0;
   const size_t n = argc > 0 ? static_cast<size_t>(argc) : 0;
   return vorn::parseOptions(vorn::optionRows(table), std::span<const char* const>(argv, n));

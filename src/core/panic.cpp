@@ -13,7 +13,7 @@ bool panicking = false;  // a panic raised while the message is written is not w
 
 }  // namespace
 
-extern "C" [[gnu::visibility("default")]] void userPanic(const char* format, ...) {
+extern "C" VORN_EXPORT void userPanic(const char* format, ...) {
   if (panicking) return;
   panicking = true;
   char buffer[kPanicBuffer];

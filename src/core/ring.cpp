@@ -1,3 +1,5 @@
+// The formatting ring behind fmt: short texts that live long enough to be used at once, without a
+// buffer of the caller's.
 #include "core/ring.h"
 
 #include <cstdio>
@@ -32,7 +34,7 @@ void setRingOffset(size_t at) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] char* fmt(const char* format, ...) {
+extern "C" VORN_EXPORT char* fmt(const char* format, ...) {
   va_list args;
   va_start(args, format);
   char* text = vorn::vformatRing(format, args);

@@ -6,8 +6,8 @@
 
 namespace vorn {
 
-constexpr size_t kRingSize = 16384;     // characters in the ring
-constexpr size_t kRingRestart = 15360;  // an offset above this starts the next text at 0
+constexpr size_t kRingSize = 16 << 10;     // characters in the ring
+constexpr size_t kRingRestart = 15 << 10;  // an offset above this starts the next text at 0
 
 // Formats into the ring and returns the text; see fmt in vorn/core.h for its lifetime.
 char* vformatRing(const char* format, va_list args);

@@ -1,3 +1,4 @@
+// printf-style formatting into a string of any length, for texts that a fixed buffer would cut.
 #include "core/text.h"
 
 #include <cstdarg>

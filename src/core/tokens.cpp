@@ -28,11 +28,11 @@ using vorn::cBoundary;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int getNextStr(const char** cursor) {
+VORN_EXPORT int getNextStr(const char** cursor) {
   return static_cast<int>(nextToken(cursor));
 }
 
-[[gnu::visibility("default")]] int getNextInt(const char** cursor, int* value) {
+VORN_EXPORT int getNextInt(const char** cursor, int* value) {
   return cBoundary(0, [&]() -> int {
     const size_t n = nextToken(cursor);
     if (n == 0) return 0;
@@ -42,7 +42,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int getNextFloat(const char** cursor, float* value) {
+VORN_EXPORT int getNextFloat(const char** cursor, float* value) {
   return cBoundary(0, [&]() -> int {
     const size_t n = nextToken(cursor);
     if (n == 0) return 0;

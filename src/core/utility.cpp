@@ -1,3 +1,5 @@
+// The small shared helpers: rounding half away from zero, the package clock and the console's
+// yes/no prompt.
 #include "core/utility.h"
 
 #include <sys/resource.h>
@@ -41,7 +43,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int confirm(const char* message) {
+VORN_EXPORT int confirm(const char* message) {
   return cBoundary(0, [&]() -> int {
     print("\n%s (Y/N) ", message != nullptr ? message : "");
     // Characters come from the console's lines; the first is compared as typed, later ones
@@ -63,14 +65,14 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int fileExist(const char* path) {
+VORN_EXPORT int fileExist(const char* path) {
   return cBoundary(-1, [&]() -> int {
     if (path == nullptr) return -1;
     return ::access(nativePath(path).c_str(), F_OK) == 0 ? 0 : -1;
   });
 }
 
-[[gnu::visibility("default")]] double freeDiskSpace(const char* path) {
+VORN_EXPORT double freeDiskSpace(const char* path) {
   return cBoundary(-1.0, [&]() -> double {
     struct statvfs info {};
     if (path == nullptr || ::statvfs(nativePath(path).c_str(), &info) != 0) return -1;
@@ -78,7 +80,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int isValidInteger(const char* text) {
+VORN_EXPORT int isValidInteger(const char* text) {
   bool digits = false;
   for (size_t i = 0; text[i] != '\0'; ++i) {
     const char c = text[i];
@@ -96,13 +98,13 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int isValidFloat(const char* text) {
+VORN_EXPORT int isValidFloat(const char* text) {
   char* end = nullptr;
   std::strtod(text, &end);
   return *end == '\0' ? 1 : 0;
 }
 
-[[gnu::visibility("default")]] int msbFirst(void) {
+VORN_EXPORT int msbFirst(void) {
   const int one = 1;
   unsigned char first = 0;
   std::memcpy(&first, &one, 1);
@@ -110,11 +112,11 @@ extern "C" {
 }
 
 // Erdas headers are little-endian on every host.
-[[gnu::visibility("default")]] int pixelType(const unsigned char* erdasHeader) {
+VORN_EXPORT int pixelType(const unsigned char* erdasHeader) {
   return ByteReader(std::span<const uint8_t>(erdasHeader, 8), Endian::little).i16(6);
 }
 
-[[gnu::visibility("default")]] int stricmp(const char* a, const char* b) {
+VORN_EXPORT int stricmp(const char* a, const char* b) {
   if (a == nullptr) return b == nullptr ? 0 : -1;
   if (b == nullptr) return 1;
   for (;; ++a, ++b) {
@@ -124,16 +126,16 @@ extern "C" {
   }
 }
 
-[[gnu::visibility("default")]] long timeStart(void) {
+VORN_EXPORT long timeStart(void) {
   startTime = std::time(nullptr);
   return static_cast<long>(startTime);
 }
 
-[[gnu::visibility("default")]] void timeReport(void) {
+VORN_EXPORT void timeReport(void) {
   print("Turnaround time: %ld\n", static_cast<long>(std::time(nullptr) - startTime));
 }
 
-[[gnu::visibility("default")]] void timeUsed(void) {
+VORN_EXPORT void timeUsed(void) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   printError("User CPU time used: %ld.%02ld   System CPU time used: %ld.%02ld\n",
@@ -141,16 +143,16 @@ extern "C" {
              static_cast<long>(usage.ru_stime.tv_sec), static_cast<long>(usage.ru_stime.tv_usec / 10000));
 }
 
-[[gnu::visibility("default")]] int wordrv(int value) {
+VORN_EXPORT int wordrv(int value) {
   const auto v = static_cast<unsigned>(value);
   return static_cast<int>(((v & 0xffu) << 8) | ((v >> 8) & 0xffu));
 }
 
-[[gnu::visibility("default")]] int dwordrv(int value) {
+VORN_EXPORT int dwordrv(int value) {
   return static_cast<int>(__builtin_bswap32(static_cast<uint32_t>(value)));
 }
 
-[[gnu::visibility("default")]] void memrv(void* buffer, int n) {
+VORN_EXPORT void memrv(void* buffer, int n) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   for (int i = 0, j = n - 1; i < j; ++i, --j) std::swap(bytes[i], bytes[j]);
 }

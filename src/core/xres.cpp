@@ -8,26 +8,26 @@ using vorn::xResources;
 
 extern "C" {
 
-[[gnu::visibility("default")]] Display* gimgDisp(void) {
+VORN_EXPORT Display* gimgDisp(void) {
   return xResources().disp;
 }
-[[gnu::visibility("default")]] int gimgDepth(void) {
+VORN_EXPORT int gimgDepth(void) {
   return xResources().depth;
 }
-[[gnu::visibility("default")]] Colormap gimgColormap(void) {
+VORN_EXPORT Colormap gimgColormap(void) {
   return xResources().cmap;
 }
-[[gnu::visibility("default")]] Pixmap gimgPixmap(void) {
+VORN_EXPORT Pixmap gimgPixmap(void) {
   return xResources().pixmap;
 }
 
-[[gnu::visibility("default")]] Pixmap setGimgPixmap(Pixmap pixmap) {
+VORN_EXPORT Pixmap setGimgPixmap(Pixmap pixmap) {
   const Pixmap previous = xResources().pixmap;
   xResources().pixmap = pixmap;
   return previous;
 }
 
-[[gnu::visibility("default")]] void delGimgPixmap(void) {
+VORN_EXPORT void delGimgPixmap(void) {
   auto& x = xResources();
   if (x.pixmap != 0 && x.disp != nullptr) Tk_FreePixmap(x.disp, x.pixmap);
   x.pixmap = 0;

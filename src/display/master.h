@@ -15,6 +15,7 @@
 #include <tk.h>
 
 #include "display/ports.h"
+#include "vorn/display.h"
 #include "vorn/image.h"
 #include "vorn/region.h"
 

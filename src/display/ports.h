@@ -5,45 +5,7 @@
 #include <X11/Xlib.h>
 
 #include "core/utility.h"
-
-extern "C" {
-
-typedef struct DisplayPort {
-  int* map;     // image index shown at each view position; null while the port is empty
-  int count;    // view positions
-  int origin;   // image index of view position 0 (of the last one when flipped)
-  int flip;     // non-zero when the axis is mirrored
-  double zoom;  // view positions per image index
-} DisplayPort;
-
-typedef struct ViewPort {
-  Display* display;
-  Drawable drawable;  // the window for whose screen the pixmap is made
-  Pixmap pixmap;      // 0 until first asked for
-  int depth;
-  int width, height;
-  int originX, originY;  // where the builders place the view in a target drawable
-  int valid;             // the pixmap holds the current rendering
-} ViewPort;
-
-[[gnu::visibility("default")]] void dpInit(DisplayPort* port);
-[[gnu::visibility("default")]] DisplayPort* dpCreate(void);
-[[gnu::visibility("default")]] DisplayPort* dpOpen(DisplayPort* port, int count, int origin, int flip,
-                                                   double zoom);
-[[gnu::visibility("default")]] void dpClose(DisplayPort* port);
-[[gnu::visibility("default")]] void dpDelete(DisplayPort* port);
-[[gnu::visibility("default")]] void dpRange(const DisplayPort* port, int limit, int* first, int* end);
-[[gnu::visibility("default")]] double dpScreen(const DisplayPort* port, double v);
-[[gnu::visibility("default")]] double dpImage(const DisplayPort* port, double s);
-
-[[gnu::visibility("default")]] void vpInit(ViewPort* port, Display* display);
-[[gnu::visibility("default")]] ViewPort* vpCreate(Display* display);
-[[gnu::visibility("default")]] int vpOpen(ViewPort* port, Drawable drawable, int width, int height, int depth,
-                                          int originX, int originY);
-[[gnu::visibility("default")]] Pixmap vpPixmap(ViewPort* port);
-[[gnu::visibility("default")]] void vpClose(ViewPort* port);
-[[gnu::visibility("default")]] void vpDelete(ViewPort* port);
-}
+#include "vorn/display.h"
 
 namespace vorn {
 

@@ -4,14 +4,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] int gimgAdd(GimgMaster* master);
-[[gnu::visibility("default")]] void gimgErase(GimgMaster* master);
-[[gnu::visibility("default")]] GimgMaster* gimgGetByName(Tcl_Interp* interp, const char* name);
-[[gnu::visibility("default")]] int gimgNames(Tcl_Interp* interp);
-}
-
 namespace vorn {
 
 // Slots of the process-wide registry of masters.

@@ -1,4 +1,8 @@
+// The older expression tools that etran parser0 and the exported interface still reach: the
+// stack-based checker with its string stacks, and the tree builder driven by the class and
+// priority hooks.
 #include "etran/checker.h"
+#include "vorn/export.h"
 
 #include <cstring>
 
@@ -125,7 +129,7 @@ void exprStack(const char* text, StrStack** operands, StrStack** operators, int 
   }
 }
 
-[[gnu::visibility("default")]] ExprNode* term(const char* text) {
+VORN_EXPORT ExprNode* term(const char* text) {
   const char* token = nextToken(text);
   const int type = tokenClass(token);
   if (type == TOKEN_OPEN_PAREN) return bracketed(expression);
@@ -134,7 +138,7 @@ void exprStack(const char* text, StrStack** operands, StrStack** operators, int 
   return nullptr;
 }
 
-[[gnu::visibility("default")]] ExprNode* expression(const char* text, const char** last) {
+VORN_EXPORT ExprNode* expression(const char* text, const char** last) {
   ExprNode* root = term(text);
   if (root == nullptr) return nullptr;
   while ((*last = nextToken(nullptr)) != nullptr && tokenClass(*last) == TOKEN_OPERATOR) {
@@ -157,7 +161,7 @@ void exprStack(const char* text, StrStack** operands, StrStack** operators, int 
   return root;
 }
 
-[[gnu::visibility("default")]] ExprNode* term_0(const char* text) {
+VORN_EXPORT ExprNode* term_0(const char* text) {
   const char* token = nextToken(text);
   const int type = tokenClass(token);
   if (type == TOKEN_OPEN_PAREN) return bracketed(expression_0);
@@ -166,7 +170,7 @@ void exprStack(const char* text, StrStack** operands, StrStack** operators, int 
   return nullptr;
 }
 
-[[gnu::visibility("default")]] ExprNode* expression_0(const char* text, const char** last) {
+VORN_EXPORT ExprNode* expression_0(const char* text, const char** last) {
   ExprNode* root = term_0(text);
   if (root == nullptr) return nullptr;
   while ((*last = nextToken(nullptr)) != nullptr && tokenClass(*last) == TOKEN_OPERATOR) {
@@ -178,13 +182,13 @@ void exprStack(const char* text, StrStack** operands, StrStack** operators, int 
   return root;
 }
 
-[[gnu::visibility("default")]] void testNextToken() {
+VORN_EXPORT void testNextToken() {
   for (const char* token = nextToken("d = a1 + b2 * cad - ( r - i )"); token != nullptr;
        token = nextToken(nullptr))
     print("%s\n", token);
 }
 
-[[gnu::visibility("default")]] void testTree() {
+VORN_EXPORT void testTree() {
   ExprNode* t = tree("root", tree("left", nullptr, nullptr), tree("right", nullptr, nullptr));
   clearConsole();
   printLevel(t, 1, 40, 80);

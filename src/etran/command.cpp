@@ -130,7 +130,7 @@ int etranCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] int Etran_Init(Tcl_Interp* interp) {
+extern "C" VORN_EXPORT int Etran_Init(Tcl_Interp* interp) {
   const Tcl_Command command =
       Tcl_CreateCommand(interp, "etran", vorn::guardedProc<vorn::etranCmd>, nullptr, nullptr);
   return command == nullptr ? 1 : 0;

@@ -1,3 +1,4 @@
+// Reading one line from the package console for the interactive expression drivers.
 #include "etran/console_io.h"
 
 #include <optional>

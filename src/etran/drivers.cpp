@@ -1,3 +1,5 @@
+// The interactive drivers behind etran parser0 to parser3: they read expressions from the console
+// and show what each stage of the compiler makes of them.
 #include "etran/drivers.h"
 
 #include <cstdint>

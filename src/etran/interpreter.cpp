@@ -1,3 +1,5 @@
+// The expression interpreter: symbol lists turned into instructions over a table of named values,
+// compiled once and run as often as the caller asks.
 #include "etran/interpreter.h"
 
 #include <cctype>

@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "etran/interpreter.h"
 #include "etran/tree.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -62,7 +63,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] ExprParser* parserOpen() {
+VORN_EXPORT ExprParser* parserOpen() {
   auto* p = static_cast<ExprParser*>(std::malloc(sizeof(ExprParser)));
   if (p == nullptr) return nullptr;
   try {
@@ -74,14 +75,14 @@ extern "C" {
   return p;
 }
 
-[[gnu::visibility("default")]] int parserClose(ExprParser* p) {
+VORN_EXPORT int parserClose(ExprParser* p) {
   if (p == nullptr) return 0;
   freeParserArrays(p);
   std::free(p);
   return 0;
 }
 
-[[gnu::visibility("default")]] int parserExpr(ExprParser* p, const char* text) {
+VORN_EXPORT int parserExpr(ExprParser* p, const char* text) {
   if (p == nullptr || text == nullptr) return -2;
   try {
     return compile(p, text);
@@ -91,21 +92,21 @@ extern "C" {
   }
 }
 
-[[gnu::visibility("default")]] int parserExec(ExprParser* p) {
+VORN_EXPORT int parserExec(ExprParser* p) {
   exeInstr(p);
   return p->instrCount;
 }
 
-[[gnu::visibility("default")]] int parserGetVarCount(ExprParser* p) {
+VORN_EXPORT int parserGetVarCount(ExprParser* p) {
   return p->varCount;
 }
 
-[[gnu::visibility("default")]] double* parserGetNthDataPtr(ExprParser* p, int n) {
+VORN_EXPORT double* parserGetNthDataPtr(ExprParser* p, int n) {
   if (n < 0 || n >= p->varCount) return nullptr;
   return &p->items[p->varIndex[n]].value;
 }
 
-[[gnu::visibility("default")]] const char* parserGetNthVarName(ExprParser* p, int n) {
+VORN_EXPORT const char* parserGetNthVarName(ExprParser* p, int n) {
   if (n < 0 || n >= p->varCount) return nullptr;
   return p->items[p->varIndex[n]].name;
 }

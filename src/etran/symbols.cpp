@@ -1,4 +1,7 @@
+// Flattening expression trees into symbol lists, one three-address record per operator, so that
+// the interpreter never walks a tree.
 #include "etran/symbols.h"
+#include "vorn/export.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -62,7 +65,7 @@ SymbRecord* symbList(const char* result, const char* left, const char* opr, cons
   return record;
 }
 
-[[gnu::visibility("default")]] int freeSymbList(SymbRecord* list) {
+VORN_EXPORT int freeSymbList(SymbRecord* list) {
   while (list != nullptr) {
     SymbRecord* next = list->next;
     std::free(list);
@@ -113,7 +116,7 @@ SymbRecord* treeToSymbList(ExprNode** t) {
   return head;
 }
 
-[[gnu::visibility("default")]] SymbRecord* treeToSymbList_1(ExprNode* t, SymbRecord* list) {
+VORN_EXPORT SymbRecord* treeToSymbList_1(ExprNode* t, SymbRecord* list) {
   if (t == nullptr || isLeaf(t)) return list;
   postOrder(t, [&](ExprNode* node) {
     SymbRecord* record =

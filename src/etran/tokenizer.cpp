@@ -1,5 +1,6 @@
 // The expression tokenizer: splits a text into operators, brackets, ";", numbers and names.
 #include "etran/tokenizer.h"
+#include "vorn/export.h"
 
 #include "etran/tree.h"
 
@@ -142,7 +143,7 @@ TokenProc priorityProc = getPriority;
 
 extern "C" {
 
-[[gnu::visibility("default")]] const char* nextToken(const char* text) {
+VORN_EXPORT const char* nextToken(const char* text) {
   Tokenizer& t = tokenizer();
   if (text != nullptr) {
     try {
@@ -160,7 +161,7 @@ extern "C" {
   return tokenAt(t, t.current);
 }
 
-[[gnu::visibility("default")]] const char* concatToken() {
+VORN_EXPORT const char* concatToken() {
   Tokenizer& t = tokenizer();
   if (t.current < 0) return nullptr;
   const int joined = t.current, before = t.previous, position = t.position;
@@ -186,32 +187,32 @@ extern "C" {
   return tokenAt(t, joined);
 }
 
-[[gnu::visibility("default")]] const char* prevToken() {
+VORN_EXPORT const char* prevToken() {
   const Tokenizer& t = tokenizer();
   if (t.position == 0) return nullptr;
   return tokenAt(t, t.previous);
 }
 
-[[gnu::visibility("default")]] int tokenGetID(const char* text) {
+VORN_EXPORT int tokenGetID(const char* text) {
   if (text == nullptr) return 0;
   for (int row = 1; row <= 32; ++row)
     if (std::strcmp(kTokenTable[row].name, text) == 0) return row;
   return isDigit(text[0]) ? kNumberRow : kVariableRow;
 }
 
-[[gnu::visibility("default")]] int tokenGetType(int id) {
+VORN_EXPORT int tokenGetType(int id) {
   return id >= 0 && id < kTokenRows ? kTokenTable[id].type : 0;
 }
 
-[[gnu::visibility("default")]] int tokenGetnVars(int id) {
+VORN_EXPORT int tokenGetnVars(int id) {
   return id >= 0 && id < kTokenRows ? kTokenTable[id].nVars : 0;
 }
 
-[[gnu::visibility("default")]] int tokenGetPriority(int id) {
+VORN_EXPORT int tokenGetPriority(int id) {
   return id >= 0 && id < kTokenRows ? kTokenTable[id].priority : 0;
 }
 
-[[gnu::visibility("default")]] int getTClass(const char* text) {
+VORN_EXPORT int getTClass(const char* text) {
   if (text == nullptr) return 0;
   const std::string_view t(text);
   if (t == ")" || t == "}") return TOKEN_CLOSE_PAREN;
@@ -225,7 +226,7 @@ extern "C" {
   return TOKEN_VARIABLE;
 }
 
-[[gnu::visibility("default")]] int getPriority(const char* text) {
+VORN_EXPORT int getPriority(const char* text) {
   struct Row {
     const char* name;
     int priority;
@@ -240,13 +241,13 @@ extern "C" {
   return kLeafPriority;
 }
 
-[[gnu::visibility("default")]] TokenProc setTClassProc(TokenProc proc) {
+VORN_EXPORT TokenProc setTClassProc(TokenProc proc) {
   const TokenProc old = classProc;
   classProc = proc;
   return old;
 }
 
-[[gnu::visibility("default")]] TokenProc setPriorityProc(TokenProc proc) {
+VORN_EXPORT TokenProc setPriorityProc(TokenProc proc) {
   const TokenProc old = priorityProc;
   priorityProc = proc;
   return old;

@@ -1,6 +1,7 @@
 // The tree builder: priorities decide where each operator enters the tree, brackets nest
 // through the bracket stack, and every failure is reported once and gives up the statement.
 #include "etran/tree.h"
+#include "vorn/export.h"
 
 #include <cstring>
 #include <string>
@@ -80,7 +81,7 @@ void setNodeName(ExprNode* t, const char* name) {
   t->name[kNameSize - 1] = '\0';
 }
 
-[[gnu::visibility("default")]] ExprNode* freeTree(ExprNode* t) {
+VORN_EXPORT ExprNode* freeTree(ExprNode* t) {
   // Rotate left children up until there is none, then free and go right: no stack needed.
   while (t != nullptr) {
     if (t->left != nullptr) {

@@ -1,3 +1,5 @@
+// The feature container: one malloc'd block laid out as its file, every field checked against the
+// block's length before use, and the changes that grow or shrink its items.
 #include "features/feature.h"
 
 #include <fcntl.h>

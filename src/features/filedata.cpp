@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr long kPiece = 32768;
+constexpr long kPiece = 32 << 10;
 
 // One piece at the current position, retrying short and interrupted transfers; false unless
 // every byte moved.

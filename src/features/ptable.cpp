@@ -1,3 +1,5 @@
+// The pixel table and its file "PTABLEHD": the sorted tuples with their counts, the index by first
+// byte that speeds up the search, and reading the file back with every field checked.
 #include "features/ptable.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Training-statistic items of "STATFTUR" features: reading their counts, means and packed
+// covariances, merging and converting them, and the reports that print them.
 #include "features/stat.h"
 
 #include <strings.h>

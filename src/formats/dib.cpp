@@ -1,3 +1,5 @@
+// The DIB (BMP) format module: the probe and header writer of uncompressed bottom-up files of 1,
+// 4, 8 and 24 bits, and the palette rewrite of the store.
 #include "formats/dib.h"
 
 #include <cstring>

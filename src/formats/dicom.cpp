@@ -1,3 +1,5 @@
+// Walking a DICOM file's data elements into an element table, and the names and codes of the value
+// representations that the dicom command and the image probe use.
 #include "formats/dicom.h"
 
 #include <cstring>

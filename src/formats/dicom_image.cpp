@@ -9,6 +9,7 @@
 #include "formats/dicom.h"
 #include "formats/head.h"
 #include "formats/registry.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 
@@ -88,7 +89,7 @@ int probeDicom(int fd, const char*, ImageHead* head, FormatData* data) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] int imgDicom(int fd, ImageHead* head, void** formatData) {
+extern "C" VORN_EXPORT int imgDicom(int fd, ImageHead* head, void** formatData) {
   vorn::FormatData data;
   const int type = vorn::probeDicom(fd, nullptr, head, formatData ? &data : nullptr);
   if (formatData != nullptr) *formatData = data.data;

@@ -1,3 +1,5 @@
+// The free-space check of the header writers, so that a new file that cannot fit is refused before
+// its first byte is written.
 #include "formats/disk.h"
 
 #include <sys/statvfs.h>

@@ -1,3 +1,5 @@
+// The Erdas and ELAS format modules: the probes of the three Erdas kinds and of ELAS, the Erdas
+// header writer, and the byte reversal of header fields.
 #include "formats/erdas.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "vorn/formats.h"
 #include "vorn/image.h"
 
 namespace vorn {
@@ -18,13 +19,3 @@ int parseErdasHead(std::span<const uint8_t> bytes, ImageHead& head, bool floatWi
 void reverseErdasHead(std::span<uint8_t> header);
 
 }  // namespace vorn
-
-extern "C" {
-[[gnu::visibility("default")]] int imgErdas(int fd, ImageHead* head);
-[[gnu::visibility("default")]] int imgErdas74(int fd, ImageHead* head);
-[[gnu::visibility("default")]] int imgErdas73(int fd, ImageHead* head);
-[[gnu::visibility("default")]] int initErdasHead(int fd, int checkDisk, ImageHead* head);
-[[gnu::visibility("default")]] void hdrv(unsigned char* header);
-[[gnu::visibility("default")]] int strnrv(unsigned char* buffer, int n);
-[[gnu::visibility("default")]] int imgElas(int fd, ImageHead* head);
-}

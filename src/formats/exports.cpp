@@ -15,6 +15,7 @@
 #include "formats/dicom.h"
 #include "formats/tiff_dir.h"
 #include "vorn/core.h"
+#include "vorn/formats.h"
 #include "vorn/tiff.h"
 
 using namespace vorn;
@@ -32,7 +33,7 @@ std::set<const TiffDir*>& handedOutDirs() {
 extern "C" {
 
 // The first IFD's offset of the 8-byte header (stored at header in host order), 0 for no TIFF.
-[[gnu::visibility("default")]] unsigned getTiffHead(int fd, unsigned char* header) {
+VORN_EXPORT unsigned getTiffHead(int fd, unsigned char* header) {
   uint8_t bytes[8];
   if (!readExactly(fd, bytes, 8, 0)) return 0;
   const uint16_t word = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
@@ -44,7 +45,7 @@ extern "C" {
   return in.u32(4);
 }
 
-[[gnu::visibility("default")]] void* getTiffDir(int fd) {
+VORN_EXPORT void* getTiffDir(int fd) {
   auto dir = readTiffDir(fd);
   if (!dir) return nullptr;
   auto* made = new TiffDir(std::move(*dir));
@@ -52,22 +53,21 @@ extern "C" {
   return made;
 }
 
-[[gnu::visibility("default")]] void delTiffDir(void* dir) {
+VORN_EXPORT void delTiffDir(void* dir) {
   handedOutDirs().erase(static_cast<TiffDir*>(dir));
   delete static_cast<TiffDir*>(dir);
 }
 
-[[gnu::visibility("default")]] int getTiffIFDCount(const void* dir) {
+VORN_EXPORT int getTiffIFDCount(const void* dir) {
   return dir ? static_cast<int>(static_cast<const TiffDir*>(dir)->ifds.size()) : 0;
 }
 
-[[gnu::visibility("default")]] long convertTiffOffsetLong(int type, unsigned value) {
+VORN_EXPORT long convertTiffOffsetLong(int type, unsigned value) {
   return static_cast<long>(convertTiffValue(static_cast<uint16_t>(type), value));
 }
 
 // Adds or replaces one entry of the last IFD; 1 on success, 0 when a write failed.
-[[gnu::visibility("default")]] int putTiffIFDEntry(int fd, void* dir, int tag, int type, unsigned count,
-                                                   const void* data) {
+VORN_EXPORT int putTiffIFDEntry(int fd, void* dir, int tag, int type, unsigned count, const void* data) {
   if (dir == nullptr) return 0;
   return putTiffEntry(fd, *static_cast<TiffDir*>(dir), static_cast<uint16_t>(tag),
                       static_cast<uint16_t>(type), count, data)
@@ -75,7 +75,7 @@ extern "C" {
              : 0;
 }
 
-[[gnu::visibility("default")]] void* getDicomHashTable(int fd, int* dataOffset) {
+VORN_EXPORT void* getDicomHashTable(int fd, int* dataOffset) {
   auto table = walkDicom(fd);
   if (!table) return nullptr;
   if (dataOffset != nullptr)
@@ -83,13 +83,12 @@ extern "C" {
   return new DicomTable(std::move(*table));
 }
 
-[[gnu::visibility("default")]] void deleteDicomHashTable(void* table) {
+VORN_EXPORT void deleteDicomHashTable(void* table) {
   delete static_cast<DicomTable*>(table);
 }
 
 // The value bytes of an element and their count; null when the table does not hold it.
-[[gnu::visibility("default")]] const unsigned char* getDicomEntry(const void* table, int group, int element,
-                                                                  unsigned* length) {
+VORN_EXPORT const unsigned char* getDicomEntry(const void* table, int group, int element, unsigned* length) {
   const DicomTable* t = dicomTableOf(table);
   const DicomElement* e = t ? t->find(static_cast<uint16_t>(group), static_cast<uint16_t>(element)) : nullptr;
   if (e == nullptr) return nullptr;
@@ -97,10 +96,10 @@ extern "C" {
   return e->value.data();
 }
 
-[[gnu::visibility("default")]] const char* dicomVR(int code) {
+VORN_EXPORT const char* dicomVR(int code) {
   return dicomVRName(code);
 }
-[[gnu::visibility("default")]] int dicomID(const char* name) {
+VORN_EXPORT int dicomID(const char* name) {
   return dicomVRCode(name);
 }
 
@@ -177,14 +176,14 @@ int readDoubles(int fd, const void* ifd, int byteOrder, uint16_t tag, uint32_t m
 extern "C" {
 
 // IFD n (0-based) of a directory from getTiffDir, or null.
-[[gnu::visibility("default")]] const void* getTiffIFD(const void* dir, int n) {
+VORN_EXPORT const void* getTiffIFD(const void* dir, int n) {
   const auto* d = static_cast<const TiffDir*>(dir);
   return d && n >= 0 && n < static_cast<int>(d->ifds.size()) ? &d->ifds[n] : nullptr;
 }
-[[gnu::visibility("default")]] int getTiffByteOrder(const void* dir) {
+VORN_EXPORT int getTiffByteOrder(const void* dir) {
   return dir ? static_cast<const TiffDir*>(dir)->order : 0;
 }
-[[gnu::visibility("default")]] int getTiffEntryIndex(const void* ifd, int tag) {
+VORN_EXPORT int getTiffEntryIndex(const void* ifd, int tag) {
   if (ifd == nullptr) return -1;
   const auto entries = ifdOf(ifd).entries;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -192,39 +191,38 @@ extern "C" {
   }
   return -1;
 }
-[[gnu::visibility("default")]] long getTiffImageWidth(const void* ifd) {
+VORN_EXPORT long getTiffImageWidth(const void* ifd) {
   return converted(ifd, 256, -1);
 }
-[[gnu::visibility("default")]] long getTiffImageLength(const void* ifd) {
+VORN_EXPORT long getTiffImageLength(const void* ifd) {
   return converted(ifd, 257, -1);
 }
-[[gnu::visibility("default")]] long getTiffCompression(const void* ifd) {
+VORN_EXPORT long getTiffCompression(const void* ifd) {
   return converted(ifd, 259, -1);
 }
-[[gnu::visibility("default")]] long getTiffTileWidth(const void* ifd) {
+VORN_EXPORT long getTiffTileWidth(const void* ifd) {
   return converted(ifd, 322, -1);
 }
-[[gnu::visibility("default")]] long getTiffTileLength(const void* ifd) {
+VORN_EXPORT long getTiffTileLength(const void* ifd) {
   return converted(ifd, 323, -1);
 }
-[[gnu::visibility("default")]] long getTiffSamplePerPixel(const void* ifd) {
+VORN_EXPORT long getTiffSamplePerPixel(const void* ifd) {
   return converted(ifd, 277, 1);
 }
-[[gnu::visibility("default")]] long getTiffPhotometricInterpretation(const void* ifd) {
+VORN_EXPORT long getTiffPhotometricInterpretation(const void* ifd) {
   return raw(ifd, 262);
 }
-[[gnu::visibility("default")]] long getTiffRowsPerStrip(const void* ifd) {
+VORN_EXPORT long getTiffRowsPerStrip(const void* ifd) {
   return raw(ifd, 278);
 }
-[[gnu::visibility("default")]] long getTiffBytesPerStrip(const void* ifd) {
+VORN_EXPORT long getTiffBytesPerStrip(const void* ifd) {
   return raw(ifd, 279);
 }
 
 // Element index of a tag's integer values (of a rational, index 0 and 1 are the numerator and
 // denominator of its first value); -1 when the tag is missing, the index is past its count or
 // the values are not integers.
-[[gnu::visibility("default")]] long getTiffArrayElement(int fd, const void* ifd, int tag, int index,
-                                                        int byteOrder) {
+VORN_EXPORT long getTiffArrayElement(int fd, const void* ifd, int tag, int index, int byteOrder) {
   const auto e = entryOf(ifd, static_cast<uint16_t>(tag), byteOrder);
   if (!e || index < 0 || static_cast<uint32_t>(index) >= e->count) return -1;
   if (e->type == kTiffFloat || e->type == kTiffDouble) return -1;
@@ -244,12 +242,10 @@ extern "C" {
   return values && static_cast<size_t>(index) < values->size() ? static_cast<long>((*values)[index]) : -1;
 }
 
-[[gnu::visibility("default")]] int getGeoTiffPixelScales(int fd, const void* ifd, int byteOrder,
-                                                         double* scales) {
+VORN_EXPORT int getGeoTiffPixelScales(int fd, const void* ifd, int byteOrder, double* scales) {
   return readDoubles(fd, ifd, byteOrder, 33550, 3, scales);
 }
-[[gnu::visibility("default")]] int getGeoTiffTiePoints(int fd, const void* ifd, int byteOrder,
-                                                       double* points) {
+VORN_EXPORT int getGeoTiffTiePoints(int fd, const void* ifd, int byteOrder, double* points) {
   return readDoubles(fd, ifd, byteOrder, 33922, 6, points);
 }
 
@@ -258,7 +254,7 @@ extern "C" {
 extern "C" {
 
 // The number of IFDs and their entries in all (in full, not cut to 16 bits); 0 when none.
-[[gnu::visibility("default")]] long getTiffInfo(int fd, int* ifdCount, unsigned char* header) {
+VORN_EXPORT long getTiffInfo(int fd, int* ifdCount, unsigned char* header) {
   const auto dir = readTiffDir(fd);
   if (!dir) return 0;
   if (header != nullptr) getTiffHead(fd, header);
@@ -268,35 +264,34 @@ extern "C" {
   return entries;
 }
 
-[[gnu::visibility("default")]] long getTiffOffsetLong(int fd, int byteOrder, long base, int index) {
+VORN_EXPORT long getTiffOffsetLong(int fd, int byteOrder, long base, int index) {
   uint8_t b[4];
   if (base < 0 || !readExactly(fd, b, 4, base + 4 * static_cast<int64_t>(index))) return 0;
   return ByteReader(b, orderOf(byteOrder)).u32(0);
 }
 
-[[gnu::visibility("default")]] int getTiffOffsetUshort(int fd, int byteOrder, long base, int index) {
+VORN_EXPORT int getTiffOffsetUshort(int fd, int byteOrder, long base, int index) {
   uint8_t b[2];
   if (base < 0 || !readExactly(fd, b, 2, base + 2 * static_cast<int64_t>(index))) return 0;
   return ByteReader(b, orderOf(byteOrder)).u16(0);
 }
 
-[[gnu::visibility("default")]] double getTiffOffsetDouble(int fd, int byteOrder, long base, int index) {
+VORN_EXPORT double getTiffOffsetDouble(int fd, int byteOrder, long base, int index) {
   uint8_t b[8];
   if (base < 0 || !readExactly(fd, b, 8, base + 8 * static_cast<int64_t>(index))) return 0;
   return ByteReader(b, orderOf(byteOrder)).f64(0);
 }
 
-[[gnu::visibility("default")]] long getTiffBitsPerSample(int fd, const void* ifd, int index, int byteOrder) {
+VORN_EXPORT long getTiffBitsPerSample(int fd, const void* ifd, int index, int byteOrder) {
   return getTiffArrayElement(fd, ifd, 258, index, byteOrder);
 }
-[[gnu::visibility("default")]] long getTiffSampleFormat(int fd, const void* ifd, int index, int byteOrder) {
+VORN_EXPORT long getTiffSampleFormat(int fd, const void* ifd, int index, int byteOrder) {
   return getTiffArrayElement(fd, ifd, 339, index, byteOrder);
 }
 
 // The colour map into palette (256 red-green-blue triplets); the count of values, -1 without a
 // map or for one that does not fit the palette.
-[[gnu::visibility("default")]] int getTiffColormap(int fd, const void* ifd, unsigned char* palette,
-                                                   int byteOrder) {
+VORN_EXPORT int getTiffColormap(int fd, const void* ifd, unsigned char* palette, int byteOrder) {
   const auto e = entryOf(ifd, 320, byteOrder);
   if (!e) return -1;
   if (e->type != kTiffByte && e->type != kTiffShort && e->type != kTiffLong) {
@@ -336,15 +331,14 @@ std::vector<uint8_t> ifdBytes(vorn::TiffIFD ifd, int byteOrder) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] int putTiffColormap(int fd, const void* ifd, const unsigned char* palette,
-                                                   int byteOrder) {
+VORN_EXPORT int putTiffColormap(int fd, const void* ifd, const unsigned char* palette, int byteOrder) {
   if (ifd == nullptr || palette == nullptr) return -1;
   return writeTiffColormap(fd, orderOnly(byteOrder), ifdOf(ifd, byteOrder),
                            reinterpret_cast<const uint8_t(*)[3]>(palette));
 }
 
 // Writes at the file's current position (the one writer that does): the bytes written.
-[[gnu::visibility("default")]] int writeTiffEntry(int fd, int byteOrder, const void* entry) {
+VORN_EXPORT int writeTiffEntry(int fd, int byteOrder, const void* entry) {
   if (entry == nullptr) return 0;
   PlainTiffEntry e;
   std::memcpy(&e, entry, sizeof e);
@@ -357,8 +351,7 @@ extern "C" {
 
 // count elements of width bytes from data (host order, left unchanged) at offset, in the file's
 // order; the offset past them.
-[[gnu::visibility("default")]] long writeTiffData(int fd, long offset, int byteOrder, long count, int width,
-                                                  const void* data) {
+VORN_EXPORT long writeTiffData(int fd, long offset, int byteOrder, long count, int width, const void* data) {
   if (count <= 0 || width <= 0 || data == nullptr || offset < 0) return offset;
   std::vector<uint8_t> bytes(static_cast<size_t>(count) * static_cast<size_t>(width));
   std::memcpy(bytes.data(), data, bytes.size());
@@ -372,7 +365,7 @@ extern "C" {
 }
 
 // The IFD of a directory from getTiffDir written at offset as the last one (next offset 0).
-[[gnu::visibility("default")]] int putTiffNextIFDEntry(int fd, int byteOrder, long offset, const void* ifd) {
+VORN_EXPORT int putTiffNextIFDEntry(int fd, int byteOrder, long offset, const void* ifd) {
   if (ifd == nullptr || offset < 0) return 0;
   const auto bytes = ifdBytes(ifdOf(ifd, byteOrder), byteOrder);
   writeAll(fd, bytes.data(), bytes.size(), offset);
@@ -396,7 +389,7 @@ constexpr int kEntryBytes = 12;
 
 extern "C" {
 
-[[gnu::visibility("default")]] ::TiffIFD* getTiffNextIFDEntry(int fd, int byteOrder, long offset) {
+VORN_EXPORT ::TiffIFD* getTiffNextIFDEntry(int fd, int byteOrder, long offset) {
   const int64_t size = fileSize(fd);
   if (size < 0) return ifdFailure("lseek", errno);
   if (offset < 0) return ifdFailure("lseek", EINVAL);
@@ -428,7 +421,7 @@ extern "C" {
 }
 
 // The StripOffsets value field (one strip's offset, or where the offsets stand) and its count.
-[[gnu::visibility("default")]] long getTiffStripOffsets(int, const void* ifd, int, long* count) {
+VORN_EXPORT long getTiffStripOffsets(int, const void* ifd, int, long* count) {
   const auto e = entryOf(ifd, 273);
   if (!e) return -1;
   if (count != nullptr) *count = static_cast<long>(e->count);
@@ -436,7 +429,7 @@ extern "C" {
 }
 
 // Bits per sample of a one-value entry, 8 for three values, -1 otherwise.
-[[gnu::visibility("default")]] long getTiffBits(const void* ifd) {
+VORN_EXPORT long getTiffBits(const void* ifd) {
   const auto e = entryOf(ifd, 258);
   if (!e) return -1;
   if (e->count == 1) return raw(ifd, 258);

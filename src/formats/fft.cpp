@@ -4,6 +4,7 @@
 #include "formats/fft_head.h"
 #include "formats/head.h"
 #include "formats/registry.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 
@@ -30,7 +31,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int imgFFT(int fd, ImageHead* head) {
+VORN_EXPORT int imgFFT(int fd, ImageHead* head) {
   const auto fft = readHead(fd);
   if (!fft) return 0;
   ImageHead probed = *head;
@@ -47,7 +48,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] void getFFTHist(int fd, Hist* hists) {
+VORN_EXPORT void getFFTHist(int fd, Hist* hists) {
   const auto fft = readHead(fd);
   if (!fft) return;
   fillBand(hists[0], fft->count, fft->mean1, fft->spread1, fft->min1, fft->max1);

@@ -1,3 +1,5 @@
+// Encoding and decoding the 1024-byte header of an FFT image file, shared by the store's FFT format
+// and the transform applications that write those files.
 #include "formats/fft_head.h"
 
 #include <cstring>

@@ -14,6 +14,7 @@
 #include "formats/head.h"
 #include "formats/registry.h"
 #include "store/record.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 
@@ -490,25 +491,25 @@ void registerGifFormats() {
 using namespace vorn;
 
 extern "C" {
-[[gnu::visibility("default")]] int imgGif(int fd, ImageHead* head) {
+VORN_EXPORT int imgGif(int fd, ImageHead* head) {
   return probeGif(fd, nullptr, head, nullptr);
 }
-[[gnu::visibility("default")]] int imgGif87a(int fd, ImageHead* head) {
+VORN_EXPORT int imgGif87a(int fd, ImageHead* head) {
   return imgGif(fd, head);
 }
-[[gnu::visibility("default")]] int imgGif89a(int fd, ImageHead* head) {
+VORN_EXPORT int imgGif89a(int fd, ImageHead* head) {
   return imgGif(fd, head);
 }
-[[gnu::visibility("default")]] int readGIF(RAMImage* image) {
+VORN_EXPORT int readGIF(RAMImage* image) {
   return readGifFrame(image);
 }
-[[gnu::visibility("default")]] int gifSeek(RAMImage* image, int n) {
+VORN_EXPORT int gifSeek(RAMImage* image, int n) {
   return gifSeekVolume(image, n);
 }
-[[gnu::visibility("default")]] int rewindGIF(RAMImage* image) {
+VORN_EXPORT int rewindGIF(RAMImage* image) {
   return rewindGif(image);
 }
-[[gnu::visibility("default")]] int writeGIF(void) {
+VORN_EXPORT int writeGIF(void) {
   print("writeGIF has not been implemented!!!\n");
   return 0;
 }

@@ -1,3 +1,5 @@
+// The GIF block readers and the LZW decoder of the programming interface, for extensions that read
+// GIF streams themselves; the package reads GIF files through gif_stream instead.
 #include "formats/gif_api.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Drawing a GIF frame with a colour table of its own over the canvas: the two tables merge into
+// one volume palette, and the frame's indices are mapped into it so every pixel keeps its colour.
 #include "formats/gif_compose.h"
 
 #include <array>

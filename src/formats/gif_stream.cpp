@@ -1,3 +1,5 @@
+// Buffered GIF input and the LZW decoder of one image block, as the store reads GIF frames: one
+// read fills many codes, and every block length is checked against what is left.
 #include "formats/gif_stream.h"
 
 #include <algorithm>
@@ -9,7 +11,7 @@ namespace vorn {
 
 namespace {
 
-constexpr size_t kBufferBytes = 16384;
+constexpr size_t kBufferBytes = 16 << 10;
 constexpr int kMaxCodes = 4096;
 constexpr int kMaxMinCodeSize = 11;
 

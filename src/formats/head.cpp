@@ -1,3 +1,5 @@
+// What every format module shares: the defaults of a probed description, the first bytes of a file,
+// and the one check of the sizes and offsets a probe claims before the store trusts them.
 #include "formats/head.h"
 
 #include <algorithm>

@@ -28,6 +28,7 @@
 #include "formats/registry.h"
 #include "store/record.h"
 #include "store/swap.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 
@@ -35,7 +36,7 @@ namespace {
 
 constexpr int kDefaultQuality = 90;
 constexpr const char* kNotJpeg = "not a jpeg file...\n";
-constexpr size_t kSourceBuffer = 65536;
+constexpr size_t kSourceBuffer = 64 << 10;
 constexpr int kRowsPerRead = 16;
 // Huffman coding spends at least two bits on an 8 × 8 block of a plain greyscale picture (256
 // pixels a byte); this leaves room for arithmetic coding of very even pictures.
@@ -376,11 +377,17 @@ void registerJpegFormat() {
 using namespace vorn;
 
 extern "C" {
-[[gnu::visibility("default")]] int imgJPEG(int fd, ImageHead* head) {
+VORN_EXPORT int imgJPEG(int fd, ImageHead* head) {
   return probeJpeg(fd, nullptr, head, nullptr) ? 1 : 0;
 }
-[[gnu::visibility("default")]] int loadJPEG(int fd, ImageHead* head, unsigned char* data, int lineBytes) {
-  return loadJpegInto(fd, *head, data, lineBytes);
+// The file's own description gives the cache layout: band-lines of every band, lineBytes apart.
+VORN_EXPORT int loadJPEG(int fd, unsigned char* data, int lineBytes) {
+  ImageHead head{};
+  if (probeJpeg(fd, nullptr, &head, nullptr) <= 0) {
+    print("%s", kNotJpeg);
+    return 0;
+  }
+  return loadJpegInto(fd, head, data, lineBytes);
 }
 }
 
@@ -388,7 +395,7 @@ extern "C" {
 
 // Decodes the whole file into a cache of every line of every band; 0 when the cache cannot be
 // had or decoding failed (the image then holds no pixels of the file and is not written back).
-[[gnu::visibility("default")]] int readJPEG(RAMImage* image) {
+VORN_EXPORT int readJPEG(RAMImage* image) {
   const ImageHead& head = image->imageHead;
   if (image->slots < head.rows * head.bands && setRAMImageBuf(image, head.rows) == 0) {
     print("Error of malloc in readJPEG.\n");
@@ -399,13 +406,13 @@ extern "C" {
   return state != nullptr && state->decoded ? 1 : 0;
 }
 
-[[gnu::visibility("default")]] unsigned char* writeJPEG(RAMImage* image) {
+VORN_EXPORT unsigned char* writeJPEG(RAMImage* image) {
   if (!formatOps(IMG_JPEG).writeImage(image)) printError("Error in writing %s\n", image->imageHead.path);
   return image->cache;
 }
 
-[[gnu::visibility("default")]] int dumpJPEG(int fd, int width, int height, int bands, int quality,
-                                            const unsigned char* data, int lineBytes) {
+VORN_EXPORT int dumpJPEG(int fd, int width, int height, int bands, int quality, const unsigned char* data,
+                         int lineBytes) {
   ImageHead head{};
   head.columns = width;
   head.rows = height;
@@ -413,7 +420,7 @@ extern "C" {
   return cBoundary(false, [&] { return writeEncoded(fd, head, bands, quality, data, lineBytes); }) ? 1 : 0;
 }
 
-[[gnu::visibility("default")]] int initJPEG(int fd, ImageHead* head) {
+VORN_EXPORT int initJPEG(int fd, ImageHead* head) {
   return formatOps(IMG_JPEG).writeBlank(fd, head);
 }
 

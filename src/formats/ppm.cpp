@@ -1,3 +1,5 @@
+// The PPM format module: the probe and header writer of binary grey ("P5") and colour ("P6") files,
+// whose samples the line cache reads as pixel rows.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vorn/formats.h"
 #include "vorn/image.h"
 
 namespace vorn {
@@ -23,11 +24,3 @@ std::string formatXbm(int columns, int rows, const uint8_t* bits, int64_t stride
 size_t xbmHeaderLength(int columns, int rows);
 
 }  // namespace vorn
-
-extern "C" {
-[[gnu::visibility("default")]] int imgXBMP(int fd, ImageHead* head);
-[[gnu::visibility("default")]] int initXBMP(int fd, ImageHead* head, const unsigned char* bits,
-                                            int bytesPerRow);
-[[gnu::visibility("default")]] int imgPPM(int fd, ImageHead* head);
-[[gnu::visibility("default")]] int initPPMHead(int fd, ImageHead* head);
-}

@@ -1,3 +1,5 @@
+// Moving the pixels of TIFF files: whole strips and rows of tiles read straight into the cache,
+// PackBits strips unpacked, and rows written back to their strips.
 #include <sys/uio.h>
 
 #include <algorithm>

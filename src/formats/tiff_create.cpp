@@ -1,3 +1,5 @@
+// Writing new TIFF files: the header, the one directory and its entries for the description of a
+// new image, and the rewrite of the colour map of an existing file.
 #include <cstring>
 
 #include "core/bytes.h"

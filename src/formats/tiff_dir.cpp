@@ -1,3 +1,5 @@
+// The TIFF directory read from a file: byte order, the chain of image file directories, their
+// entries and typed values, all checked against the file's length.
 #include "formats/tiff_dir.h"
 
 #include <algorithm>

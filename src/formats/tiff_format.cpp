@@ -1,6 +1,7 @@
 // The TIFF format in the store: the probe, page seeking, block reading and row positions.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "core/boundary.h"
@@ -10,6 +11,7 @@
 #include "formats/registry.h"
 #include "formats/tiff_image.h"
 #include "vorn/core.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 
@@ -70,6 +72,11 @@ bool writeRows(RAMImage* image, int line, int count, const uint8_t* rows) {
 // The strips or tiles of the described page: each uncompressed one holds its rows (a tile its
 // full tile rows), a PackBits one its byte count; one row packs into no fewer than two bytes per
 // 128 of its bytes.
+// Sums of claims saturate: a damaged directory may list more blocks than any file could hold.
+void addSaturated(int64_t& sum, int64_t bytes) {
+  if (__builtin_add_overflow(sum, bytes, &sum)) sum = std::numeric_limits<int64_t>::max();
+}
+
 DataClaim claimOfPage(int fd, const TiffPage& p) {
   constexpr int64_t kPackBitsRun = 128;
   const int64_t size = fileSize(fd);
@@ -86,8 +93,8 @@ DataClaim claimOfPage(int fd, const TiffPage& p) {
     } else {
       bytes = std::min(p.rowsPerStrip, p.rows - block * p.rowsPerStrip) * p.recordBytes;
     }
-    claim.claimed += bytes;
-    claim.held += std::clamp<int64_t>(size - p.offsets[i], 0, bytes);
+    addSaturated(claim.claimed, bytes);
+    addSaturated(claim.held, std::clamp<int64_t>(size - p.offsets[i], 0, bytes));
   }
   return claim;
 }
@@ -186,13 +193,13 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int tiffSeek(RAMImage* image, int volume) {
+VORN_EXPORT int tiffSeek(RAMImage* image, int volume) {
   return seekPage(image, volume);
 }
 
 // Without a record in *formatData the file is probed for its first page and a new record
 // stored there; with one, page is described (0: the next, negative or past the last: the last).
-[[gnu::visibility("default")]] int imgTiff(int fd, ImageHead* head, int page, void** formatData) {
+VORN_EXPORT int imgTiff(int fd, ImageHead* head, int page, void** formatData) {
   if (head == nullptr) return 0;
   return cBoundary(-1, [&] {
     if (formatData == nullptr || *formatData == nullptr) {
@@ -216,7 +223,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] void tiffDestroy(RAMImage* image) {
+VORN_EXPORT void tiffDestroy(RAMImage* image) {
   if (image == nullptr || image->imageHead.imageType != IMG_TIFF) return;
   delete static_cast<TiffImage*>(image->formatData);
   image->formatData = nullptr;
@@ -224,7 +231,7 @@ extern "C" {
 
 // The strip or tile row holding *line, rows of recordBytes each, in a block to free with
 // gmemFree; *line and *lines become its first row and its number of rows. Null when unread.
-[[gnu::visibility("default")]] unsigned char* getTiffBlock(RAMImage* image, int* line, int* lines) {
+VORN_EXPORT unsigned char* getTiffBlock(RAMImage* image, int* line, int* lines) {
   if (image == nullptr || line == nullptr || lines == nullptr || image->formatData == nullptr ||
       image->imageHead.imageType != IMG_TIFF) {
     return nullptr;
@@ -243,9 +250,8 @@ extern "C" {
 
 // A new single-strip file of the given size, bands and pixel type (head gives the rest); the
 // data offset 8, or -1.
-[[gnu::visibility("default")]] int initTiff(int fd, int checkDisk, const ImageHead* head, int columns,
-                                            int rows, int bands, int pixelType,
-                                            const unsigned char* palette) {
+VORN_EXPORT int initTiff(int fd, int checkDisk, const ImageHead* head, int columns, int rows, int bands,
+                         int pixelType, const unsigned char* palette) {
   if (head == nullptr) return -1;
   ImageHead described = *head;
   described.columns = columns;

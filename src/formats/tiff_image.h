@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/tiff_dir.h"
+#include "vorn/formats.h"
 #include "vorn/image.h"
 
 namespace vorn {
@@ -57,8 +58,3 @@ size_t unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out);
 int writeNewTiff(int fd, bool checkDisk, ImageHead& head);
 
 }  // namespace vorn
-
-extern "C" {
-[[gnu::visibility("default")]] int initTiffHead(int fd, int checkDisk, ImageHead* head);
-[[gnu::visibility("default")]] int updateTiffIndices(int fd, ImageHead* head, void* formatData);
-}

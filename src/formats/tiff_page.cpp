@@ -1,3 +1,5 @@
+// One TIFF page described for the store: the tags a page needs, read and checked, turned into an
+// image description and the strip or tile layout the block readers follow.
 #include <algorithm>
 #include <string>
 

@@ -1,3 +1,5 @@
+// Adding or replacing one entry of a TIFF file's last directory: a directory that ends the file is
+// rewritten in place, one followed by other data moves past the end and the pointer to it follows.
 #include <algorithm>
 #include <cstring>
 

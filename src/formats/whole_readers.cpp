@@ -10,6 +10,7 @@
 #include "core/file.h"
 #include "formats/gif.h"
 #include "formats/textimage.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 
@@ -67,7 +68,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int _RimgReadBSQ(int fd, RAMImage* image) {
+VORN_EXPORT int _RimgReadBSQ(int fd, RAMImage* image) {
   if (!takeWholeCache(image)) return 0;
   const ImageHead& h = image->imageHead;
   const size_t n = std::min<size_t>(h.recordBytes, image->lineBytes);
@@ -81,7 +82,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int _RimgReadBIL(int fd, RAMImage* image) {
+VORN_EXPORT int _RimgReadBIL(int fd, RAMImage* image) {
   if (!takeWholeCache(image)) return 0;
   const ImageHead& h = image->imageHead;
   for (int line = 0; line < h.rows; ++line) {
@@ -94,7 +95,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int _RimgReadBIP(int fd, RAMImage* image) {
+VORN_EXPORT int _RimgReadBIP(int fd, RAMImage* image) {
   if (!takeWholeCache(image)) return 0;
   const ImageHead& h = image->imageHead;
   const int size = sampleSize(h.pixelType);
@@ -109,7 +110,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int _RimgReadDIB(int fd, RAMImage* image) {
+VORN_EXPORT int _RimgReadDIB(int fd, RAMImage* image) {
   if (!takeWholeCache(image)) return 0;
   const ImageHead& h = image->imageHead;
   const size_t p = fileLineBytes(image);
@@ -130,7 +131,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int _RimgReadGIF(int fd, RAMImage* image) {
+VORN_EXPORT int _RimgReadGIF(int fd, RAMImage* image) {
   if (image->imageHead.bands != 1 || !takeWholeCache(image)) {
     printError("Error of malloc in _RimgReadGIF.\n");
     return 0;
@@ -152,7 +153,7 @@ extern "C" {
   return result == 0 ? 0 : 1;
 }
 
-[[gnu::visibility("default")]] int _RimgReadXBMP(int fd, RAMImage* image) {
+VORN_EXPORT int _RimgReadXBMP(int fd, RAMImage* image) {
   if (!takeWholeCache(image)) return 0;
   const int savedFd = image->fd;
   image->fd = fd;

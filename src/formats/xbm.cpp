@@ -1,3 +1,5 @@
+// The XBM format module: the probe, the header writer and the whole-image read and write-back of
+// text bitmaps, which the store keeps in memory whole.
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "formats/head.h"
 #include "formats/registry.h"
 #include "formats/textimage.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 
@@ -212,10 +215,10 @@ void registerXbmFormat() {
 }  // namespace vorn
 
 extern "C" {
-[[gnu::visibility("default")]] int readXBMP(RAMImage* image) {
+VORN_EXPORT int readXBMP(RAMImage* image) {
   return vorn::readXbmInto(image);
 }
-[[gnu::visibility("default")]] unsigned char* writeXBMP(RAMImage* image) {
+VORN_EXPORT unsigned char* writeXBMP(RAMImage* image) {
   initXBMP(image->fd, &image->imageHead, image->cache, image->lineBytes);
   return image->cache;
 }

@@ -1,3 +1,5 @@
+// The calc subcommands of orientation geometry (r2d, d2r, fplane, xyzRotate, refImgCoord): their
+// words parsed, the geometry called and the numbers given back as the result.
 #include "geometry/commands.h"
 
 #include <algorithm>
@@ -15,8 +17,7 @@
 
 // The frame camera of calc fplane: one per process, shared by every interpreter.
 extern "C" {
-[[gnu::visibility("default")]] FramePlane fp = {
-    {1, 0, 0, 0, 1, 0, 0, 0, 1}, 8.0, 1000.0, 0.01, 0.01, 640.0, 512.0};
+VORN_EXPORT FramePlane fp = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, 8.0, 1000.0, 0.01, 0.01, 640.0, 512.0};
 }
 
 namespace vorn {

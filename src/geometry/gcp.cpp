@@ -129,13 +129,13 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] void* memAlloc(unsigned long size, const char* label) {
+VORN_EXPORT void* memAlloc(unsigned long size, const char* label) {
   void* block = std::calloc(1, size);
   if (block == nullptr) print("Error in memAlloc: %s\n", label);
   return block;
 }
 
-[[gnu::visibility("default")]] GeoCalc* geoCalcInit(GeoCalc* g) {
+VORN_EXPORT GeoCalc* geoCalcInit(GeoCalc* g) {
   g->count = g->listPosition = g->nTerms = g->lineLength = g->wordCount = 0;
   g->running = 1;
   g->rowCoef = g->colCoef = g->terms = nullptr;
@@ -144,12 +144,12 @@ extern "C" {
   return g;
 }
 
-[[gnu::visibility("default")]] GeoCalc* geoCalcCreate(void) {
+VORN_EXPORT GeoCalc* geoCalcCreate(void) {
   auto* g = static_cast<GeoCalc*>(std::calloc(1, sizeof(GeoCalc)));
   return g != nullptr ? geoCalcInit(g) : nullptr;
 }
 
-[[gnu::visibility("default")]] GeoCalc* geoCalcFree(GeoCalc* g) {
+VORN_EXPORT GeoCalc* geoCalcFree(GeoCalc* g) {
   std::free(g->rowCoef);
   std::free(g->colCoef);
   std::free(g->terms);
@@ -157,13 +157,13 @@ extern "C" {
   return g;
 }
 
-[[gnu::visibility("default")]] void geoCalcDestroy(GeoCalc* g) {
+VORN_EXPORT void geoCalcDestroy(GeoCalc* g) {
   if (g == nullptr) return;
   geoCalcFree(g);
   std::free(g);
 }
 
-[[gnu::visibility("default")]] int geoCalcAddRec(GeoCalc* g, const char* text) {
+VORN_EXPORT int geoCalcAddRec(GeoCalc* g, const char* text) {
   if (g->count >= GEOCALC_MAX_POINTS) {
     print("GCP number overflow.\n");
     return 0;
@@ -177,46 +177,45 @@ extern "C" {
   return g->count;
 }
 
-[[gnu::visibility("default")]] int geoCalcGetRec(GeoCalc* g, int i, char* buffer) {
+VORN_EXPORT int geoCalcGetRec(GeoCalc* g, int i, char* buffer) {
   if (i < 0 || i >= g->count) return 0;
   const ControlPoint& p = g->points[i];
   std::sprintf(buffer, "%d %.3f %.3f %.3f %.3f %.3f %.3f", p.id, p.x1, p.y1, p.x2, p.y2, p.dx, p.dy);
   return 1;
 }
 
-[[gnu::visibility("default")]] int geoCalcGetErr(GeoCalc* g, int i, char* buffer) {
+VORN_EXPORT int geoCalcGetErr(GeoCalc* g, int i, char* buffer) {
   if (i < 0 || i >= g->count) return 0;
   const ControlPoint& p = g->points[i];
   std::sprintf(buffer, "%d %.3f %.3f", p.id, p.dx, p.dy);
   return 1;
 }
 
-[[gnu::visibility("default")]] void geoCalcGetX(GeoCalc* g, const char* format, char* buffer) {
+VORN_EXPORT void geoCalcGetX(GeoCalc* g, const char* format, char* buffer) {
   appendCoefficients(buffer, format, g->meanX2 + g->colCoef[0], g->colCoef, g->nTerms);
 }
 
-[[gnu::visibility("default")]] void geoCalcGetY(GeoCalc* g, const char* format, char* buffer) {
+VORN_EXPORT void geoCalcGetY(GeoCalc* g, const char* format, char* buffer) {
   appendCoefficients(buffer, format, g->meanY2 + g->rowCoef[0], g->rowCoef, g->nTerms);
 }
 
-[[gnu::visibility("default")]] void geoCalcGetMSR(GeoCalc* g, const char* format, char* buffer) {
+VORN_EXPORT void geoCalcGetMSR(GeoCalc* g, const char* format, char* buffer) {
   const std::string text =
       vorn::format(format, g->msrj) + vorn::format(format, g->msri) + vorn::format(format, g->msr);
   std::memcpy(buffer, text.c_str(), text.size() + 1);
 }
 
-[[gnu::visibility("default")]] int geoCalcPutFunc(GeoCalc* g, const char* path) {
+VORN_EXPORT int geoCalcPutFunc(GeoCalc* g, const char* path) {
   return putGeoParams(path, g->meanX1, g->meanY1, g->meanX2, g->meanY2, g->nTerms, g->degree, g->rowCoef,
                       g->colCoef);
 }
 
-[[gnu::visibility("default")]] int geoCalcEquation(GeoCalc* g, int degree) {
+VORN_EXPORT int geoCalcEquation(GeoCalc* g, int degree) {
   // Normal equations that cannot be allocated leave the fit undone, as a singular one does.
   return cBoundary(0, [&] { return fitControlPoints(*g, degree) ? 1 : 0; });
 }
 
-[[gnu::visibility("default")]] void geoCalcRotate(GeoCalc* g, double angle, double x2, double y2,
-                                                  double shiftX, double shiftY) {
+VORN_EXPORT void geoCalcRotate(GeoCalc* g, double angle, double x2, double y2, double shiftX, double shiftY) {
   auto* col = static_cast<double*>(memAlloc(sizeof(double) * 3, "Jcoef"));
   auto* row = static_cast<double*>(memAlloc(sizeof(double) * 3, "Icoef"));
   auto* terms = static_cast<double*>(memAlloc(sizeof(double) * 5, "xy"));

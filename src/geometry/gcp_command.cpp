@@ -1,3 +1,5 @@
+// calc geocalc: the entry of the ground-control-point calculator, with its option words, the
+// record it works on and the coefficients it answers.
 #include <cstdlib>
 #include <cstring>
 #include <memory>

@@ -1,3 +1,5 @@
+// The orientation geometry of a frame camera: rotations by three angles, the angles between a
+// rotated and the normal frame, and the projection of pixels through the camera.
 #include "geometry/orientation.h"
 
 #include <algorithm>

@@ -184,11 +184,11 @@ using namespace vorn::grass;
 
 extern "C" {
 
-[[gnu::visibility("default")]] void GrassExitProc(ClientData) {
+VORN_EXPORT void GrassExitProc(ClientData) {
   releaseAll();
 }
 
-[[gnu::visibility("default")]] int Grass_Init(Tcl_Interp* interp) {
+VORN_EXPORT int Grass_Init(Tcl_Interp* interp) {
   Fonts& f = fonts();
   if (!f.store) f.store = std::make_unique<FontStore>();
   if (Tcl_CreateCommand(interp, "grass", vorn::guardedProc<grassCmd>, interp, grassDeleted) == nullptr)

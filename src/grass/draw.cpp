@@ -161,7 +161,7 @@ using namespace vorn::grass;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int R_move_abs(int x, int y) {
+VORN_EXPORT int R_move_abs(int x, int y) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr) return 0;
   s->penX = x;
@@ -169,24 +169,24 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_move_rel(int dx, int dy) {
+VORN_EXPORT int R_move_rel(int dx, int dy) {
   DisplayDriverState* s = openDriver();
   return s == nullptr ? 0 : R_move_abs(moved(s->penX, dx), moved(s->penY, dy));
 }
 
-[[gnu::visibility("default")]] int R_cont_abs(int x, int y) {
+VORN_EXPORT int R_cont_abs(int x, int y) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr) return 0;
   drawLine(*s, s->penX, s->penY, x, y);
   return R_move_abs(x, y);
 }
 
-[[gnu::visibility("default")]] int R_cont_rel(int dx, int dy) {
+VORN_EXPORT int R_cont_rel(int dx, int dy) {
   DisplayDriverState* s = openDriver();
   return s == nullptr ? 0 : R_cont_abs(moved(s->penX, dx), moved(s->penY, dy));
 }
 
-[[gnu::visibility("default")]] int R_box_abs(int x1, int y1, int x2, int y2) {
+VORN_EXPORT int R_box_abs(int x1, int y1, int x2, int y2) {
   if (openDriver() == nullptr) return 0;
   R_move_abs(x2, y2);
   R_cont_abs(x2, y1);
@@ -195,29 +195,29 @@ extern "C" {
   return R_cont_abs(x2, y2);
 }
 
-[[gnu::visibility("default")]] int R_box_rel(int dx, int dy) {
+VORN_EXPORT int R_box_rel(int dx, int dy) {
   DisplayDriverState* s = openDriver();
   return s == nullptr ? 0 : R_box_abs(s->penX, s->penY, moved(s->penX, dx), moved(s->penY, dy));
 }
 
-[[gnu::visibility("default")]] int R_curx(void) {
+VORN_EXPORT int R_curx(void) {
   DisplayDriverState* s = openDriver();
   return s == nullptr ? 0 : s->penX;
 }
 
-[[gnu::visibility("default")]] int R_cury(void) {
+VORN_EXPORT int R_cury(void) {
   DisplayDriverState* s = openDriver();
   return s == nullptr ? 0 : s->penY;
 }
 
-[[gnu::visibility("default")]] int R_polydots_abs(const int* x, const int* y, int n) {
+VORN_EXPORT int R_polydots_abs(const int* x, const int* y, int n) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || n <= 0) return 0;
   for (int i = 0; i < n; ++i) drawDot(*s, x[i], y[i]);
   return R_move_abs(x[n - 1], y[n - 1]);
 }
 
-[[gnu::visibility("default")]] int R_polydots_rel(const int* x, const int* y, int n) {
+VORN_EXPORT int R_polydots_rel(const int* x, const int* y, int n) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || n <= 0) return 0;
   for (int i = 0; i < n; ++i) {
@@ -228,7 +228,7 @@ extern "C" {
   return n;
 }
 
-[[gnu::visibility("default")]] int R_polygon_abs(const int* x, const int* y, int n) {
+VORN_EXPORT int R_polygon_abs(const int* x, const int* y, int n) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || n <= 0) return 0;
   std::vector<Point> ring;
@@ -238,7 +238,7 @@ extern "C" {
   return R_move_abs(x[n - 1], y[n - 1]);
 }
 
-[[gnu::visibility("default")]] int R_polygon_rel(const int* x, const int* y, int n) {
+VORN_EXPORT int R_polygon_rel(const int* x, const int* y, int n) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || n <= 0) return 0;
   std::vector<Point> ring;
@@ -252,14 +252,14 @@ extern "C" {
   return R_move_abs(px, py);
 }
 
-[[gnu::visibility("default")]] int R_polyline_abs(const int* x, const int* y, int n) {
+VORN_EXPORT int R_polyline_abs(const int* x, const int* y, int n) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || n <= 0) return 0;
   for (int i = 1; i < n; ++i) drawLine(*s, x[i - 1], y[i - 1], x[i], y[i]);
   return R_move_abs(x[n - 1], y[n - 1]);
 }
 
-[[gnu::visibility("default")]] int R_polyline_rel(const int* x, const int* y, int n) {
+VORN_EXPORT int R_polyline_rel(const int* x, const int* y, int n) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || n <= 0) return 0;
   int px = moved(s->penX, x[0]), py = moved(s->penY, y[0]);
@@ -272,7 +272,7 @@ extern "C" {
   return R_move_abs(px, py);
 }
 
-[[gnu::visibility("default")]] int R_raster(int n, int rows, int withZeros, const int* data) {
+VORN_EXPORT int R_raster(int n, int rows, int withZeros, const int* data) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr) return 0;
   for (int r = 0; r < rows; ++r) {
@@ -281,9 +281,8 @@ extern "C" {
   return rows;
 }
 
-[[gnu::visibility("default")]] int R_RGB_raster(int n, int rows, const unsigned char* red,
-                                                const unsigned char* green, const unsigned char* blue,
-                                                int withZeros) {
+VORN_EXPORT int R_RGB_raster(int n, int rows, const unsigned char* red, const unsigned char* green,
+                             const unsigned char* blue, int withZeros) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr) return 0;
   const auto value = [&](int i) {

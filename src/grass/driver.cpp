@@ -150,7 +150,7 @@ using namespace vorn::grass;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int R_open_driver(void) {
+VORN_EXPORT int R_open_driver(void) {
   dropDriver();
   Tcl_Interp* interp = currentInterp;
   if (interp == nullptr) return 0;
@@ -173,7 +173,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_close_driver(void) {
+VORN_EXPORT int R_close_driver(void) {
   if (!isOpen) return 0;
   notifyViews(state);
   if (currentInterp != nullptr) writeState(currentInterp, state);
@@ -181,20 +181,20 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_stabilize(void) {
+VORN_EXPORT int R_stabilize(void) {
   if (!isOpen) return 0;
   notifyViews(state);
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_color_table_fixed(void) {
+VORN_EXPORT int R_color_table_fixed(void) {
   return 0;
 }
-[[gnu::visibility("default")]] int R_color_table_float(void) {
+VORN_EXPORT int R_color_table_float(void) {
   return -1;
 }
 
-[[gnu::visibility("default")]] int R_reset_color(int red, int green, int blue, int n) {
+VORN_EXPORT int R_reset_color(int red, int green, int blue, int n) {
   if (!isOpen) return 0;
   if (n < 0 || n > 255) return 1;
   unsigned char* entry = state.image->imageHead.palette[n];
@@ -206,25 +206,25 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_reset_colors(int min, int max, const unsigned char* red,
-                                                  const unsigned char* green, const unsigned char* blue) {
+VORN_EXPORT int R_reset_colors(int min, int max, const unsigned char* red, const unsigned char* green,
+                               const unsigned char* blue) {
   if (!isOpen) return 0;
   for (int i = min; i <= max; ++i) R_reset_color(red[i - min], green[i - min], blue[i - min], i);
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_color(int n) {
+VORN_EXPORT int R_color(int n) {
   if (!isOpen) return 0;
   const int previous = state.colour;
   state.colour = n;
   return previous;
 }
 
-[[gnu::visibility("default")]] int R_standard_color(int n) {
+VORN_EXPORT int R_standard_color(int n) {
   return R_color(n);
 }
 
-[[gnu::visibility("default")]] int R_RGB_color(int red, int green, int blue) {
+VORN_EXPORT int R_RGB_color(int red, int green, int blue) {
   if (!isOpen) return 0;
   state.colour = state.table[static_cast<unsigned char>(red)][0] +
                  state.table[static_cast<unsigned char>(green)][1] +
@@ -232,37 +232,37 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_get_num_colors(void) {
+VORN_EXPORT int R_get_num_colors(void) {
   return isOpen ? state.colourCount : 0;
 }
 
-[[gnu::visibility("default")]] int R_color_offset(int n) {
+VORN_EXPORT int R_color_offset(int n) {
   if (!isOpen) return 0;
   state.colourOffset = n;
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_set_RGB_color(const unsigned char* red, const unsigned char* green,
-                                                   const unsigned char* blue) {
+VORN_EXPORT int R_set_RGB_color(const unsigned char* red, const unsigned char* green,
+                                const unsigned char* blue) {
   if (!isOpen) return 0;
   for (size_t i = 0; i < 256; ++i) state.table[i] = {red[i], green[i], blue[i]};
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_screen_top(void) {
+VORN_EXPORT int R_screen_top(void) {
   return 0;
 }
-[[gnu::visibility("default")]] int R_screen_left(void) {
+VORN_EXPORT int R_screen_left(void) {
   return 0;
 }
-[[gnu::visibility("default")]] int R_screen_bot(void) {
+VORN_EXPORT int R_screen_bot(void) {
   return isOpen ? state.image->imageHead.rows - 1 : 0;
 }
-[[gnu::visibility("default")]] int R_screen_rite(void) {
+VORN_EXPORT int R_screen_rite(void) {
   return isOpen ? state.image->imageHead.columns - 1 : 0;
 }
 
-[[gnu::visibility("default")]] int R_set_window(int top, int bottom, int left, int right) {
+VORN_EXPORT int R_set_window(int top, int bottom, int left, int right) {
   if (!isOpen) return 0;
   state.clipTop = top;
   state.clipBottom = bottom;
@@ -271,7 +271,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_erase(void) {
+VORN_EXPORT int R_erase(void) {
   if (!isOpen) return 0;
   const ImageHead& head = state.image->imageHead;
   const std::vector<unsigned char> zeros(static_cast<size_t>(std::max(head.columns, 0)), 0);
@@ -282,7 +282,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_flush(void) {
+VORN_EXPORT int R_flush(void) {
   return 1;
 }
 

@@ -65,7 +65,7 @@ using namespace vorn::grass;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int R_get_location_with_pointer(int* x, int* y, int* button) {
+VORN_EXPORT int R_get_location_with_pointer(int* x, int* y, int* button) {
   int answer[3] = {*button, *x, *y};
   bool answered = false;
   const int read = askPointer("vdisp.get.point", {*x, *y}, 3, answer, answered);
@@ -89,64 +89,64 @@ static int askSpan(const char* procedure, int x0, int y0, int* x, int* y, int* b
   return read;
 }
 
-[[gnu::visibility("default")]] int R_get_location_with_line(int x0, int y0, int* x, int* y, int* button) {
+VORN_EXPORT int R_get_location_with_line(int x0, int y0, int* x, int* y, int* button) {
   return askSpan("vdisp.get.line", x0, y0, x, y, button);
 }
 
-[[gnu::visibility("default")]] int R_get_location_with_box(int x0, int y0, int* x, int* y, int* button) {
+VORN_EXPORT int R_get_location_with_box(int x0, int y0, int* x, int* y, int* button) {
   return askSpan("vdisp.get.box", x0, y0, x, y, button);
 }
 
-[[gnu::visibility("default")]] int R_panel_save(const char* name, int top, int bottom, int left, int right) {
+VORN_EXPORT int R_panel_save(const char* name, int top, int bottom, int left, int right) {
   vorn::printError("R_panel_save: %s %d %d %d %d\n", name, top, bottom, left, right);
   return 0;
 }
 
-[[gnu::visibility("default")]] int R_panel_delete(const char* name) {
+VORN_EXPORT int R_panel_delete(const char* name) {
   vorn::printError("R_panel_delete: %s\n", name);
   return 0;
 }
 
-[[gnu::visibility("default")]] int R_panel_restore(const char* name) {
+VORN_EXPORT int R_panel_restore(const char* name) {
   vorn::printError("R_panel_resotr: %s\n", name);
   return 0;
 }
 
-[[gnu::visibility("default")]] int R_pad_append_item(void) {
+VORN_EXPORT int R_pad_append_item(void) {
   return padNote("R_pad_append_item...\n");
 }
-[[gnu::visibility("default")]] int R_pad_create(void) {
+VORN_EXPORT int R_pad_create(void) {
   return padNote("R_pad_create...\n");
 }
-[[gnu::visibility("default")]] int R_pad_current(void) {
+VORN_EXPORT int R_pad_current(void) {
   return padNote("R_pad_current...\n");
 }
-[[gnu::visibility("default")]] int R_pad_delete(void) {
+VORN_EXPORT int R_pad_delete(void) {
   return padNote("P_pad_delete...\n");
 }
-[[gnu::visibility("default")]] int R_pad_delete_item(void) {
+VORN_EXPORT int R_pad_delete_item(void) {
   return padNote("P_pad_delete_item...\n");
 }
-[[gnu::visibility("default")]] int R_pad_freelist(void) {
+VORN_EXPORT int R_pad_freelist(void) {
   return padNote("R_pad_freelist...\n");
 }
-[[gnu::visibility("default")]] int R_pad_get_item(void) {
+VORN_EXPORT int R_pad_get_item(void) {
   return padNote("R_pad_get_item...\n");
 }
-[[gnu::visibility("default")]] int R_pad_invent(void) {
+VORN_EXPORT int R_pad_invent(void) {
   return padNote("R_pad_invent...\n");
 }
-[[gnu::visibility("default")]] int R_pad_list(void) {
+VORN_EXPORT int R_pad_list(void) {
   return padNote("R_pad_list...\n");
 }
-[[gnu::visibility("default")]] int R_pad_select(void) {
+VORN_EXPORT int R_pad_select(void) {
   return padNote("R_pad_select...\n");
 }
-[[gnu::visibility("default")]] int R_pad_set_item(void) {
+VORN_EXPORT int R_pad_set_item(void) {
   return padNote("R_pad_set_item...\n");
 }
 
-[[gnu::visibility("default")]] int R_pad_perror(const char* text, int code) {
+VORN_EXPORT int R_pad_perror(const char* text, int code) {
   const char* message = code >= 0 && code <= 6 ? kPadMessages[code] : "unknown error";
   const char* shown = text == nullptr ? "" : text;
   vorn::printError("%s%s%s\n", shown, *shown != '\0' ? " : " : "", message);

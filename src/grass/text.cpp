@@ -59,7 +59,7 @@ using namespace vorn::grass;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int R_font(const char* name) {
+VORN_EXPORT int R_font(const char* name) {
   Fonts& f = fonts();
   if (!f.store || name == nullptr) return 0;
   FontIndex* index = f.find(name);
@@ -72,7 +72,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_text_size(int width, int height) {
+VORN_EXPORT int R_text_size(int width, int height) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr) return 0;
   const double base = fonts().store ? fonts().store->baseHeight : 30;
@@ -81,7 +81,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_text_rotation(double radians) {
+VORN_EXPORT int R_text_rotation(double radians) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr) return 0;
   s->rotation = radians;
@@ -90,7 +90,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] int R_text(const char* text) {
+VORN_EXPORT int R_text(const char* text) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || text == nullptr) return 0;
   const float base = fonts().store ? static_cast<float>(fonts().store->baseHeight) : 30.0F;
@@ -116,8 +116,7 @@ extern "C" {
   return R_move_abs(roundHalfAway(x), roundHalfAway(y));
 }
 
-[[gnu::visibility("default")]] int R_get_text_box(const char* text, int* top, int* bottom, int* left,
-                                                  int* right) {
+VORN_EXPORT int R_get_text_box(const char* text, int* top, int* bottom, int* left, int* right) {
   DisplayDriverState* s = openDriver();
   if (s == nullptr || text == nullptr) return 0;
   int lineWidth = 0, lineHeight = 0, total = 0, width = 0;

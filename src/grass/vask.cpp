@@ -164,21 +164,21 @@ using namespace vorn::grass;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int V_clear(void) {
+VORN_EXPORT int V_clear(void) {
   fields.clear();
   return codeOf({"_vask.clear"});
 }
 
-[[gnu::visibility("default")]] int V_line(int row, const char* text) {
+VORN_EXPORT int V_line(int row, const char* text) {
   return codeOf({"_vask.line", std::to_string(row), text == nullptr ? "" : text});
 }
 
-[[gnu::visibility("default")]] int V_const(void* variable, int type, int row, int column, int length) {
+VORN_EXPORT int V_const(void* variable, int type, int row, int column, int length) {
   return codeOf({"_vask.const", vaskValue(variable, type, length), std::string(1, static_cast<char>(type)),
                  std::to_string(row), std::to_string(column), std::to_string(length)});
 }
 
-[[gnu::visibility("default")]] int V_ques(void* variable, int type, int row, int column, int length) {
+VORN_EXPORT int V_ques(void* variable, int type, int row, int column, int length) {
   Tcl_Interp* interp = grassInterp();
   if (interp == nullptr || variable == nullptr) return 0;
   const Field field{nextId++, variable, static_cast<char>(type), length};
@@ -201,12 +201,12 @@ extern "C" {
   return 0;
 }
 
-[[gnu::visibility("default")]] int V_float_accuracy(int n) {
+VORN_EXPORT int V_float_accuracy(int n) {
   floatAccuracy = n;
   return 0;
 }
 
-[[gnu::visibility("default")]] int V_call(void) {
+VORN_EXPORT int V_call(void) {
   Tcl_Interp* interp = grassInterp();
   if (interp == nullptr) return 0;
   const vorn::Preserved holdInterp(interp);
@@ -217,11 +217,11 @@ extern "C" {
   return answer;
 }
 
-[[gnu::visibility("default")]] int V_intrpt_ok(void) {
+VORN_EXPORT int V_intrpt_ok(void) {
   return codeOf({"_vask.intrpt_ok"});
 }
 
-[[gnu::visibility("default")]] int V_intrpt_msg(const char* message) {
+VORN_EXPORT int V_intrpt_msg(const char* message) {
   if (message == nullptr) return codeOf({"_vask.intrp_msg"});
   return codeOf({"_vask.intrp_msg", message});
 }

@@ -188,8 +188,8 @@ int evalCode(Tcl_Interp* interp, Tcl_CmdProc* procedure, ClientData record, std:
 
 extern "C" {
 
-[[gnu::visibility("default")]] int combEval(jmp_buf* unwind, ClientData record, Tcl_Interp* interp,
-                                            Tcl_CmdProc* procedure, const char* word0, ...) {
+VORN_EXPORT int combEval(jmp_buf* unwind, ClientData record, Tcl_Interp* interp, Tcl_CmdProc* procedure,
+                         const char* word0, ...) {
   if (word0 == nullptr) return 1;
   int code;
   {
@@ -204,8 +204,7 @@ extern "C" {
   return code;
 }
 
-[[gnu::visibility("default")]] int combEvalVar(jmp_buf* unwind, Tcl_Interp* interp, int argc,
-                                               const char** argv) {
+VORN_EXPORT int combEvalVar(jmp_buf* unwind, Tcl_Interp* interp, int argc, const char** argv) {
   if (argc < 1 || argv == nullptr || argv[0] == nullptr) return 1;
   int code;
   {
@@ -216,7 +215,7 @@ extern "C" {
   return code;
 }
 
-[[gnu::visibility("default")]] const char* combGetVar(Tcl_Interp* interp, const char* keyFormat, ...) {
+VORN_EXPORT const char* combGetVar(Tcl_Interp* interp, const char* keyFormat, ...) {
   va_list args;
   va_start(args, keyFormat);
   const std::string key = vformat(keyFormat, args);
@@ -224,8 +223,7 @@ extern "C" {
   return Tcl_GetVar2(interp, "_comb", key.c_str(), TCL_GLOBAL_ONLY);
 }
 
-[[gnu::visibility("default")]] const char* combSetVar(Tcl_Interp* interp, const char* value,
-                                                      const char* keyFormat, ...) {
+VORN_EXPORT const char* combSetVar(Tcl_Interp* interp, const char* value, const char* keyFormat, ...) {
   va_list args;
   va_start(args, keyFormat);
   const std::string key = vformat(keyFormat, args);

@@ -18,7 +18,7 @@ size_t pointBytes(int count) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] GraphicObject* gobjCreate(int type, int count) {
+VORN_EXPORT GraphicObject* gobjCreate(int type, int count) {
   if (count < 0) count = 0;
   const size_t bytes = pointBytes(count);
   auto* object = static_cast<GraphicObject*>(gmemAlloc(bytes));
@@ -32,7 +32,7 @@ extern "C" {
   return object;
 }
 
-[[gnu::visibility("default")]] GraphicObject* gobjText(int x, int y, const char* text) {
+VORN_EXPORT GraphicObject* gobjText(int x, int y, const char* text) {
   const char* t = text != nullptr ? text : "";
   const size_t head = pointBytes(1);
   const size_t length = std::strlen(t);
@@ -51,7 +51,7 @@ extern "C" {
   return object;
 }
 
-[[gnu::visibility("default")]] void gobjDelete(GraphicObject* object) {
+VORN_EXPORT void gobjDelete(GraphicObject* object) {
   if (object != nullptr) gmemFree(object);
 }
 

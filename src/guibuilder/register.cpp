@@ -7,7 +7,7 @@
 using namespace vorn::comb;
 
 // Registered in this order; the table ends with an empty row.
-extern "C" [[gnu::visibility("default")]] const CombCommand CMDS[] = {
+extern "C" VORN_EXPORT const CombCommand CMDS[] = {
     {"comb.addItem", command<combAddItem>},
     {"comb.bind", command<combBind>},
     {"comb.class", command<combClass>},
@@ -75,7 +75,7 @@ constexpr std::array<const char*, 23> kCachedNames = {
 
 extern "C" {
 
-[[gnu::visibility("default")]] int Comb_Init(Tcl_Interp* interp) {
+VORN_EXPORT int Comb_Init(Tcl_Interp* interp) {
   // The commands fetch the main window of their interpreter at each call: a window kept here
   // would dangle after "destroy .".
   for (const CombCommand* row = CMDS; row->name != nullptr; ++row) {
@@ -85,7 +85,7 @@ extern "C" {
 }
 
 // Runs cached command number index (cmdName order) of the calling interpreter by its words.
-[[gnu::visibility("default")]] int tclCmdC(Tcl_Interp* interp, int index, int argc, const char** argv) {
+VORN_EXPORT int tclCmdC(Tcl_Interp* interp, int index, int argc, const char** argv) {
   if (interp == nullptr || index < 0 || index >= static_cast<int>(kCachedNames.size())) return TCL_ERROR;
   Tcl_CmdInfo info;
   if (!Tcl_GetCommandInfo(interp, kCachedNames[static_cast<size_t>(index)], &info) || info.proc == nullptr)

@@ -1,3 +1,5 @@
+// Expanding the file name patterns of the decoder's options by hand, so that a name is never used
+// as a format string.
 #include "mpeg/name_pattern.h"
 
 #include <cstdio>

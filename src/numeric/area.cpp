@@ -1,3 +1,5 @@
+// Image areas and the border tracing behind georectification: the rectangle of input pixels that
+// an output tile needs, found by walking the tile's edges through the polynomial.
 #include "numeric/area.h"
 
 #include <algorithm>
@@ -156,13 +158,13 @@ void findInputImgArea(const GeoParams* params, const MapArea* tile, ImageArea* o
   *out = vorn::traceInputArea(*params, *tile);
 }
 
-long long GetInputArea(const GeoParams* params, MapArea* tile, ImageArea* input, const MapArea* outputFrame,
-                       const ImageArea* outputArea, const ImageArea* inputImage, int startRow,
-                       int startColumn, int rows, int columns, int clip) {
+int GetInputArea(const GeoParams* params, MapArea* tile, ImageArea* input, const MapArea* outputFrame,
+                 const ImageArea* outputArea, const ImageArea* inputImage, int startRow, int startColumn,
+                 int rows, int columns, int clip) {
   *tile = vorn::tileFrame(*outputFrame, *outputArea, startRow, startColumn, rows, columns);
   *input = vorn::traceInputArea(*params, *tile);
   if (clip == 1) *input = vorn::clipArea(*input, *inputImage);
-  return vorn::areaPixels(*input);
+  return static_cast<int>(std::clamp<long long>(vorn::areaPixels(*input), INT_MIN, INT_MAX));
 }
 
 }  // extern "C"

@@ -1,3 +1,5 @@
+// Correlation of byte samples: window sums, the squared correlation of two arrays, the template
+// search built on it and the regression that ends in lookup tables.
 #include "numeric/correlation.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Eigen pairs of packed symmetric matrices by power iteration with deflation, as the principal
+// components of rimage egv and calc egv are computed.
 #include "numeric/eigen.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The radix-2 Fourier transform and its row and column drivers; sixteen rows or columns pass the
+// butterflies together, each doing exactly the operations of its own transform.
 #include "numeric/fft.h"
 
 #include <cmath>
@@ -86,13 +88,15 @@ void store4(float* p, Floats4 v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-// One butterfly on four lanes: the twiddle product in double, rounded to float, as above.
+// One butterfly on four lanes: the twiddle product in double, rounded to float, as above. The
+// lanes are widened element by element, which compiles to one conversion from memory; a
+// conversion of the loaded vector went through two halves and an insertion.
 [[gnu::always_inline]] inline void butterfly4(float* ar, float* ai, float* br, float* bi, double twr,
                                               double twi) {
   const Doubles4 wr = {twr, twr, twr, twr};
   const Doubles4 wi = {twi, twi, twi, twi};
-  const Doubles4 xr = __builtin_convertvector(load4(br), Doubles4);
-  const Doubles4 xi = __builtin_convertvector(load4(bi), Doubles4);
+  const Doubles4 xr = {br[0], br[1], br[2], br[3]};
+  const Doubles4 xi = {bi[0], bi[1], bi[2], bi[3]};
   const Floats4 tr = __builtin_convertvector(wr * xr - wi * xi, Floats4);
   const Floats4 ti = __builtin_convertvector(wi * xr + wr * xi, Floats4);
   const Floats4 yr = load4(ar), yi = load4(ai);

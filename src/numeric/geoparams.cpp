@@ -1,3 +1,5 @@
+// Reading and writing the georectification parameter file "GOERECHD", whose bytes are those of
+// the record, with its shape checked before any coefficient is trusted.
 #include "numeric/geoparams.h"
 
 #include <fcntl.h>

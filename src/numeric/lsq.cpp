@@ -1,3 +1,5 @@
+// The least-squares normal equations: sums of observations centred into covariances and swept with
+// full pivoting into regression coefficients and residual variances.
 #include "numeric/lsq.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Packed symmetric matrices and their in-place inversion, as the classifiers and the statistics
+// invert covariance matrices.
 #include "numeric/matrix.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// 2-D polynomials and the 1-D polynomials left when one variable is fixed, so that a row of output
+// positions costs one 1-D evaluation per pixel.
 #include "numeric/poly2d.h"
 
 namespace vorn {

@@ -1,3 +1,5 @@
+// Rotation kernels built from elementary turns about the axes, shared by the camera geometry and
+// the central-perspective projection.
 #include "numeric/rotation.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The id-valued Tk option types: names of image, pixel, map, function and range types parsed into
+// their codes and printed back, with the message Tk shows for a bad name.
 #include <cstring>
 #include <string_view>
 

@@ -1,3 +1,5 @@
+// The list-valued Tk option types: palette layouts, band combinations, case lists and file names,
+// parsed into their record fields and printed back.
 #include <fcntl.h>
 #include <strings.h>
 

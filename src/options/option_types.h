@@ -5,47 +5,8 @@
 #include <tcl.h>
 #include <tk.h>
 
-#define VORN_EXPORT [[gnu::visibility("default")]]
-
-extern "C" {
-
-// An id-valued option: the word used in messages and the two directions of its name list.
-typedef struct IdOption {
-  const char* word;
-  int (*nameToId)(const char* name);  // negative for a name not in the list
-  const char* (*idToName)(int id);
-} IdOption;
-
-VORN_EXPORT extern IdOption mapID, imgID, pixelID, funcID, rangeID;
-VORN_EXPORT extern Tk_CustomOption MAPID, IMGID, PIXELID, FUNCID, RANGEID, PALETTE, COMB, FILEPARSE;
-
-VORN_EXPORT int ParseID(ClientData idOption, Tcl_Interp* interp, Tk_Window window, const char* value,
-                        char* record, int offset);
-VORN_EXPORT const char* GetIDStr(ClientData idOption, Tk_Window window, char* record, int offset,
-                                 Tcl_FreeProc** freeProc);
-VORN_EXPORT int parseFuncID(const char* name);
-VORN_EXPORT const char* strFuncID(int id);
-VORN_EXPORT int parseRangeID(const char* name);
-VORN_EXPORT const char* strRangeID(int id);
-
-VORN_EXPORT int ParsePalette(ClientData words, Tcl_Interp* interp, Tk_Window window, const char* value,
-                             char* record, int offset);
-VORN_EXPORT const char* ParsePalettePrint(ClientData words, Tk_Window window, char* record, int offset,
-                                          Tcl_FreeProc** freeProc);
-VORN_EXPORT int ParseComb(ClientData words, Tcl_Interp* interp, Tk_Window window, const char* value,
-                          char* record, int offset);
-VORN_EXPORT const char* ParseCombPrint(ClientData words, Tk_Window window, char* record, int offset,
-                                       Tcl_FreeProc** freeProc);
-VORN_EXPORT int ParseCaseID(ClientData words, Tcl_Interp* interp, Tk_Window window, const char* value,
-                            char* record, int offset);
-VORN_EXPORT const char* ParseIDPrint(ClientData words, Tk_Window window, char* record, int offset,
-                                     Tcl_FreeProc** freeProc);
-VORN_EXPORT int ParseFileName(ClientData words, Tcl_Interp* interp, Tk_Window window, const char* value,
-                              char* record, int offset);
-VORN_EXPORT const char* ParseFileNamePrint(ClientData words, Tk_Window window, char* record, int offset,
-                                           Tcl_FreeProc** freeProc);
-VORN_EXPORT int openFile(Tcl_Interp* interp, const char* name, int* fd);
-}
+#include "vorn/export.h"
+#include "vorn/options.h"
 
 namespace vorn {
 

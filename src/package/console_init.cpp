@@ -13,6 +13,7 @@
 #include "package/init.h"
 #include "package/modules.h"
 #include "vorn/core.h"
+#include "vorn/package.h"
 
 extern "C" int Etran_Init(Tcl_Interp* interp);
 
@@ -55,7 +56,7 @@ void patchTkCon(Tcl_Interp* interp) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int Console_Init(Tcl_Interp* interp) {
+extern "C" VORN_EXPORT int Console_Init(Tcl_Interp* interp) {
   return guard(interp, [&] {
     if (Tcl_PkgPresent(interp, "Tk", "8.6", 0) == nullptr) {
       setResult(interp, "Vorn needs Tk: package require Tk before loading it");

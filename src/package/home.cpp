@@ -12,7 +12,7 @@ constexpr const char* kDefaultConScripts = "program.lib contk.lib";
 
 extern "C" {
 
-[[gnu::visibility("default")]] const char* getGimgHome(Tcl_Interp* interp) {
+VORN_EXPORT const char* getGimgHome(Tcl_Interp* interp) {
   if (const char* home = Tcl_GetVar(interp, "gimgHome", TCL_GLOBAL_ONLY); home != nullptr) return home;
   const char* found = Tcl_GetVar2(interp, "env", "GHOME", TCL_GLOBAL_ONLY);
   if (found == nullptr) found = Tcl_GetVar(interp, "vornHome", TCL_GLOBAL_ONLY);
@@ -24,7 +24,7 @@ extern "C" {
   return home != nullptr ? home : ".";
 }
 
-[[gnu::visibility("default")]] void copyVornGlobal(Tcl_Interp* from, Tcl_Interp* to) {
+VORN_EXPORT void copyVornGlobal(Tcl_Interp* from, Tcl_Interp* to) {
   Tcl_DString home;
   Tcl_DStringInit(&home);
   Tcl_DStringAppend(&home, getGimgHome(from), -1);

@@ -12,6 +12,7 @@
 #include "package/gimg_command.h"
 #include "package/modules.h"
 #include "vorn/core.h"
+#include "vorn/package.h"
 
 namespace vorn {
 
@@ -67,7 +68,7 @@ int appInit(Tcl_Interp* interp) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int Vorn_Init(Tcl_Interp* interp) {
+extern "C" VORN_EXPORT int Vorn_Init(Tcl_Interp* interp) {
   return guard(interp, [&] {
     // Tk must be initialised in this interpreter: its first call in a process without it crashes.
     if (Tcl_PkgPresent(interp, "Tk", "8.6", 0) == nullptr) {

@@ -1,3 +1,5 @@
+// The order in which start-up initialises the modules, and the exit steps that belong to them,
+// so the exit handler needs to know no module.
 #include "package/modules.h"
 
 #include "core/globals.h"

@@ -1,3 +1,5 @@
+// gimg palette: the colour cells that scripts allocate, list and free on displays of 8 bits or
+// fewer.
 #include "package/palette.h"
 
 #include <X11/Xlib.h>

@@ -7,8 +7,8 @@
 #include "vorn/core.h"
 #include "vorn/region.h"
 
-extern "C" [[gnu::visibility("default")]] const unsigned char bitMask[2][8] = {{1, 2, 4, 8, 16, 32, 64, 128},
-                                                                               {128, 64, 32, 16, 8, 4, 2, 1}};
+extern "C" VORN_EXPORT const unsigned char bitMask[2][8] = {{1, 2, 4, 8, 16, 32, 64, 128},
+                                                            {128, 64, 32, 16, 8, 4, 2, 1}};
 
 namespace vorn {
 
@@ -54,7 +54,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] BitMask* maskInit(BitMask* mask) {
+VORN_EXPORT BitMask* maskInit(BitMask* mask) {
   mask->data = nullptr;
   mask->borrowed = 0;
   mask->bitOrder = msbFirst();  // the host's order: lowest bit first on little-endian hosts
@@ -62,12 +62,12 @@ extern "C" {
   return mask;
 }
 
-[[gnu::visibility("default")]] void maskClose(BitMask* mask) {
+VORN_EXPORT void maskClose(BitMask* mask) {
   if (mask->data != nullptr && mask->borrowed == 0) Tcl_Free(reinterpret_cast<char*>(mask->data));
   maskInit(mask);
 }
 
-[[gnu::visibility("default")]] BitMask* maskOpen(BitMask* mask, int width, int height, int fill) {
+VORN_EXPORT BitMask* maskOpen(BitMask* mask, int width, int height, int fill) {
   if (mask->data != nullptr) maskClose(mask);
   if (width < 0 || height < 0) return nullptr;
   const size_t bytesPerLine = (static_cast<size_t>(width) + 7) / 8;
@@ -85,7 +85,7 @@ extern "C" {
   return mask;
 }
 
-[[gnu::visibility("default")]] BitMask* maskCreate(int width, int height, int fill) {
+VORN_EXPORT BitMask* maskCreate(int width, int height, int fill) {
   auto* mask = reinterpret_cast<BitMask*>(Tcl_AttemptAlloc(sizeof(BitMask)));
   if (mask == nullptr) return nullptr;
   maskInit(mask);
@@ -96,32 +96,30 @@ extern "C" {
   return mask;
 }
 
-[[gnu::visibility("default")]] int maskDelete(BitMask* mask) {
+VORN_EXPORT int maskDelete(BitMask* mask) {
   maskClose(mask);
   Tcl_Free(reinterpret_cast<char*>(mask));
   return 0;
 }
 
-[[gnu::visibility("default")]] BitMask* maskRimgInit(BitMask* mask, unsigned char* bits, int columns,
-                                                     int rows, int lineBytes, int swap) {
+VORN_EXPORT BitMask* maskRimgInit(BitMask* mask, const RAMImage* image) {
   maskInit(mask);
   mask->borrowed = 1;
-  mask->data = bits;
-  mask->bytesPerLine = lineBytes;
-  mask->bitOrder = swap;
-  mask->width = columns;
-  mask->height = rows;
+  mask->data = image->cache;
+  mask->bytesPerLine = image->lineBytes;
+  mask->bitOrder = image->imageHead.swap;
+  mask->width = image->imageHead.columns;
+  mask->height = image->imageHead.rows;
   return mask;
 }
 
-[[gnu::visibility("default")]] void maskCopyLine(BitMask* mask, int from, int to) {
+VORN_EXPORT void maskCopyLine(BitMask* mask, int from, int to) {
   if (from < 0 || to < 0 || from >= mask->height || to >= mask->height || from == to) return;
   const size_t n = mask->bytesPerLine;
   std::memcpy(mask->data + to * n, mask->data + from * n, n);
 }
 
-[[gnu::visibility("default")]] void maskPutLine(BitMask* mask, int line, const unsigned char* values,
-                                                int direction) {
+VORN_EXPORT void maskPutLine(BitMask* mask, int line, const unsigned char* values, int direction) {
   BitMask& m = *mask;
   if (direction == 0) {
     if (line < 0 || line >= m.height) return;
@@ -138,8 +136,8 @@ extern "C" {
   }
 }
 
-[[gnu::visibility("default")]] void maskGetLine(const BitMask* mask, int row, int first, int last,
-                                                const int* port, int portCount, unsigned char* out) {
+VORN_EXPORT void maskGetLine(const BitMask* mask, int row, int first, int last, const int* port,
+                             int portCount, unsigned char* out) {
   const BitMask& m = *mask;
   const bool rowInside = row >= 0 && row < m.height;
   const unsigned char* bits = rowInside ? m.data + static_cast<size_t>(row) * m.bytesPerLine : nullptr;
@@ -150,7 +148,7 @@ extern "C" {
   }
 }
 
-[[gnu::visibility("default")]] void maskTurnOnSeg(BitMask* mask, int row, int x0, int x1) {
+VORN_EXPORT void maskTurnOnSeg(BitMask* mask, int row, int x0, int x1) {
   BitMask& m = *mask;
   if (row < 0 || row >= m.height || x1 < 0 || x0 >= m.width) return;
   if (x0 < 0) x0 = 0;

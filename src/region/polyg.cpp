@@ -32,13 +32,13 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int cmpPoint(const PolygPoint* a, const PolygPoint* b) {
+VORN_EXPORT int cmpPoint(const PolygPoint* a, const PolygPoint* b) {
   if (a->y != b->y) return a->y < b->y ? -1 : 1;
   if (a->x != b->x) return a->x < b->x ? -1 : 1;
   return 0;
 }
 
-[[gnu::visibility("default")]] Polyg* polygInit(Polyg* p) {
+VORN_EXPORT Polyg* polygInit(Polyg* p) {
   p->capacity = 0;
   p->count = 0;
   p->points = nullptr;
@@ -46,7 +46,7 @@ extern "C" {
   return p;
 }
 
-[[gnu::visibility("default")]] PolygPoint* polygAllocPt(Polyg* p, int n) {
+VORN_EXPORT PolygPoint* polygAllocPt(Polyg* p, int n) {
   if (n <= 0) {
     polygFreePt(p);
     return nullptr;
@@ -65,20 +65,20 @@ extern "C" {
   return points;
 }
 
-[[gnu::visibility("default")]] Polyg* polygAddPt(Polyg* p, int x, int y) {
+VORN_EXPORT Polyg* polygAddPt(Polyg* p, int x, int y) {
   if (!growPoints(*p, p->count + 1)) return p;
   p->points[p->count++] = PolygPoint{toCoordinate(x), toCoordinate(y)};
   return p;
 }
 
-[[gnu::visibility("default")]] void polygFreePt(Polyg* p) {
+VORN_EXPORT void polygFreePt(Polyg* p) {
   std::free(p->points);
   p->points = nullptr;
   p->capacity = 0;
   p->count = 0;
 }
 
-[[gnu::visibility("default")]] Polyg* polygCreate(int n) {
+VORN_EXPORT Polyg* polygCreate(int n) {
   auto* p = static_cast<Polyg*>(std::malloc(sizeof(Polyg)));
   if (p == nullptr) return nullptr;
   polygInit(p);
@@ -92,7 +92,7 @@ extern "C" {
   return p;
 }
 
-[[gnu::visibility("default")]] Polyg* polygCopy(const Polyg* p) {
+VORN_EXPORT Polyg* polygCopy(const Polyg* p) {
   if (p == nullptr) return nullptr;
   Polyg* copy = polygCreate(p->capacity);
   if (copy == nullptr) return nullptr;
@@ -101,7 +101,7 @@ extern "C" {
   return copy;
 }
 
-[[gnu::visibility("default")]] void polygDelete(Polyg* p) {
+VORN_EXPORT void polygDelete(Polyg* p) {
   while (p != nullptr) {
     Polyg* next = p->next;
     std::free(p->points);

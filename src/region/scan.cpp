@@ -41,7 +41,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] Polyg* polygPolySeg(const Polyg* p) {
+VORN_EXPORT Polyg* polygPolySeg(const Polyg* p) {
   Polyg* out = polygCreate(kPointStep);
   if (out == nullptr) return nullptr;
   out->count = 0;
@@ -61,11 +61,11 @@ extern "C" {
   return out;
 }
 
-[[gnu::visibility("default")]] Polyg* polygPolySeg0(const Polyg* p) {
+VORN_EXPORT Polyg* polygPolySeg0(const Polyg* p) {
   return polygPolySeg(p);
 }
 
-[[gnu::visibility("default")]] Polyg* polygComb(const Polyg* p) {
+VORN_EXPORT Polyg* polygComb(const Polyg* p) {
   if (p == nullptr) return polygPolySeg(nullptr);
   Polyg* out = polygPolySeg(p);
   if (out == nullptr) return nullptr;
@@ -80,7 +80,7 @@ extern "C" {
   return out;
 }
 
-[[gnu::visibility("default")]] Polyg* polygMerge(const Polyg* p) {
+VORN_EXPORT Polyg* polygMerge(const Polyg* p) {
   Polyg* result = polygPolySeg(p);
   if (result == nullptr || p == nullptr) return result;
   for (const Polyg* ring = p->next; ring != nullptr; ring = ring->next) {
@@ -94,7 +94,7 @@ extern "C" {
   return result;
 }
 
-[[gnu::visibility("default")]] void segMask(const Polyg* list, BitMask* mask) {
+VORN_EXPORT void segMask(const Polyg* list, BitMask* mask) {
   if (list == nullptr) return;
   for (int i = 0; i + 1 < list->count; i += 2) {
     const PolygPoint& start = list->points[i];
@@ -102,7 +102,7 @@ extern "C" {
   }
 }
 
-[[gnu::visibility("default")]] void polygMask0(const Polyg* p, BitMask* mask) {
+VORN_EXPORT void polygMask0(const Polyg* p, BitMask* mask) {
   for (const Polyg* ring = p; ring != nullptr; ring = ring->next) {
     Polyg* list = polygPolySeg(ring);
     segMask(list, mask);
@@ -110,7 +110,7 @@ extern "C" {
   }
 }
 
-[[gnu::visibility("default")]] void polygMask(const Polyg* p, BitMask* mask, int xorFlag) {
+VORN_EXPORT void polygMask(const Polyg* p, BitMask* mask, int xorFlag) {
   if (xorFlag == 0) {
     polygMask0(p, mask);
     return;

@@ -47,13 +47,13 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] void segAdd(Polyg* list, PolygPoint start, PolygPoint end) {
+VORN_EXPORT void segAdd(Polyg* list, PolygPoint start, PolygPoint end) {
   if (!growPoints(*list, list->count + 2)) return;
   list->points[list->count++] = start;
   list->points[list->count++] = end;
 }
 
-[[gnu::visibility("default")]] void segAppendOr(Polyg* list, PolygPoint start, PolygPoint end) {
+VORN_EXPORT void segAppendOr(Polyg* list, PolygPoint start, PolygPoint end) {
   if (list->count > 0) {
     PolygPoint& last = list->points[list->count - 1];
     if (last.y == start.y && last.x >= start.x) {
@@ -64,7 +64,7 @@ extern "C" {
   segAdd(list, start, end);
 }
 
-[[gnu::visibility("default")]] void segAppendXor(Polyg* list, PolygPoint point) {
+VORN_EXPORT void segAppendXor(Polyg* list, PolygPoint point) {
   if (list->count > 0 && cmpPoint(&list->points[list->count - 1], &point) == 0) {
     --list->count;
     return;
@@ -73,7 +73,7 @@ extern "C" {
   list->points[list->count++] = point;
 }
 
-[[gnu::visibility("default")]] Polyg* segOr(const Polyg* a, const Polyg* b) {
+VORN_EXPORT Polyg* segOr(const Polyg* a, const Polyg* b) {
   Polyg* out = newList(kPointStep);
   if (out == nullptr) return nullptr;
   const int na = segmentCount(a), nb = segmentCount(b);
@@ -92,7 +92,7 @@ extern "C" {
   return finish(out);
 }
 
-[[gnu::visibility("default")]] Polyg* segAnd(const Polyg* a, const Polyg* b) {
+VORN_EXPORT Polyg* segAnd(const Polyg* a, const Polyg* b) {
   Polyg* out = newList(kPointStep);
   if (out == nullptr) return nullptr;
   const int na = segmentCount(a), nb = segmentCount(b);
@@ -121,7 +121,7 @@ extern "C" {
   return finish(out);
 }
 
-[[gnu::visibility("default")]] Polyg* segXor(const Polyg* a, const Polyg* b) {
+VORN_EXPORT Polyg* segXor(const Polyg* a, const Polyg* b) {
   Polyg* out = newList(kPointStep);
   if (out == nullptr) return nullptr;
   const int na = a == nullptr ? 0 : a->count, nb = b == nullptr ? 0 : b->count;
@@ -144,7 +144,7 @@ extern "C" {
   return finish(out);
 }
 
-[[gnu::visibility("default")]] Polyg* segNot(const Polyg* list, int x0, int y0, int x1, int y1) {
+VORN_EXPORT Polyg* segNot(const Polyg* list, int x0, int y0, int x1, int y1) {
   const int n = segmentCount(list);
   Polyg* out = newList(list == nullptr ? 0 : list->count);
   if (out == nullptr) return nullptr;
@@ -174,12 +174,12 @@ extern "C" {
   return finish(out);
 }
 
-[[gnu::visibility("default")]] void sortPolySeg(Polyg* list) {
+VORN_EXPORT void sortPolySeg(Polyg* list) {
   std::sort(list->points, list->points + list->count,
             [](const PolygPoint& a, const PolygPoint& b) { return cmpPoint(&a, &b) < 0; });
 }
 
-[[gnu::visibility("default")]] void segRemoveDup(Polyg* list) {
+VORN_EXPORT void segRemoveDup(Polyg* list) {
   int kept = 0;
   for (int i = 0; i + 1 < list->count; i += 2) {
     const PolygPoint& start = list->points[i];

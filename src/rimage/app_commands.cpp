@@ -26,12 +26,10 @@ int georefProc(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] int rimgCopy(ClientData data, Tcl_Interp* interp, int argc,
-                                                       const char** argv) {
+extern "C" VORN_EXPORT int rimgCopy(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
   return vorn::guardedProc<vorn::copyProc>(data, interp, argc, argv);
 }
 
-extern "C" [[gnu::visibility("default")]] int rimgGeoref(ClientData data, Tcl_Interp* interp, int argc,
-                                                         const char** argv) {
+extern "C" VORN_EXPORT int rimgGeoref(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
   return vorn::guardedProc<vorn::georefProc>(data, interp, argc, argv);
 }

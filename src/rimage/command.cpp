@@ -11,6 +11,7 @@
 #include "rimage/config.h"
 #include "rimage/handlers.h"
 #include "transform/entries.h"
+#include "vorn/package.h"
 
 namespace vorn {
 
@@ -136,7 +137,7 @@ int applicationResult(Tcl_Interp* interp, int answer, const char* command, const
 }  // namespace vorn
 
 // Creates the rimage command with its defaults record; 0 on success, 1 when it cannot.
-extern "C" [[gnu::visibility("default")]] int Rimg_Init(Tcl_Interp* interp) {
+extern "C" VORN_EXPORT int Rimg_Init(Tcl_Interp* interp) {
   // A defaults record that cannot be allocated leaves no command: the 1 tells the package.
   return vorn::cBoundary(1, [&] {
     auto* defaults = new ImageHead(vorn::rimgDefaultHead());

@@ -1,3 +1,5 @@
+// What the rimage subcommands share: their usage text, finding an image by ID, and the store's
+// error and write-back failure in the result.
 #include "core/command.h"
 #include "rimage/handlers.h"
 #include "store/record.h"

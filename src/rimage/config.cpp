@@ -1,3 +1,5 @@
+// The rimage option table and the rules that keep a description consistent as its option words
+// change it, shared by configure, create, open and the object commands.
 #include "rimage/config.h"
 
 #include <cmath>

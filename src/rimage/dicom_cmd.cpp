@@ -16,6 +16,7 @@
 #include "formats/dicom.h"
 #include "formats/tiff_dir.h"
 #include "rimage/dicom_tiff_tags.h"
+#include "vorn/package.h"
 
 namespace vorn {
 
@@ -204,7 +205,7 @@ void clearDicomTags() {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] int Dicom_Init(Tcl_Interp* interp) {
+extern "C" VORN_EXPORT int Dicom_Init(Tcl_Interp* interp) {
   using namespace vorn;
   return Tcl_CreateCommand(interp, "dicom", guardedProc<dicomCmd>, nullptr, dicomDeleteProc) ? 0 : 1;
 }

@@ -1,3 +1,4 @@
+// Opening the file of a dicom or tiff subcommand read-only, for both tag commands.
 #include "rimage/dicom_tiff_tags.h"
 
 #include <fcntl.h>

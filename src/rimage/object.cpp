@@ -1,3 +1,5 @@
+// The object commands of rimage bind: an image as a command of its own, with a region of
+// interest, band pairs and pixel arithmetic.
 #include "rimage/object.h"
 
 #include <algorithm>

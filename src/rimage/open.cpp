@@ -1,4 +1,6 @@
 // rimage open: files by path or tag, raw files described by the defaults, and memory images.
+#include <tk.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -64,7 +66,10 @@ int openFileForm(const RimgCall& call, RAMImage* found) {
   RAMImage* image = raw ? openRAMImage(id, copy.path, &copy, nullptr, &error)
                         : openRAMImage(nullptr, id, nullptr, nullptr, &error);
   // A name that is no file may be a Tk photo: its pixels become the memory image "ID.photo".
-  if (image == nullptr && !raw) image = rimgOpenTkPhoto(call.interp, id, &copy);
+  // Photos live with the main window; once it is destroyed there are none to look up.
+  if (image == nullptr && !raw && Tk_MainWindow(call.interp) != nullptr) {
+    image = rimgOpenTkPhoto(call.interp, id, &copy);
+  }
   if (image == nullptr) {
     std::string message = std::string("Error in open ") + id;
     if (raw) message += std::string(" with file: ") + copy.path;

@@ -1,3 +1,4 @@
+// Parsing the text forms of an object command's region, band pairs and data ranges.
 #include "rimage/ranges.h"
 
 #include <algorithm>

@@ -12,6 +12,7 @@
 #include "core/command.h"
 #include "formats/tiff_image.h"
 #include "rimage/dicom_tiff_tags.h"
+#include "vorn/package.h"
 
 namespace vorn {
 
@@ -214,7 +215,7 @@ void clearTiffTags() {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] int Tiff_Init(Tcl_Interp* interp) {
+extern "C" VORN_EXPORT int Tiff_Init(Tcl_Interp* interp) {
   using namespace vorn;
   return Tcl_CreateCommand(interp, "tiff", guardedProc<tiffCmd>, nullptr, tiffDeleteProc) ? 0 : 1;
 }

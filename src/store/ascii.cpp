@@ -130,7 +130,7 @@ long long claimedCount(const Block& b) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] int parseASCIIData(RAMImage* image, const char* text) {
+VORN_EXPORT int parseASCIIData(RAMImage* image, const char* text) {
   if (image == nullptr || text == nullptr) return 0;
   const char* cursor = text;
   Block b;

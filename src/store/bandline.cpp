@@ -6,7 +6,9 @@
 
 #include "store/cache.h"
 #include "store/convert.h"
+#include "store/convert_kernels.h"
 #include "store/swap.h"
+#include "vorn/export.h"
 
 using namespace vorn;
 
@@ -131,12 +133,34 @@ void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMIma
   putSampleBILData(to, toLine, toStart, count, toBand, buffer);
 }
 
+void mapByteBILData(RAMImage* image, int line, int start, int count, int band, const uint8_t* table) {
+  if (image->imageHead.pixelType != PIXEL_BYTE || count <= 0 || !inImage(image, line, band)) return;
+  const int64_t from = std::max(start, 0);
+  const int64_t to = std::min<int64_t>(static_cast<int64_t>(start) + count, image->imageHead.columns);
+  if (to <= from) return;
+  uint8_t* samples = image->getLine(image, line, band, 1);
+  if (samples == nullptr) return;
+  mapBytes(samples + from, static_cast<size_t>(to - from), table);
+  updateRAMImageLine(image, line, static_cast<int>(from), static_cast<int>(to - from), band);
+}
+
+float* floatBILSlot(RAMImage* image, int line, int start, int count, int band) {
+  const ImageHead& desc = image->imageHead;
+  if (desc.pixelType != PIXEL_FLOAT || !inImage(image, line, band) || start < 0 || count <= 0 ||
+      static_cast<int64_t>(start) + count > desc.columns) {
+    return nullptr;
+  }
+  uint8_t* samples = image->getLine(image, line, band, 1);
+  if (samples == nullptr || reinterpret_cast<uintptr_t>(samples) % alignof(float) != 0) return nullptr;
+  return reinterpret_cast<float*>(samples) + start;
+}
+
 }  // namespace vorn
 
 extern "C" {
 
-[[gnu::visibility("default")]] float* getFloatBILDataEx(RAMImage* image, int line, int start, int count,
-                                                        int band, float* out, int stride) {
+VORN_EXPORT float* getFloatBILDataEx(RAMImage* image, int line, int start, int count, int band, float* out,
+                                     int stride) {
   const ImageHead& desc = image->imageHead;
   return readBandLine(image, line, start, count, band, out, stride,
                       [&](const uint8_t* s, int from, int to, float* o, int step) {
@@ -144,14 +168,12 @@ extern "C" {
                       });
 }
 
-[[gnu::visibility("default")]] float* getFloatBILData(RAMImage* image, int line, int start, int count,
-                                                      int band, float* out) {
+VORN_EXPORT float* getFloatBILData(RAMImage* image, int line, int start, int count, int band, float* out) {
   return getFloatBILDataEx(image, line, start, count, band, out, 1);
 }
 
-[[gnu::visibility("default")]] unsigned char* getByteBILDataEx(RAMImage* image, int line, int start,
-                                                               int count, int band, unsigned char* out,
-                                                               int stride) {
+VORN_EXPORT unsigned char* getByteBILDataEx(RAMImage* image, int line, int start, int count, int band,
+                                            unsigned char* out, int stride) {
   const ImageHead& desc = image->imageHead;
   return readBandLine(image, line, start, count, band, out, stride,
                       [&](const uint8_t* s, int from, int to, uint8_t* o, int step) {
@@ -159,13 +181,12 @@ extern "C" {
                       });
 }
 
-[[gnu::visibility("default")]] unsigned char* getByteBILData(RAMImage* image, int line, int start, int count,
-                                                             int band, unsigned char* out) {
+VORN_EXPORT unsigned char* getByteBILData(RAMImage* image, int line, int start, int count, int band,
+                                          unsigned char* out) {
   return getByteBILDataEx(image, line, start, count, band, out, 1);
 }
 
-[[gnu::visibility("default")]] float* readFloatBILData(RAMImage* image, int line, int start, int count,
-                                                       int index, float* out) {
+VORN_EXPORT float* readFloatBILData(RAMImage* image, int line, int start, int count, int index, float* out) {
   if (image->imageHead.paletteSize <= 0) return getFloatBILData(image, line, start, count, index, out);
   if (out == nullptr || count <= 0) return out;
   // The band-line readers report nothing: indices that cannot be read give zero colours.
@@ -181,8 +202,8 @@ extern "C" {
   return out;
 }
 
-[[gnu::visibility("default")]] unsigned char* readByteBILData(RAMImage* image, int line, int start, int count,
-                                                              int index, unsigned char* out) {
+VORN_EXPORT unsigned char* readByteBILData(RAMImage* image, int line, int start, int count, int index,
+                                           unsigned char* out) {
   if (image->imageHead.paletteSize <= 0) return getByteBILData(image, line, start, count, index, out);
   if (out == nullptr || count <= 0) return out;
   getByteBILData(image, line, start, count, 0, out);
@@ -192,8 +213,8 @@ extern "C" {
   return out;
 }
 
-[[gnu::visibility("default")]] int putFloatBILData(RAMImage* image, int line, int start, int count, int band,
-                                                   const float* values) {
+VORN_EXPORT int putFloatBILData(RAMImage* image, int line, int start, int count, int band,
+                                const float* values) {
   const ImageHead& desc = image->imageHead;
   return writeBandLine(image, line, start, count, band, values,
                        [&](const float* v, int from, int n, uint8_t* s) {
@@ -201,8 +222,8 @@ extern "C" {
                        });
 }
 
-[[gnu::visibility("default")]] int putByteBILData(RAMImage* image, int line, int start, int count, int band,
-                                                  const unsigned char* bytes) {
+VORN_EXPORT int putByteBILData(RAMImage* image, int line, int start, int count, int band,
+                               const unsigned char* bytes) {
   const ImageHead& desc = image->imageHead;
   return writeBandLine(image, line, start, count, band, bytes,
                        [&](const uint8_t* v, int from, int n, uint8_t* s) {
@@ -210,8 +231,8 @@ extern "C" {
                        });
 }
 
-[[gnu::visibility("default")]] int putUSHORTBILData(RAMImage* image, int line, int start, int count, int band,
-                                                    const unsigned short* values) {
+VORN_EXPORT int putUSHORTBILData(RAMImage* image, int line, int start, int count, int band,
+                                 const unsigned short* values) {
   const ImageHead& desc = image->imageHead;
   return writeBandLine(image, line, start, count, band, values,
                        [&](const uint16_t* v, int from, int n, uint8_t* s) {
@@ -219,7 +240,7 @@ extern "C" {
                        });
 }
 
-[[gnu::visibility("default")]] unsigned char* putRAMImageLine(RAMImage* image, int line, int band) {
+VORN_EXPORT unsigned char* putRAMImageLine(RAMImage* image, int line, int band) {
   if (!inImage(image, line, band) || image->slots == 0) return nullptr;
   const int s = image->imageHead.imageType == IMG_MBSQ ? band * image->imageHead.rows + line
                                                        : slotOf(image, line, band);

@@ -11,7 +11,7 @@ namespace vorn {
 
 namespace {
 
-constexpr size_t kRunBytes = 256 * 1024;
+constexpr size_t kRunBytes = 256 << 10;
 constexpr int kMaxRun = 512;
 
 // The next band-line in file order.
@@ -40,6 +40,17 @@ bool sameBandRun(const RAMImage* image, int t, int next) {
   return fileStep(image) == 1 || next % image->imageHead.bands == t % image->imageHead.bands;
 }
 
+// Whether band-line t continues a sequential reader: the one the image served last, or, in a
+// band-sequential file read row by row across its bands, the reader of t's band, whose line
+// before t is still in the cache.
+bool continuesReader(const RAMImage* image, int t) {
+  if (t == recordOf(image).nextSequential) return true;
+  const int bands = image->imageHead.bands;
+  if (formatOf(image).layout != Layout::bandSequential || bands < 2 || t < bands) return false;
+  const int before = t - bands;
+  return image->slotTags[before % image->slots] == before;
+}
+
 }  // namespace
 
 void fillBandLines(RAMImage* image, int line, int band, int slot, bool read) {
@@ -49,7 +60,7 @@ void fillBandLines(RAMImage* image, int line, int band, int slot, bool read) {
   const int step = fileStep(image);
   const int64_t last = static_cast<int64_t>(image->imageHead.rows) * image->imageHead.bands;
   std::vector<int> slots{slot};
-  if (t == record.nextSequential) {
+  if (continuesReader(image, t)) {
     const int limit = runLimit(image);
     for (int64_t next = t + step; next < last && static_cast<int>(slots.size()) < limit; next += step) {
       const int tag = static_cast<int>(next);

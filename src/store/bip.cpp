@@ -5,6 +5,7 @@
 
 #include "core/console.h"
 #include "store/cache.h"
+#include "vorn/export.h"
 
 using namespace vorn;
 
@@ -76,55 +77,54 @@ T* readBands(RAMImage* image, int line, int start, int size, int step, int count
 
 extern "C" {
 
-[[gnu::visibility("default")]] float* getFloatBIPData(RAMImage* image, int line, int column, float* out) {
+VORN_EXPORT float* getFloatBIPData(RAMImage* image, int line, int column, float* out) {
   for (int band = 0; band < image->imageHead.bands; ++band)
     getFloatBILData(image, line, column, 1, band, out + band);
   return out;
 }
 
-[[gnu::visibility("default")]] float getFloatPixelValue(RAMImage* image, int column, int line, int band) {
+VORN_EXPORT float getFloatPixelValue(RAMImage* image, int column, int line, int band) {
   float value = 0;
   getFloatBILData(image, line, column, 1, band, &value);
   return value;
 }
 
-[[gnu::visibility("default")]] float* readFloatBIPData(RAMImage* image, int line, int start, int size,
-                                                       int step, int count, int* bandList, float* out) {
+VORN_EXPORT float* readFloatBIPData(RAMImage* image, int line, int start, int size, int step, int count,
+                                    int* bandList, float* out) {
   // The band-line readers report nothing: what cannot be read stays as the caller had it.
   return cBoundary(out, [&] {
     return readBands(image, line, start, size, step, count, bandList, out, false, readFloatBILData);
   });
 }
 
-[[gnu::visibility("default")]] unsigned char* readByteBIPData(RAMImage* image, int line, int start, int size,
-                                                              int step, int count, int* bandList,
-                                                              unsigned char* out) {
+VORN_EXPORT unsigned char* readByteBIPData(RAMImage* image, int line, int start, int size, int step,
+                                           int count, int* bandList, unsigned char* out) {
   // As readFloatBIPData.
   return cBoundary(out, [&] {
     return readBands(image, line, start, size, step, count, bandList, out, true, readByteBILData);
   });
 }
 
-[[gnu::visibility("default")]] int putFloatBIPData(RAMImage* image, int firstBand, int nb, int line,
-                                                   int start, int count, const float* data) {
+VORN_EXPORT int putFloatBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
+                                const float* data) {
   return putBands(image, firstBand, nb, line, start, count, data, "Malloc error in putFloatBIPData.\n",
                   putFloatBILData);
 }
 
-[[gnu::visibility("default")]] int putByteBIPData(RAMImage* image, int firstBand, int nb, int line, int start,
-                                                  int count, const unsigned char* data) {
+VORN_EXPORT int putByteBIPData(RAMImage* image, int firstBand, int nb, int line, int start, int count,
+                               const unsigned char* data) {
   return putBands(image, firstBand, nb, line, start, count, data, "Malloc error in putByteBIPData.\n",
                   putByteBILData);
 }
 
-[[gnu::visibility("default")]] int writeFloatBIPData(RAMImage* image, int line, int start, int count, int nb,
-                                                     int* bandList, const float* data) {
+VORN_EXPORT int writeFloatBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
+                                  const float* data) {
   return writeBands(image, line, start, count, nb, bandList, data, "Malloc error in writeFloatBIPData.\n",
                     putFloatBILData);
 }
 
-[[gnu::visibility("default")]] int writeByteBIPData(RAMImage* image, int line, int start, int count, int nb,
-                                                    int* bandList, const unsigned char* data) {
+VORN_EXPORT int writeByteBIPData(RAMImage* image, int line, int start, int count, int nb, int* bandList,
+                                 const unsigned char* data) {
   return writeBands(image, line, start, count, nb, bandList, data, "Malloc error in writeByteBIPData.\n",
                     putByteBILData);
 }

@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "store/cache.h"
 #include "store/packed.h"
+#include "vorn/export.h"
 
 using namespace vorn;
 
@@ -100,7 +101,7 @@ void evictSlot(RAMImage* image, int slot) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] int setRAMImageBuf(RAMImage* image, int linesPerBand) {
+VORN_EXPORT int setRAMImageBuf(RAMImage* image, int linesPerBand) {
   flushRAMImage(image);
   const ImageHead& desc = image->imageHead;
   const int bands = desc.bands;
@@ -139,7 +140,7 @@ extern "C" {
   return k;
 }
 
-[[gnu::visibility("default")]] void inValidateRAMImage(RAMImage* image) {
+VORN_EXPORT void inValidateRAMImage(RAMImage* image) {
   if (image->slots == 0) return;
   const bool everyLine = memoryResident(image) && image->linesPerBand >= image->imageHead.rows;
   if (everyLine) return;  // a memory image keeps every line; there is nothing to read again
@@ -148,8 +149,7 @@ extern "C" {
   recordOf(image).nextSequential = -1;
 }
 
-[[gnu::visibility("default")]] void updateRAMImageLine(RAMImage* image, int line, int start, int count,
-                                                       int band) {
+VORN_EXPORT void updateRAMImageLine(RAMImage* image, int line, int start, int count, int band) {
   if (image->slots == 0 || line < 0 || line >= image->imageHead.rows || band < 0 ||
       band >= image->imageHead.bands) {
     return;
@@ -161,7 +161,7 @@ extern "C" {
   setDirty(image, slotOf(image, line, band));
 }
 
-[[gnu::visibility("default")]] unsigned char* getRAMImageLine(RAMImage* image, int line, int band, int read) {
+VORN_EXPORT unsigned char* getRAMImageLine(RAMImage* image, int line, int band, int read) {
   const ImageHead& desc = image->imageHead;
   if (image->slots == 0 || line < 0 || line >= desc.rows || band < 0 || band >= desc.bands) return nullptr;
   if (desc.imageType == IMG_MBSQ) return slotAddress(image, band * desc.rows + line);
@@ -185,7 +185,7 @@ extern "C" {
   return slotAddress(image, s);
 }
 
-[[gnu::visibility("default")]] void flushRAMImageLine(RAMImage* image, int slot) {
+VORN_EXPORT void flushRAMImageLine(RAMImage* image, int slot) {
   if (slot < 0 || slot >= image->slots) return;
   clearDirty(image, slot);
   if (memoryResident(image) || image->slotTags[slot] < 0) return;
@@ -202,7 +202,7 @@ extern "C" {
       failed);
 }
 
-[[gnu::visibility("default")]] void flushRAMImage(RAMImage* image) {
+VORN_EXPORT void flushRAMImage(RAMImage* image) {
   if (image == nullptr || image->slots == 0 || image->flushLine == nullptr) return;
   for (int s = 0; s < image->slots; ++s) {
     if (isDirty(image, s)) image->flushLine(image, s);

@@ -1,5 +1,6 @@
 // The shared check of the pixel data a probed description claims against the file's size.
 #include <algorithm>
+#include <limits>
 
 #include "core/console.h"
 #include "core/file.h"
@@ -18,7 +19,9 @@ DataClaim recordRun(int fd, const ImageHead& head, const FormatOps& ops) {
   DataClaim claim;
   claim.least = static_cast<int64_t>(raised.recordBytes) * (rule == Record::bandLine ? raised.bands : 1);
   const int64_t volumes = ops.seekVolume == nullptr && head.volumes > 1 ? head.volumes : 1;
-  claim.claimed = pixelDataBytes(raised) * volumes;
+  // A frame count beyond any file saturates rather than wraps.
+  if (__builtin_mul_overflow(pixelDataBytes(raised), volumes, &claim.claimed))
+    claim.claimed = std::numeric_limits<int64_t>::max();
   claim.held = std::clamp<int64_t>(fileSize(fd) - head.dataOffset, 0, claim.claimed);
   return claim;
 }

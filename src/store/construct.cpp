@@ -12,6 +12,7 @@
 #include "store/cache.h"
 #include "store/packed.h"
 #include "store/store.h"
+#include "vorn/export.h"
 
 using namespace vorn;
 
@@ -248,27 +249,25 @@ RAMImage* createResident(ImageHead* given, RAMImage* image, int* err) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] RAMImage* createRAMImage(const char* path, ImageHead* desc, RAMImage* image,
-                                                        int* err) {
+VORN_EXPORT RAMImage* createRAMImage(const char* path, ImageHead* desc, RAMImage* image, int* err) {
   int cell = 0;
   if (err == nullptr) err = &cell;
   return storeBoundary(err, RAMERR_OPEN, [&] { return createFile(path, desc, image, err); });
 }
 
-[[gnu::visibility("default")]] RAMImage* residentRAMImage(ImageHead* desc, RAMImage* image, int* err) {
+VORN_EXPORT RAMImage* residentRAMImage(ImageHead* desc, RAMImage* image, int* err) {
   int cell = 0;
   if (err == nullptr) err = &cell;
   return storeBoundary(err, RAMERR_HANDLE, [&] { return createResident(desc, image, err); });
 }
 
-[[gnu::visibility("default")]] RAMImage* updateRAMImage(const char* path, ImageHead* desc, RAMImage* image,
-                                                        int* err) {
+VORN_EXPORT RAMImage* updateRAMImage(const char* path, ImageHead* desc, RAMImage* image, int* err) {
   if (image == nullptr) return nullptr;
   if (image->fd < 0) return residentRAMImage(desc, image, err);
   return createRAMImage(path, desc, image, err);
 }
 
-[[gnu::visibility("default")]] void destroyRAMImage(RAMImage* image) {
+VORN_EXPORT void destroyRAMImage(RAMImage* image) {
   if (image != nullptr) destroyRecord(image);
 }
 

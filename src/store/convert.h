@@ -81,4 +81,14 @@ void ushortsToSamples(int pixelType, int swap, const uint16_t* in, int from, int
 void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMImage* from, int fromLine,
                        int fromStart, int fromBand, int count, void* buffer);
 
+// Replaces samples [start, start + count) of a BYTE band-line in the cache by table[sample] and
+// marks them changed, clipped as the put functions are; other pixel types are left alone.
+void mapByteBILData(RAMImage* image, int line, int start, int count, int band, const uint8_t* table);
+
+// The band-line's FLOAT samples in the cache where a caller may change them in place: columns
+// [start, start + count) of a FLOAT band-line (the cache holds them in host order) that lies
+// wholly inside the image; null otherwise, or when the line cannot be read. A caller that
+// changes them marks them with updateRAMImageLine.
+float* floatBILSlot(RAMImage* image, int line, int start, int count, int band);
+
 }  // namespace vorn

@@ -2,6 +2,7 @@
 // each gives the same samples as the plain per-sample rule beside it in the tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vorn {
@@ -20,5 +21,9 @@ void joinThreeBytes(const uint8_t* const* ins, int columns, uint8_t* row);
 // The same for three bands of 16-bit samples.
 void splitThreeShorts(const uint16_t* row, int columns, uint16_t* const* outs);
 void joinThreeShorts(const uint16_t* const* ins, int columns, uint16_t* row);
+
+// bytes[j] = table[bytes[j]] for j below count: vectors chosen at run time, and the plain loop.
+void mapBytes(uint8_t* bytes, size_t count, const uint8_t* table);
+void mapBytesPlain(uint8_t* bytes, size_t count, const uint8_t* table);
 
 }  // namespace vorn

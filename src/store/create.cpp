@@ -75,14 +75,14 @@ int createImageFile(ImageHead& head) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] int initImageHead(int fd, int checkDisk, ImageHead* head) {
+VORN_EXPORT int initImageHead(int fd, int checkDisk, ImageHead* head) {
   const FormatOps& ops = formatOps(head->imageType);
   if (ops.writeHeader == nullptr) return -2;
   // A header that cannot be built (a refused allocation) is a failed write; errno tells no more.
   return cBoundary(-1, [&] { return ops.writeHeader(fd, checkDisk, head); });
 }
 
-[[gnu::visibility("default")]] int initImageData(int fd, ImageHead* head) {
+VORN_EXPORT int initImageData(int fd, ImageHead* head) {
   const FormatOps& ops = formatOps(head->imageType);
   // As initImageHead: a blank image that cannot be built is a failed write.
   return cBoundary(-1, [&] {
@@ -92,19 +92,19 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int createImage(ImageHead* head) {
+VORN_EXPORT int createImage(ImageHead* head) {
   if (head == nullptr) return -1;
   return cBoundary(-1, [&] { return createImageFile(*head); });
 }
 
-[[gnu::visibility("default")]] int updateImageIndices(int fd, ImageHead* head, void* formatData) {
+VORN_EXPORT int updateImageIndices(int fd, ImageHead* head, void* formatData) {
   const FormatOps& ops = formatOps(head->imageType);
   if (fd < 0 || ops.updateIndices == nullptr) return 0;
   // A palette that cannot be rewritten leaves the file's palette; the caller sees the -1.
   return cBoundary(-1, [&] { return ops.updateIndices(fd, head, formatData); });
 }
 
-[[gnu::visibility("default")]] int imgHist(int fd, ImageHead* head, Hist* hists) {
+VORN_EXPORT int imgHist(int fd, ImageHead* head, Hist* hists) {
   const FormatOps& ops = formatOps(head->imageType);
   if (ops.fillHist == nullptr) return 0;
   // Statistics the file's header cannot give are computed from the pixels instead.

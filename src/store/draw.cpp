@@ -18,8 +18,7 @@ bool inside(const RAMImage* image, long long x, long long y) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] int rimgDrawLine(RAMImage* image, int band, int value, int x0, int y0, int x1,
-                                                int y1) {
+VORN_EXPORT int rimgDrawLine(RAMImage* image, int band, int value, int x0, int y0, int x1, int y1) {
   const unsigned char byte = static_cast<unsigned char>(value);
   if (x0 == x1 && y0 == y1) {
     if (!inside(image, x0, y0)) return 0;
@@ -43,8 +42,7 @@ extern "C" {
   return written;
 }
 
-[[gnu::visibility("default")]] int rimgDrawPolyLine(RAMImage* image, int band, int value,
-                                                    const Polyg* points) {
+VORN_EXPORT int rimgDrawPolyLine(RAMImage* image, int band, int value, const Polyg* points) {
   if (points == nullptr || points->count < 2) return 0;
   for (int i = 1; i < points->count; ++i) {
     const PolygPoint& a = points->points[i - 1];
@@ -54,8 +52,7 @@ extern "C" {
   return points->count - 1;
 }
 
-[[gnu::visibility("default")]] int rimgDrawPolygon(RAMImage* image, int band, int value,
-                                                   const Polyg* points) {
+VORN_EXPORT int rimgDrawPolygon(RAMImage* image, int band, int value, const Polyg* points) {
   if (points == nullptr) return 0;
   Polyg* segments = polygPolySeg(points);
   if (segments == nullptr) return 0;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "store/accumulate.h"
+#include "vorn/export.h"
 
 using namespace vorn;
 
@@ -31,7 +32,7 @@ constexpr int kNibbleOrder = 1;
 
 extern "C" {
 
-[[gnu::visibility("default")]] Hist* createHist(int n, int binCount) {
+VORN_EXPORT Hist* createHist(int n, int binCount) {
   if (n < 1) return nullptr;
   auto* hists = static_cast<Hist*>(std::calloc(static_cast<size_t>(n), sizeof(Hist)));
   if (hists == nullptr) return nullptr;
@@ -48,53 +49,50 @@ extern "C" {
   return hists;
 }
 
-[[gnu::visibility("default")]] void deleteHist(Hist* hists, int n) {
+VORN_EXPORT void deleteHist(Hist* hists, int n) {
   if (hists == nullptr) return;
   for (int i = 0; i < n; ++i) std::free(hists[i].bins);
   std::free(hists);
 }
 
-[[gnu::visibility("default")]] void initHist(Hist* hist) {
+VORN_EXPORT void initHist(Hist* hist) {
   resetSums(hist);
   if (hist->bins != nullptr)
     std::memset(hist->bins, 0, static_cast<size_t>(hist->binCount) * sizeof(long long));
 }
 
-[[gnu::visibility("default")]] void invalidateHist(Hist* hist) {
+VORN_EXPORT void invalidateHist(Hist* hist) {
   hist->valid = 0;
 }
 
-[[gnu::visibility("default")]] void calcHist(Hist* hist, int pixelType, int n, int step,
-                                             const unsigned char* samples) {
+VORN_EXPORT void calcHist(Hist* hist, int pixelType, int n, int step, const unsigned char* samples) {
   const int order = pixelType == PIXEL_4BITS ? kNibbleOrder : kBitOrder;
   accumulate(hist, pixelType, order, n, step, samples);
 }
 
-[[gnu::visibility("default")]] void calc1BitHist(Hist* hist, int n, int step, const unsigned char* samples) {
+VORN_EXPORT void calc1BitHist(Hist* hist, int n, int step, const unsigned char* samples) {
   accumulate(hist, PIXEL_1BIT, kBitOrder, n, step, samples);
 }
-[[gnu::visibility("default")]] void calc4BitsHist(Hist* hist, int n, int step, const unsigned char* samples) {
+VORN_EXPORT void calc4BitsHist(Hist* hist, int n, int step, const unsigned char* samples) {
   accumulate(hist, PIXEL_4BITS, kNibbleOrder, n, step, samples);
 }
-[[gnu::visibility("default")]] void calcByteHist(Hist* hist, int n, int step, const unsigned char* samples) {
+VORN_EXPORT void calcByteHist(Hist* hist, int n, int step, const unsigned char* samples) {
   accumulate(hist, PIXEL_BYTE, 0, n, step, samples);
 }
-[[gnu::visibility("default")]] void calc16IntHist(Hist* hist, int n, int step, const unsigned char* samples) {
+VORN_EXPORT void calc16IntHist(Hist* hist, int n, int step, const unsigned char* samples) {
   accumulate(hist, PIXEL_SHORT, 0, n, step, samples);
 }
-[[gnu::visibility("default")]] void calc32IntHist(Hist* hist, int n, int step, const unsigned char* samples) {
+VORN_EXPORT void calc32IntHist(Hist* hist, int n, int step, const unsigned char* samples) {
   accumulate(hist, PIXEL_LONG, 0, n, step, samples);
 }
-[[gnu::visibility("default")]] void calc32FloatHist(Hist* hist, int n, int step,
-                                                    const unsigned char* samples) {
+VORN_EXPORT void calc32FloatHist(Hist* hist, int n, int step, const unsigned char* samples) {
   accumulate(hist, PIXEL_FLOAT, 0, n, step, samples);
 }
-[[gnu::visibility("default")]] void calc16UintHist(Hist* hist, int n, int step,
-                                                   const unsigned char* samples) {
+VORN_EXPORT void calc16UintHist(Hist* hist, int n, int step, const unsigned char* samples) {
   accumulate(hist, PIXEL_USHORT, 0, n, step, samples);
 }
 
-[[gnu::visibility("default")]] void completeHist(Hist* hist) {
+VORN_EXPORT void completeHist(Hist* hist) {
   if (hist->count <= 0) {
     hist->mean = 0;
     hist->std = 0;
@@ -105,12 +103,12 @@ extern "C" {
   hist->std = variance > 0 ? std::sqrt(variance) : 0;
 }
 
-[[gnu::visibility("default")]] double getHistMean(Hist* hist) {
+VORN_EXPORT double getHistMean(Hist* hist) {
   completeHist(hist);
   return hist->mean;
 }
 
-[[gnu::visibility("default")]] double getHistStd(Hist* hist) {
+VORN_EXPORT double getHistStd(Hist* hist) {
   completeHist(hist);
   return hist->std;
 }

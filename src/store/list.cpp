@@ -5,10 +5,11 @@
 
 #include "core/boundary.h"
 #include "store/record.h"
+#include "vorn/export.h"
 
 extern "C" {
-[[gnu::visibility("default")]] RAMImage* head = nullptr;
-[[gnu::visibility("default")]] int rimgID = 0;
+VORN_EXPORT RAMImage* head = nullptr;
+VORN_EXPORT int rimgID = 0;
 }
 
 namespace vorn {
@@ -60,11 +61,11 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] RAMImage* getRAMImage(void) {
+VORN_EXPORT RAMImage* getRAMImage(void) {
   return head;
 }
 
-[[gnu::visibility("default")]] RAMImage* getRAMImageByTag(const char* tag) {
+VORN_EXPORT RAMImage* getRAMImageByTag(const char* tag) {
   if (tag == nullptr) return nullptr;
   for (RAMImage* image = head; image != nullptr; image = image->next) {
     if (std::strncmp(image->tag, tag, kTagCompare) == 0) return image;
@@ -72,7 +73,7 @@ extern "C" {
   return nullptr;
 }
 
-[[gnu::visibility("default")]] RAMImage* getRAMImageByName(const char* path) {
+VORN_EXPORT RAMImage* getRAMImageByName(const char* path) {
   if (path == nullptr) return nullptr;
   for (RAMImage* image = head; image != nullptr; image = image->next) {
     if (std::strncmp(image->imageHead.path, path, kTagCompare) == 0) return image;
@@ -80,7 +81,7 @@ extern "C" {
   return nullptr;
 }
 
-[[gnu::visibility("default")]] RAMImage* linkRAMImage(const char* tag, RAMImage* image) {
+VORN_EXPORT RAMImage* linkRAMImage(const char* tag, RAMImage* image) {
   if (image == nullptr) return nullptr;
   if (tag != nullptr && *tag != '\0') {
     std::snprintf(image->tag, sizeof image->tag, "%s", tag);
@@ -93,7 +94,7 @@ extern "C" {
   return image;
 }
 
-[[gnu::visibility("default")]] void unlinkRAMImage(RAMImage* image) {
+VORN_EXPORT void unlinkRAMImage(RAMImage* image) {
   for (RAMImage** link = &head; *link != nullptr; link = &(*link)->next) {
     if (*link == image) {
       *link = image->next;
@@ -103,7 +104,7 @@ extern "C" {
   }
 }
 
-[[gnu::visibility("default")]] int unlinkRAMImageClient(RAMImageClient* client, RAMImage* image) {
+VORN_EXPORT int unlinkRAMImageClient(RAMImageClient* client, RAMImage* image) {
   if (client == nullptr || image == nullptr) return 0;
   for (RAMImageClient** link = &image->clients; *link != nullptr; link = &(*link)->next) {
     if (*link == client) {
@@ -115,14 +116,14 @@ extern "C" {
   return 0;
 }
 
-[[gnu::visibility("default")]] RAMImage* unlinkClient(RAMImageClient* client) {
+VORN_EXPORT RAMImage* unlinkClient(RAMImageClient* client) {
   for (RAMImage* image = head; image != nullptr; image = image->next) {
     if (unlinkRAMImageClient(client, image)) return image;
   }
   return nullptr;
 }
 
-[[gnu::visibility("default")]] int linkRAMImageClient(RAMImageClient* client, RAMImage* image) {
+VORN_EXPORT int linkRAMImageClient(RAMImageClient* client, RAMImage* image) {
   if (client == nullptr) return 0;
   if (hasClient(image, client)) return 1;
   unlinkClient(client);
@@ -132,7 +133,7 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] void updateClient(RAMImage* image, void* owner, int flags) {
+VORN_EXPORT void updateClient(RAMImage* image, void* owner, int flags) {
   if (image == nullptr || image->clients == nullptr) return;
   // Callbacks may link, unlink or close; walk a snapshot and skip clients unlinked meanwhile.
   // Without memory for the snapshot no client can be told safely; the change itself stands.
@@ -151,7 +152,7 @@ extern "C" {
   }
 }
 
-[[gnu::visibility("default")]] int attrRAMImage(RAMImage* image, int attributes) {
+VORN_EXPORT int attrRAMImage(RAMImage* image, int attributes) {
   const int previous = image->attributes;
   image->attributes = attributes;
   return previous;

@@ -92,16 +92,15 @@ RAMImage* openNew(ImageHead* desc, RAMImageClient* client, int overwrite, int* e
 
 extern "C" {
 
-[[gnu::visibility("default")]] RAMImage* openRAMImage(const char* tag, const char* path, ImageHead* desc,
-                                                      RAMImageClient* client, int* err) {
+VORN_EXPORT RAMImage* openRAMImage(const char* tag, const char* path, ImageHead* desc, RAMImageClient* client,
+                                   int* err) {
   int cell = 0;
   if (err == nullptr) err = &cell;
   *err = 0;
   return storeBoundary(err, RAMERR_OPEN, [&] { return openLocked(tag, path, desc, client, err); });
 }
 
-[[gnu::visibility("default")]] RAMImage* openRAMImageNew(ImageHead* desc, RAMImageClient* client,
-                                                         int overwrite, int* err) {
+VORN_EXPORT RAMImage* openRAMImageNew(ImageHead* desc, RAMImageClient* client, int overwrite, int* err) {
   int cell = 0;
   if (err == nullptr) err = &cell;
   *err = 0;
@@ -112,7 +111,7 @@ extern "C" {
   return storeBoundary(err, RAMERR_CREATE, [&] { return openNew(desc, client, overwrite, err); });
 }
 
-[[gnu::visibility("default")]] int closeRAMImage(RAMImage* image, RAMImageClient* client) {
+VORN_EXPORT int closeRAMImage(RAMImage* image, RAMImageClient* client) {
   if (image == nullptr) return 0;
   if (client == nullptr || !unlinkRAMImageClient(client, image)) {
     if (image->openCount > 0) --image->openCount;

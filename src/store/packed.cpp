@@ -1,6 +1,7 @@
 // The packed colour memory types: the image lives packed in a whole-image area behind the
 // slots; its bands are unpacked into slots on a miss and packed back when a slot is flushed.
 #include "store/packed.h"
+#include "vorn/export.h"
 
 #include <cstdint>
 #include <cstring>
@@ -88,7 +89,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] unsigned char* getRGBRimgLine(RAMImage* image, int line, int band, int read) {
+VORN_EXPORT unsigned char* getRGBRimgLine(RAMImage* image, int line, int band, int read) {
   const ImageHead& desc = image->imageHead;
   if (image->slots == 0 || line < 0 || line >= desc.rows || band < 0) return nullptr;
   const int type = desc.imageType;
@@ -123,7 +124,7 @@ extern "C" {
   return out;
 }
 
-[[gnu::visibility("default")]] void flushRGBRimgLine(RAMImage* image, int slot) {
+VORN_EXPORT void flushRGBRimgLine(RAMImage* image, int slot) {
   if (slot < 0 || slot >= image->slots) return;
   clearDirty(image, slot);
   const int type = image->imageHead.imageType;

@@ -99,7 +99,7 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] ImgType* imgTypeDelete(ImgType* list, ImgProbe probe) {
+VORN_EXPORT ImgType* imgTypeDelete(ImgType* list, ImgProbe probe) {
   for (ImgType** link = &list; *link != nullptr; link = &(*link)->next) {
     if ((*link)->probe == probe) {
       ImgType* entry = *link;
@@ -111,12 +111,12 @@ extern "C" {
   return list;
 }
 
-[[gnu::visibility("default")]] void imgTypeRemove(ImgProbe probe) {
+VORN_EXPORT void imgTypeRemove(ImgProbe probe) {
   frontList = imgTypeDelete(frontList, probe);
   backList = imgTypeDelete(backList, probe);
 }
 
-[[gnu::visibility("default")]] ImgType* imgTypeAdd(ImgProbe probe, int back) {
+VORN_EXPORT ImgType* imgTypeAdd(ImgProbe probe, int back) {
   if (probe == nullptr) return nullptr;
   // From the C allocator: a list that another extension builds is freed the same way.
   auto* entry = static_cast<ImgType*>(std::malloc(sizeof(ImgType)));
@@ -134,7 +134,7 @@ extern "C" {
   return entry;
 }
 
-[[gnu::visibility("default")]] void imgTypeFree(void) {
+VORN_EXPORT void imgTypeFree(void) {
   for (ImgType** list : {&frontList, &backList}) {
     while (*list != nullptr) {
       ImgType* entry = *list;
@@ -144,7 +144,7 @@ extern "C" {
   }
 }
 
-[[gnu::visibility("default")]] int imgTypes(int fd, const char* path, ImageHead* head, void** formatData) {
+VORN_EXPORT int imgTypes(int fd, const char* path, ImageHead* head, void** formatData) {
   FormatData data;
   // The chain prints what a probe throws; anything else it lets through (a refused allocation)
   // is a probe that gave up.
@@ -157,7 +157,7 @@ extern "C" {
   return result;
 }
 
-[[gnu::visibility("default")]] void imageTypeInitAbort(void* returnPoint, const char* message) {
+VORN_EXPORT void imageTypeInitAbort(void* returnPoint, const char* message) {
   if (message != nullptr) printError("%s", message);
   auto* target = returnPoint != nullptr ? static_cast<std::jmp_buf*>(returnPoint) : activeReturn;
   if (target != nullptr) std::longjmp(*target, 1);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/cache.h"
+#include "vorn/export.h"
 
 using namespace vorn;
 
@@ -70,9 +71,8 @@ int writeSection(RAMImage* image, float x0, float y0, float x1, float y1, int nb
 
 extern "C" {
 
-[[gnu::visibility("default")]] float* getRAMImageProfile(RAMImage* image, float x, float y, int band,
-                                                         float angle, float step, float startDist, float* out,
-                                                         int n, int mode) {
+VORN_EXPORT float* getRAMImageProfile(RAMImage* image, float x, float y, int band, float angle, float step,
+                                      float startDist, float* out, int n, int mode) {
   if (out == nullptr || (mode != kNearest && mode != kBilinear)) return out;
   const double dx = std::cos(angle);
   const double dy = -std::sin(angle);
@@ -89,9 +89,8 @@ extern "C" {
   return out;
 }
 
-[[gnu::visibility("default")]] float* readFloatBIPSect(RAMImage* image, float x0, float y0, float x1,
-                                                       float y1, int nb, int* bandList, float* out, int n,
-                                                       int mode) {
+VORN_EXPORT float* readFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb,
+                                    int* bandList, float* out, int n, int mode) {
   if (out == nullptr || n <= 0 || (mode != kNearest && mode != kBilinear)) return out;
   const double sx = n > 1 ? (static_cast<double>(x1) - x0) / (n - 1) : 0;
   const double sy = n > 1 ? (static_cast<double>(y1) - y0) / (n - 1) : 0;
@@ -112,9 +111,8 @@ extern "C" {
   return out;
 }
 
-[[gnu::visibility("default")]] int writeFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1,
-                                                     int nb, int* bandList, const float* data, int n,
-                                                     int mode) {
+VORN_EXPORT int writeFloatBIPSect(RAMImage* image, float x0, float y0, float x1, float y1, int nb,
+                                  int* bandList, const float* data, int n, int mode) {
   if (data == nullptr || n <= 0 || nb <= 0) return 0;
   // A section whose work rows cannot be allocated writes nothing: 0 samples.
   return cBoundary(0, [&] { return writeSection(image, x0, y0, x1, y1, nb, bandList, data, n, mode); });

@@ -9,12 +9,13 @@
 #include "store/io.h"
 #include "store/layouts.h"
 #include "store/swap.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
 namespace {
 
-constexpr size_t kRunBytes = 256 * 1024;
+constexpr size_t kRunBytes = 256 << 10;
 constexpr int kEveryBand = -2;  // distributeRow: overwrite every band slot of the line
 
 // Bytes of the samples of one row: the band-line with one band, else every band's samples.
@@ -245,8 +246,8 @@ void fillBlock(RAMImage* image, int line, int slot, bool read) {
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] int putBIPBlockIntoBuf(RAMImage* image, int firstLine,
-                                                                 int lineCount, unsigned char* block) {
+extern "C" VORN_EXPORT int putBIPBlockIntoBuf(RAMImage* image, int firstLine, int lineCount,
+                                              unsigned char* block) {
   using namespace vorn;
   if (image->slots == 0) return firstLine;
   const size_t rowBytes = static_cast<size_t>(image->imageHead.recordBytes);

@@ -111,7 +111,7 @@ Hist* finishHists(RAMImage* image, Hist* hists, int keep) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] Hist* ramImageHist(RAMImage* image, int mode, int pixelStep, int lineStep) {
+VORN_EXPORT Hist* ramImageHist(RAMImage* image, int mode, int pixelStep, int lineStep) {
   const ImageHead& desc = image->imageHead;
   if (mode == 0 && image->hists != nullptr && allValid(image)) return image->hists;
   if (mode == 2 && image->hists != nullptr) {
@@ -133,8 +133,8 @@ extern "C" {
   return image->hists;
 }
 
-[[gnu::visibility("default")]] int ramImageStats(RAMImage* image, int band, double* std, double* mean,
-                                                 double* min, double* max) {
+VORN_EXPORT int ramImageStats(RAMImage* image, int band, double* std, double* mean, double* min,
+                              double* max) {
   if (ramImageHist(image, 0, 1, 1) == nullptr) return 0;
   const ImageHead& desc = image->imageHead;
   if (desc.paletteSize < 1 || image->hists[0].binCount == 0 || band < 0) {
@@ -150,8 +150,8 @@ extern "C" {
   return 1;
 }
 
-[[gnu::visibility("default")]] Hist* ramImageHistWithMask(RAMImage* image, RAMImage* mask, int pixelStep,
-                                                          int lineStep, int keep) {
+VORN_EXPORT Hist* ramImageHistWithMask(RAMImage* image, RAMImage* mask, int pixelStep, int lineStep,
+                                       int keep) {
   const ImageHead& desc = image->imageHead;
   Hist* hists = newImageHists(desc);
   if (hists == nullptr) return nullptr;
@@ -216,8 +216,7 @@ void accumulateRun(RAMImage* image, Hist* hists, int line, int from, int to, std
 
 }  // namespace
 
-extern "C" [[gnu::visibility("default")]] Hist* ramImageHistWithROI(RAMImage* image, Polyg* segments,
-                                                                    int keep) {
+extern "C" VORN_EXPORT Hist* ramImageHistWithROI(RAMImage* image, Polyg* segments, int keep) {
   const ImageHead& desc = image->imageHead;
   Hist* hists = newImageHists(desc);
   if (hists == nullptr) return nullptr;

@@ -162,8 +162,7 @@ void interleaveRow(const uint8_t* const* ins, int bands, int columns, int size, 
 
 }  // namespace vorn
 
-extern "C" [[gnu::visibility("default")]] void pixelByteSwap(int pixelType, int columns,
-                                                             unsigned char* line) {
+extern "C" VORN_EXPORT void pixelByteSwap(int pixelType, int columns, unsigned char* line) {
   const int size = vorn::sampleBytes(pixelType);
   if (size > 1 && columns > 0) vorn::swapSamples(line, static_cast<size_t>(columns), size);
 }

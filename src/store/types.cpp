@@ -49,20 +49,20 @@ int vorn::indexLevels(int pixelType) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] const char* STRINGPIXELID[kPixelTypes + 1] = {
+VORN_EXPORT const char* STRINGPIXELID[kPixelTypes + 1] = {
     "UNKNOWN", "1BIT", "4BITS", "BYTE", "SHORT", "LONG", "FLOAT", "USHORT", "ULONG", "SBYTE", nullptr};
 
-[[gnu::visibility("default")]] const char* ramErrorStr[kErrorCodes] = {"",
-                                                                       "Memory allocation error",
-                                                                       "Unknown image type",
-                                                                       "Open image file error",
-                                                                       "Error in modifying a system RAMIMG",
-                                                                       "File already exists",
-                                                                       "Error in creating a file",
-                                                                       "",
-                                                                       "Unable to handle the image"};
+VORN_EXPORT const char* ramErrorStr[kErrorCodes] = {"",
+                                                    "Memory allocation error",
+                                                    "Unknown image type",
+                                                    "Open image file error",
+                                                    "Error in modifying a system RAMIMG",
+                                                    "File already exists",
+                                                    "Error in creating a file",
+                                                    "",
+                                                    "Unable to handle the image"};
 
-[[gnu::visibility("default")]] int parsePixelID(const char* name) {
+VORN_EXPORT int parsePixelID(const char* name) {
   if (name == nullptr) return -1;
   for (int code = 1; code < kPixelTypes; ++code) {
     if (std::strcmp(name, STRINGPIXELID[code]) == 0) return code;
@@ -70,11 +70,11 @@ extern "C" {
   return -1;
 }
 
-[[gnu::visibility("default")]] const char* strPixelID(int code) {
+VORN_EXPORT const char* strPixelID(int code) {
   return code >= 0 && code < kPixelTypes ? STRINGPIXELID[code] : "UNKNOWN";
 }
 
-[[gnu::visibility("default")]] int parseImgID(const char* name) {
+VORN_EXPORT int parseImgID(const char* name) {
   if (name == nullptr) return -1;
   for (int code = 0; code < kImageTypes; ++code) {
     if (std::strcmp(name, vorn::imageTypeRule(code).name) == 0) return code;
@@ -82,11 +82,11 @@ extern "C" {
   return -1;
 }
 
-[[gnu::visibility("default")]] const char* strImgID(int code) {
+VORN_EXPORT const char* strImgID(int code) {
   return vorn::imageTypeRule(code).name;
 }
 
-[[gnu::visibility("default")]] int parseMapID(const char* name) {
+VORN_EXPORT int parseMapID(const char* name) {
   if (name == nullptr) return -1;
   for (int code = 1; code < kMapTypes; ++code) {
     if (mapName(code) == name) return code;
@@ -94,23 +94,23 @@ extern "C" {
   return -1;
 }
 
-[[gnu::visibility("default")]] const char* strMapID(int code) {
+VORN_EXPORT const char* strMapID(int code) {
   return code >= 0 && code < kMapTypes ? mapName(code).c_str() : "UNKNOWN";
 }
 
-[[gnu::visibility("default")]] int pixelBits(int pixelType) {
+VORN_EXPORT int pixelBits(int pixelType) {
   return pixelType >= 0 && pixelType < kPixelTypes ? kPixelBits[pixelType] : 0;
 }
 
-[[gnu::visibility("default")]] int isMemoryImageType(int imageType) {
+VORN_EXPORT int isMemoryImageType(int imageType) {
   return vorn::imageTypeRule(imageType).memory ? 1 : 0;
 }
 
-[[gnu::visibility("default")]] const char* ramimgError(int code) {
+VORN_EXPORT const char* ramimgError(int code) {
   return code >= 0 && code < kErrorCodes ? ramErrorStr[code] : "";
 }
 
-[[gnu::visibility("default")]] void ramimgErrorReport(int code) {
+VORN_EXPORT void ramimgErrorReport(int code) {
   const char* text = ramimgError(code);
   if (*text != '\0') vorn::printError("%s\n", text);
 }

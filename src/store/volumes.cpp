@@ -3,6 +3,7 @@
 
 #include "core/console.h"
 #include "store/cache.h"
+#include "vorn/export.h"
 
 using namespace vorn;
 
@@ -41,12 +42,12 @@ void volumeChanged(RAMImage* image) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] int setRAMImageMemResident(RAMImage* image, int on) {
+VORN_EXPORT int setRAMImageMemResident(RAMImage* image, int on) {
   // A cache for every line that cannot be had leaves the image as it was: the change fails.
   return cBoundary(0, [&] { return on ? residentOn(image) : residentOff(image); });
 }
 
-[[gnu::visibility("default")]] int getRAMImageVolume(RAMImage* image, int n) {
+VORN_EXPORT int getRAMImageVolume(RAMImage* image, int n) {
   const ImageHead& desc = image->imageHead;
   if (image->seekVolume != nullptr) {
     flushRAMImage(image);  // the format is about to replace the cache's lines

@@ -1,3 +1,5 @@
+// The row kernels of rimage gconv, cloned for AVX2 at run time; the sums keep the order the run
+// defines, so every clone gives the same bits as the plain form.
 #include "transform/convolve.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The window copy that rimage crop, copy and trans share: the holds, the aligned windows, the band
+// pairs and the update that ends the run.
 #include "transform/copy_window.h"
 
 #include <unistd.h>

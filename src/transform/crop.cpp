@@ -78,7 +78,7 @@ void cropRows(CopyRun& run) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int cropRimgAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int cropRimgAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage,
                         {"-in", "-out", "-ic", "-ir", "-oc", "-or", "-r", "-c", "-b", "-cmp", "-u", "-ind",
                          "-imgid", "-pixel", "-nbands", "-dx", "-dy", "-dump"},

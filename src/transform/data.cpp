@@ -2,6 +2,7 @@
 #include "apps/application.h"
 #include "apps/hold.h"
 #include "transform/entries.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -19,7 +20,7 @@ constexpr const char* kUsage =
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int dataRimgAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int dataRimgAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage, {"-in", "-data", "-u"}, [](Options& options) {
     const int update = options.integer("-u", 1);
     const char* data = options.get("-data");

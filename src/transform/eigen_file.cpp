@@ -1,3 +1,5 @@
+// Reading an "EIGENID" feature into the eigen set that the principal-component copies of rimage
+// trans project on.
 #include "transform/eigen_file.h"
 
 #include <cstring>

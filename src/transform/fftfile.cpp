@@ -1,3 +1,5 @@
+// Reading and writing FFT image files by descriptor, in whole rows and in strips of columns, with
+// the running statistics kept in the header.
 #include "transform/fftfile.h"
 
 #include <fcntl.h>

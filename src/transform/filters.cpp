@@ -1,4 +1,7 @@
+// The frequency-domain filters of rimage gfftrans and the exported table fltrSuite, and the words
+// that choose one.
 #include "transform/filters.h"
+#include "vorn/export.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,59 +111,50 @@ void notchWithAngle(const FilterParams* p, float* data, int firstCol, int nCols,
 
 extern "C" {
 
-[[gnu::visibility("default")]] void fbell(const FilterParams* p, float* data, int firstCol, int nCols,
-                                          int firstRow, int nRows) {
+VORN_EXPORT void fbell(const FilterParams* p, float* data, int firstCol, int nCols, int firstRow, int nRows) {
   filter2D(p, data, firstCol, nCols, firstRow, nRows, bellValue);
 }
 
-[[gnu::visibility("default")]] void high(const FilterParams* p, float* data, int firstCol, int nCols,
-                                         int firstRow, int nRows) {
+VORN_EXPORT void high(const FilterParams* p, float* data, int firstCol, int nCols, int firstRow, int nRows) {
   filter2D(p, data, firstCol, nCols, firstRow, nRows, [p](double t) { return highValue(p->amp, t); });
 }
 
-[[gnu::visibility("default")]] void notch(const FilterParams* p, float* data, int firstCol, int nCols,
-                                          int firstRow, int nRows) {
+VORN_EXPORT void notch(const FilterParams* p, float* data, int firstCol, int nCols, int firstRow, int nRows) {
   notchWithAngle(p, data, firstCol, nCols, firstRow, nRows, p->angle);
 }
 
-[[gnu::visibility("default")]] void notch0(const FilterParams* p, float* data, int firstCol, int nCols,
-                                           int firstRow, int nRows) {
+VORN_EXPORT void notch0(const FilterParams* p, float* data, int firstCol, int nCols, int firstRow,
+                        int nRows) {
   notchWithAngle(p, data, firstCol, nCols, firstRow, nRows, 0.0);
 }
 
-[[gnu::visibility("default")]] void xfbell(const FilterParams* p, float* data, int firstCol, int nCols, int,
-                                           int nRows) {
+VORN_EXPORT void xfbell(const FilterParams* p, float* data, int firstCol, int nCols, int, int nRows) {
   filter1D(p, p->cx, firstCol, nCols, bellValue,
            [&](int j, double h) { scaleColumn(data, nCols, nRows, j, h); });
 }
 
-[[gnu::visibility("default")]] void yfbell(const FilterParams* p, float* data, int, int nCols, int firstRow,
-                                           int nRows) {
+VORN_EXPORT void yfbell(const FilterParams* p, float* data, int, int nCols, int firstRow, int nRows) {
   filter1D(p, p->cy, firstRow, nRows, bellValue, [&](int i, double h) { scaleRow(data, nCols, i, h); });
 }
 
-[[gnu::visibility("default")]] void xhigh(const FilterParams* p, float* data, int firstCol, int nCols, int,
-                                          int nRows) {
+VORN_EXPORT void xhigh(const FilterParams* p, float* data, int firstCol, int nCols, int, int nRows) {
   filter1D(
       p, p->cx, firstCol, nCols, [p](double t) { return highValue(p->amp, t); },
       [&](int j, double h) { scaleColumn(data, nCols, nRows, j, h); });
 }
 
-[[gnu::visibility("default")]] void yhigh(const FilterParams* p, float* data, int, int nCols, int firstRow,
-                                          int nRows) {
+VORN_EXPORT void yhigh(const FilterParams* p, float* data, int, int nCols, int firstRow, int nRows) {
   filter1D(
       p, p->cy, firstRow, nRows, [p](double t) { return highValue(p->amp, t); },
       [&](int i, double h) { scaleRow(data, nCols, i, h); });
 }
 
-[[gnu::visibility("default")]] void xnotch(const FilterParams* p, float* data, int firstCol, int nCols, int,
-                                           int nRows) {
+VORN_EXPORT void xnotch(const FilterParams* p, float* data, int firstCol, int nCols, int, int nRows) {
   notch1D(p, p->cx, p->cols, firstCol, nCols,
           [&](int j, double h) { scaleColumn(data, nCols, nRows, j, h); });
 }
 
-[[gnu::visibility("default")]] void ynotch(const FilterParams* p, float* data, int, int nCols, int firstRow,
-                                           int nRows) {
+VORN_EXPORT void ynotch(const FilterParams* p, float* data, int, int nCols, int firstRow, int nRows) {
   notch1D(p, p->cy, p->rows, firstRow, nRows, [&](int i, double h) { scaleRow(data, nCols, i, h); });
 }
 

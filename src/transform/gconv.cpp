@@ -17,6 +17,7 @@
 #include "core/file.h"
 #include "transform/convolve.h"
 #include "transform/kernel.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -246,7 +247,7 @@ void convolve(GconvRun& run) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gconvAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gconvAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage,
                         {"-in", "-out", "-ir", "-ic", "-r", "-c", "-or", "-oc", "-b", "-kn", "-norm", "-fb"},
                         [](Options& options) {

@@ -17,6 +17,7 @@
 #include "numeric/poly2d.h"
 #include "transform/entries.h"
 #include "transform/georef_kernels.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -36,7 +37,7 @@ constexpr const char* kUsage =
     "      O     flag of overwritten with zero: Y or N\n"
     "      RSP   resampling method: NN (Nearest NB); BI (Bilinear).\n";
 
-constexpr int64_t kTileBytes = 4194304;
+constexpr int64_t kTileBytes = 4 << 20;
 
 struct GeorefRun {
   ImageHold input, output, snapshot;
@@ -238,7 +239,7 @@ class TileResampler {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int georefRimgAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int georefRimgAp(const char* prog, int argc, const char** argv) {
   return runApplication(
       prog, argc, argv, kUsage, {"-in", "-out", "-sr", "-sc", "-r", "-c", "-b", "-p", "-o", "-ov", "-rs"},
       [](Options& options) {

@@ -1,3 +1,5 @@
+// The resampling of one output row of rimage georef: positions by Horner's rule, samples nearest or
+// bilinear from a tile buffer that holds zeros wherever the input ends.
 #include "transform/georef_kernels.h"
 
 // Comparisons that may meet NaN raise no trap here, so the index passes can be if-converted and

@@ -15,6 +15,7 @@
 #include "transform/entries.h"
 #include "transform/fftfile.h"
 #include "transform/gfftrans.h"
+#include "vorn/transform.h"
 
 namespace vorn {
 
@@ -238,7 +239,7 @@ void closeGfft(GfftRun& run) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gFFTransAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gFFTransAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage, {"-in", "-out", "-op", "-b", "-fp", "-fa"},
                         [](Options& options) {
                           // A failed run removes the new file; the earlier one stays as it was.
@@ -250,7 +251,7 @@ extern "C" [[gnu::visibility("default")]] int gFFTransAp(const char* prog, int a
 }
 
 // The Tcl command form: runs gfftrans with the words after the subcommand; always TCL_OK.
-extern "C" [[gnu::visibility("default")]] int rimgFFT(void*, void*, int argc, const char** argv) {
+extern "C" VORN_EXPORT int rimgFFT(ClientData, Tcl_Interp*, int argc, const char** argv) {
   if (argc < 2) return 0;
   gFFTransAp("rimage gfftrans", argc - 2, argv + 2);
   return 0;

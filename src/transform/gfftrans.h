@@ -15,8 +15,8 @@ namespace vorn {
 
 enum GfftOp { kXRI, kYRI, kXYRI, kXPP, kYPP, kXYPP, kXY, kXX, kYY, kFLTR, kRI, kPP, kNoOp };
 
-inline constexpr long long kFftBufferBytes = 4194304;
-inline constexpr int kFftMaxSize = 524288;
+inline constexpr long long kFftBufferBytes = 4 << 20;
+inline constexpr int kFftMaxSize = 1 << 19;
 
 inline bool isPowerPhase(int fftType) {
   return fftType == kFFTSFPP || fftType == kFFTFSPP || fftType == kFFTSFPPX || fftType == kFFTSFPPY;

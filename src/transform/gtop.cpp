@@ -260,13 +260,13 @@ int pairCount(const GtopRun& run) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gtopAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gtopAp(const char* prog, int argc, const char** argv) {
   return runApplication(
       prog, argc, argv, kUsage,
       {"-in", "-out",    "-dem",   "-zs",    "-xc", "-yc",  "-zc", "-tx", "-ty", "-tz", "-nr", "-nc",
        "-b",  "-nbands", "-imgid", "-pixel", "-rs", "-hrs", "-ov", "-op", "-ro", "-gp", "-off"},
       [](Options& options) {
-        GtopRun run;
+        vorn::GtopRun run;
         parseGtop(run, options);
         run.source = run.input.get();
         if (run.input.get() == run.output.get() || run.dem.get() == run.output.get()) {

@@ -93,11 +93,16 @@ using namespace vorn;
 
 extern "C" {
 
-[[gnu::visibility("default")]] int rOrient0(::GtopRun* run) {
+VORN_EXPORT int rOrient0(::GtopRun* run) {
   if (run == nullptr || run->input == nullptr || run->output == nullptr || run->pairCount < 1 ||
       run->pairCount > GTOP_MAX_PAIRS)
     return 0;
   const int pairs = run->pairCount, columns = run->outColumns;
+  for (int k = 0; k < pairs; ++k) {
+    if (run->inBands[k] < 0 || run->inBands[k] >= run->input->imageHead.bands || run->outBands[k] < 0 ||
+        run->outBands[k] >= run->output->imageHead.bands)
+      return 0;
+  }
   print("rOrient size: %d\n", pairs * columns);
   if (!cacheWholeImage(run->input) || !cacheWholeImage(run->output)) {
     printError("Error in rOrient: malloc.\n");
@@ -126,9 +131,8 @@ extern "C" {
 // The vertical plane through the focal point and (px, py) against the image plane: the distance
 // and height of their meeting line from the focal point's foot, the angle between the planes,
 // and the side on which the point lies.
-[[gnu::visibility("default")]] double fpParam(double xc, double yc, double zc, double tx, double ty,
-                                              double tz, double px, double py, double, double* dist,
-                                              double* height, double* angle) {
+VORN_EXPORT double fpParam(double xc, double yc, double zc, double tx, double ty, double tz, double px,
+                           double py, double, double* dist, double* height, double* angle) {
   const double dx = xc - px, dy = yc - py, ex = xc - tx, ey = yc - ty, ez = zc - tz;
   const double F = -dy * ey - ex * dx;
   if (F == 0) {
@@ -154,11 +158,10 @@ extern "C" {
 
 // One ray's samples moved along the image plane's trace to where the rays from the focal point
 // through the terrain meet it; entries at unit steps, hidden terrain adds nothing.
-[[gnu::visibility("default")]] void fpCentralProjectWithDem(const float* samples, const float* heights,
-                                                            double zs, float* out, int n, int pairs, int max,
-                                                            double zc, double r0, double a, double dist,
-                                                            double height, double* e1, double* h1, double* e2,
-                                                            double* h2, int* count, int mode, int up) {
+VORN_EXPORT void fpCentralProjectWithDem(const float* samples, const float* heights, double zs, float* out,
+                                         int n, int pairs, int max, double zc, double r0, double a,
+                                         double dist, double height, double* e1, double* h1, double* e2,
+                                         double* h2, int* count, int mode, int up) {
   const double ca = std::cos(a), sa = std::sin(a), dz = zc - height;
   const double sign = up ? 1 : -1;
   auto position = [&](int j) {
@@ -207,8 +210,8 @@ extern "C" {
 // the ray from the focal point through each terrain point meets it, entries at the same radii;
 // hidden terrain adds nothing, leading samples of height exactly 0 and entries no sample reaches
 // stay 0.
-[[gnu::visibility("default")]] void orthorRectify(const float* samples, const float* heights, double zs,
-                                                  float* out, int n, int pairs, double zc, double r0) {
+VORN_EXPORT void orthorRectify(const float* samples, const float* heights, double zs, float* out, int n,
+                               int pairs, double zc, double r0) {
   if (n < 1 || pairs < 1) return;
   std::fill(out, out + static_cast<size_t>(n) * pairs, 0.0f);
   int j0 = 0;

@@ -1,3 +1,5 @@
+// Reading convolution kernel text into a kernel set, and preparing the set (normalised weights,
+// the row order) that the row kernels use.
 #include "transform/kernel.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The key=value words of calc makefft and of the exported parseParams, matched by one key
+// matcher.
 #include "transform/key_words.h"
 
 #include <cstring>
@@ -6,11 +8,11 @@
 
 extern "C" {
 
-[[gnu::visibility("default")]] extern const int nParams = 4;
+VORN_EXPORT extern const int nParams = 4;
 
 int paramParser(OptionEntry* table, int count, const char* word) {
   if (table == nullptr || word == nullptr) return -1;
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < count && table[k].name != nullptr; ++k) {
     const size_t n = std::strlen(table[k].name);
     if (std::strncmp(word, table[k].name, n) == 0) {
       table[k].value = word + n;
@@ -20,8 +22,8 @@ int paramParser(OptionEntry* table, int count, const char* word) {
   return -1;
 }
 
-[[gnu::visibility("default")]] int parseParams(int argc, const char** argv, OptionEntry* table, int count) {
-  if (argc < 1 || table == nullptr || count < 1) return 0;
+VORN_EXPORT int parseParams(int argc, const char** argv, OptionEntry* table, int count) {
+  if (argc < 1 || argv == nullptr || table == nullptr || count < 1) return 0;
   table[0].value = argv[0];
   int matched = 1;
   for (int i = 1; i < argc; ++i) {

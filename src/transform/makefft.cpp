@@ -23,6 +23,7 @@
 #include "transform/entries.h"
 #include "transform/fftfile.h"
 #include "transform/key_words.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -35,7 +36,7 @@ constexpr const char* kUsage =
     "    BAND: the band of the input image (def: 1)\n"
     "    OPT:  X, or Y or XY (def: XY)\n";
 
-constexpr long long kWorkBytes = 4194304;
+constexpr long long kWorkBytes = 4 << 20;
 constexpr int kErdasBytes = 128;
 enum MakeOp { kOpX = 4, kOpY = 5, kOpXY = 6 };
 
@@ -221,7 +222,7 @@ void makeFft(MakefftRun& run, int argc, const char** argv) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gmakefft(int argc, const char** argv) {
+extern "C" VORN_EXPORT int gmakefft(int argc, const char** argv) {
   if (argc <= 1) {
     print("%s", kUsage);
     return 2;

@@ -1,3 +1,5 @@
+// The geometry of central perspective for rimage gtop: clipping, the viewing rotation, projection
+// into the image plane and back, and the segment writers.
 #include "transform/perspective.h"
 
 #include <algorithm>
@@ -75,35 +77,34 @@ int writeSegments(RAMImage* img, int a, int b, double c, double dc, double e, do
 
 extern "C" {
 
-[[gnu::visibility("default")]] double interpo(double a, double b, double c, double d, double e) {
+VORN_EXPORT double interpo(double a, double b, double c, double d, double e) {
   const double f = (c - a) / (b - a);
   return (1 - f) * d + f * e;
 }
 
-[[gnu::visibility("default")]] int lineTop(double* x1, double* y1, double* x2, double* y2, double top) {
+VORN_EXPORT int lineTop(double* x1, double* y1, double* x2, double* y2, double top) {
   return clipAxis(y1, x1, y2, x2, top, true);
 }
 
-[[gnu::visibility("default")]] int lineBottom(double* x1, double* y1, double* x2, double* y2, double bottom) {
+VORN_EXPORT int lineBottom(double* x1, double* y1, double* x2, double* y2, double bottom) {
   return clipAxis(y1, x1, y2, x2, bottom, false);
 }
 
-[[gnu::visibility("default")]] int lineLeft(double* x1, double* y1, double* x2, double* y2, double left) {
+VORN_EXPORT int lineLeft(double* x1, double* y1, double* x2, double* y2, double left) {
   return clipAxis(x1, y1, x2, y2, left, true);
 }
 
-[[gnu::visibility("default")]] int lineRight(double* x1, double* y1, double* x2, double* y2, double right) {
+VORN_EXPORT int lineRight(double* x1, double* y1, double* x2, double* y2, double right) {
   return clipAxis(x1, y1, x2, y2, right, false);
 }
 
-[[gnu::visibility("default")]] int winClip(double* x1, double* y1, double* x2, double* y2, double top,
-                                           double bottom, double left, double right) {
+VORN_EXPORT int winClip(double* x1, double* y1, double* x2, double* y2, double top, double bottom,
+                        double left, double right) {
   return lineTop(x1, y1, x2, y2, top) && lineBottom(x1, y1, x2, y2, bottom) &&
          lineLeft(x1, y1, x2, y2, left) && lineRight(x1, y1, x2, y2, right);
 }
 
-[[gnu::visibility("default")]] double rotateConfig(double* m, double vx, double vy, double h, double* e,
-                                                   double* f) {
+VORN_EXPORT double rotateConfig(double* m, double vx, double vy, double h, double* e, double* f) {
   const double R = std::sqrt(vx * vx + vy * vy + h * h);
   *e = 0;
   *f = 0;
@@ -124,8 +125,8 @@ extern "C" {
   return R;
 }
 
-[[gnu::visibility("default")]] void centralProject(const double* K, double zc, double X, double Y, double Z,
-                                                   double vx, double vy, double tz, double* u, double* v) {
+VORN_EXPORT void centralProject(const double* K, double zc, double X, double Y, double Z, double vx,
+                                double vy, double tz, double* u, double* v) {
   const float k = static_cast<float>(zc - Z);
   const float x = static_cast<float>(X), y = static_cast<float>(Y);
   const float a00 = k * static_cast<float>(K[0]) + x * static_cast<float>(K[6]);
@@ -146,17 +147,16 @@ extern "C" {
   *v = static_cast<double>(vd) / d;
 }
 
-[[gnu::visibility("default")]] void rCentralProject(const double* K, double zc, double u, double v, double Z,
-                                                    double vx, double vy, double tz, double* X, double* Y) {
+VORN_EXPORT void rCentralProject(const double* K, double zc, double u, double v, double Z, double vx,
+                                 double vy, double tz, double* X, double* Y) {
   const double denominator = (zc - tz) - u * K[6] - v * K[7];
   const double lambda = (zc - Z) / denominator;
   *X = (u * K[0] + v * K[1] + vx) * lambda;
   *Y = (u * K[3] + v * K[4] + vy) * lambda;
 }
 
-[[gnu::visibility("default")]] void imageCenter(RAMImage* dem, double zs, const double* K, double xc,
-                                                double yc, double zc, double tx, double ty, double tz,
-                                                double* cx, double* cy) {
+VORN_EXPORT void imageCenter(RAMImage* dem, double zs, const double* K, double xc, double yc, double zc,
+                             double tx, double ty, double tz, double* cx, double* cy) {
   double uMin = DBL_MAX, uMax = -DBL_MAX, vMin = DBL_MAX, vMax = -DBL_MAX;
   for (int y = 0; y < dem->imageHead.rows; y += 8) {
     for (int x = 0; x < dem->imageHead.columns; x += 8) {
@@ -174,8 +174,8 @@ extern "C" {
   *cy = vMin <= vMax ? (vMin + vMax) / 2 : 0;
 }
 
-[[gnu::visibility("default")]] void rotateCenter(const double* m, int cols, int rows, double tx, double ty,
-                                                 double tz, double R, double* cx, double* cy) {
+VORN_EXPORT void rotateCenter(const double* m, int cols, int rows, double tx, double ty, double tz, double R,
+                              double* cx, double* cy) {
   double uMin = DBL_MAX, uMax = -DBL_MAX, vMin = DBL_MAX, vMax = -DBL_MAX;
   for (const double x : {-tx, cols - tx}) {
     for (const double y : {-ty, rows - ty}) {
@@ -193,17 +193,15 @@ extern "C" {
   *cy = (vMin + vMax) / 2;
 }
 
-[[gnu::visibility("default")]] int writeRAMImageSegsY(RAMImage* img, int a, int b, double c, double dc,
-                                                      double e, double de, const float* first,
-                                                      const float* second, int n, const int* bands,
-                                                      int mode) {
+VORN_EXPORT int writeRAMImageSegsY(RAMImage* img, int a, int b, double c, double dc, double e, double de,
+                                   const float* first, const float* second, int n, const int* bands,
+                                   int mode) {
   return writeSegments<true>(img, a, b, c, dc, e, de, first, second, n, bands, mode);
 }
 
-[[gnu::visibility("default")]] int writeRAMImageSegsX(RAMImage* img, int a, int b, double c, double dc,
-                                                      double e, double de, const float* first,
-                                                      const float* second, int n, const int* bands,
-                                                      int mode) {
+VORN_EXPORT int writeRAMImageSegsX(RAMImage* img, int a, int b, double c, double dc, double e, double de,
+                                   const float* first, const float* second, int n, const int* bands,
+                                   int mode) {
   return writeSegments<false>(img, a, b, c, dc, e, de, first, second, n, bands, mode);
 }
 

@@ -1,4 +1,7 @@
+// The nine polar angle functions of rimage gtop and the choice among them for an image's place
+// around the centre.
 #include "transform/polar.h"
+#include "vorn/export.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,46 +27,45 @@ double as(double y, double r) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] float gtop1(float x, float y, float r) {
+VORN_EXPORT float gtop1(float x, float y, float r) {
   if (r == 0) return 0;
   return static_cast<float>(x >= 0 ? s(y, r) : kPi - s(y, r));
 }
-[[gnu::visibility("default")]] float gtop2(float x, float y, float r) {
+VORN_EXPORT float gtop2(float x, float y, float r) {
   return gtop1(x, y, r);
 }
-[[gnu::visibility("default")]] float gtop3(float x, float y, float r) {
+VORN_EXPORT float gtop3(float x, float y, float r) {
   if (r == 0) return static_cast<float>(kPi / 2);
   return static_cast<float>(x > 0 ? s(y, r) : kPi - s(y, r));
 }
-[[gnu::visibility("default")]] float gtop4(float, float y, float r) {
+VORN_EXPORT float gtop4(float, float y, float r) {
   if (r == 0) return 0;
   return static_cast<float>(s(y, r));
 }
-[[gnu::visibility("default")]] float gtop5(float x, float y, float r) {
+VORN_EXPORT float gtop5(float x, float y, float r) {
   if (r == 0) return 0;
   if (x < 0) return static_cast<float>(kPi - s(y, r));
   return static_cast<float>(y < 0 ? s(y, r) + kTwoPi : s(y, r));
 }
-[[gnu::visibility("default")]] float gtop6(float, float y, float r) {
+VORN_EXPORT float gtop6(float, float y, float r) {
   if (r == 0) return static_cast<float>(kPi);
   return static_cast<float>(kPi - s(y, r));
 }
-[[gnu::visibility("default")]] float gtop7(float x, float y, float r) {
+VORN_EXPORT float gtop7(float x, float y, float r) {
   if (r == 0) return 0;
   return static_cast<float>(x >= 0 ? s(y, r) : -kPi - s(y, r));
 }
-[[gnu::visibility("default")]] float gtop8(float x, float y, float r) {
+VORN_EXPORT float gtop8(float x, float y, float r) {
   if (r == 0) return 0;
   return static_cast<float>(x < 0 ? kPi - s(y, r) : s(y, r) + kTwoPi);
 }
-[[gnu::visibility("default")]] float gtop9(float x, float y, float r) {
+VORN_EXPORT float gtop9(float x, float y, float r) {
   if (r == 0) return static_cast<float>(kPi);
   return static_cast<float>(x > 0 ? kTwoPi - s(y, r) : kPi - s(y, r));
 }
 
-[[gnu::visibility("default")]] PolarAngle gtopParams(double x0, double y0, double x1, double y1, double xc,
-                                                     double yc, double* rMin, double* rMax, double* tMin,
-                                                     double* tMax) {
+VORN_EXPORT PolarAngle gtopParams(double x0, double y0, double x1, double y1, double xc, double yc,
+                                  double* rMin, double* rMax, double* tMin, double* tMax) {
   const double dx0 = x0 - xc, dx1 = x1 - xc, dy0 = y0 - yc, dy1 = y1 - yc;
   const int column = xc <= x0 ? 0 : xc < x1 ? 1 : 2;
   const int row = (column == 1 ? yc <= 0 : yc <= y0) ? 0 : yc < y1 ? 1 : 2;

@@ -68,7 +68,7 @@ ImageHold openByNameOrTag(const char* in) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int rfmRimgAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int rfmRimgAp(const char* prog, int argc, const char** argv) {
   return runApplication(
       prog, argc, argv, kUsage, {"-in", "-imgid", "-u", "-x0", "-y0", "-dx", "-dy", "-left", "-top"},
       [](Options& options) {

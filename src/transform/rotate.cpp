@@ -9,6 +9,7 @@
 #include "apps/samples.h"
 #include "core/console.h"
 #include "transform/rotate_kernels.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -26,8 +27,8 @@ constexpr const char* kUsage =
     "             YFLIP:   y flipping;\n"
     "             XYFLIP:  x and y flipping.\n";
 
-constexpr long long kStripBytes = 4194304;
-constexpr long long kGroupBytes = 524288;  // output rows turned together, every band
+constexpr long long kStripBytes = 4 << 20;
+constexpr long long kGroupBytes = 512 << 10;  // output rows turned together, every band
 
 enum Direction { kLeft, kRight, kXFlip, kYFlip, kXYFlip };
 
@@ -137,7 +138,7 @@ void flip(RotateRun& run, const SampleMover& mover) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int gRotateAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int gRotateAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage, {"-dir", "-in", "-out"}, [](Options& options) {
     RotateRun run = parseRotate(options);
     run.source = run.input.get();

@@ -1,3 +1,5 @@
+// The transposition kernels of rimage rotate: the columns of a strip of input rows become output
+// rows, in bands of rows short enough that their cache lines stay near.
 #include "transform/rotate_kernels.h"
 
 #include <bit>

@@ -7,6 +7,7 @@
 #include "apps/hold.h"
 #include "core/bands.h"
 #include "transform/entries.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -148,7 +149,7 @@ void writeTargetPixels(const SectionRun& run, RAMImage* image, std::vector<int>&
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int sectRimgAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int sectRimgAp(const char* prog, int argc, const char** argv) {
   return runApplication(
       prog, argc, argv, kUsage, {"-in", "-out", "-b", "-op", "-sect", "-row", "-col", "-pix", "-rs"},
       [](Options& options) {

@@ -11,6 +11,7 @@
 #include "transform/eigen_file.h"
 #include "transform/entries.h"
 #include "transform/trans_kernels.h"
+#include "vorn/export.h"
 
 namespace vorn {
 
@@ -233,7 +234,7 @@ void runOperation(TransRun& run) {
 
 using namespace vorn;
 
-extern "C" [[gnu::visibility("default")]] int copyRimgAp(const char* prog, int argc, const char** argv) {
+extern "C" VORN_EXPORT int copyRimgAp(const char* prog, int argc, const char** argv) {
   return runApplication(prog, argc, argv, kUsage,
                         {"-in",  "-out", "-ic",  "-ir",    "-oc",    "-or",     "-r",  "-c",  "-b",  "-o",
                          "-cmp", "-u",   "-ind", "-imgid", "-pixel", "-nbands", "-ev", "-pc", "-dx", "-dy"},

@@ -1,3 +1,5 @@
+// The per-row arithmetic of rimage trans: block sums, eigen scores and bands rebuilt from scores,
+// in single precision and in the order the operations define.
 #include "transform/trans_kernels.h"
 
 #include <algorithm>

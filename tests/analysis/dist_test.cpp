@@ -92,18 +92,20 @@ namespace {
 
 TEST(DistRows, TheEnvelopeEqualsTheWrittenScan) {
   std::mt19937 random(9);
-  std::vector<double> bounds;
-  std::vector<int32_t> sites;
-  for (int trial = 0; trial < 200; ++trial) {
-    const int w = 1 + static_cast<int>(random() % 300);
+  EnvelopeWork work;
+  // Sparse and dense targets, short rows and one longer than the exact scan takes.
+  for (int trial = 0; trial < 401; ++trial) {
+    const int w = trial == 400 ? 70000 : 1 + static_cast<int>(random() % 300);
+    const unsigned every = trial % 3 == 0 ? 4 : trial % 3 == 1 ? 1 : 50;
     std::vector<int32_t> v(w);
     std::vector<uint8_t> plain(w), fast(w);
     for (int i = 0; i < w; ++i) {
-      v[i] = random() % 4 == 0 ? static_cast<int32_t>(random() % 40) : kFarDistance;
+      v[i] =
+          random() % every == 0 ? static_cast<int32_t>(random() % (trial % 2 == 0 ? 40 : 256)) : kFarDistance;
       plain[i] = fast[i] = static_cast<uint8_t>(trial % 2 == 0 ? 255 : random() % 256);
     }
     rowDistances(v, plain, 0);
-    rowDistancesFast(v, fast, bounds, sites);
+    rowDistancesFast(v, fast, work);
     ASSERT_EQ(plain, fast) << trial;
   }
 }

@@ -86,6 +86,9 @@ static void straightDown(void) {
     }
   }
   check(wrong == 0, "the shifted input, 0 outside");
+  run->inBands[0] = 1;
+  check(rOrient0(run) == 0, "a band the input does not have is refused");
+  run->inBands[0] = 0;
   run->pairCount = 0;
   check(rOrient0(run) == 0, "a record without pairs is refused");
   free(run);

@@ -9,6 +9,7 @@
 #include "formats/tiff_image.h"
 #include "store/store.h"
 #include "support/app_fixture.h"
+#include "vorn/formats.h"
 
 namespace vorn {
 namespace {
@@ -86,6 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"gray.jpg", "gray", IMG_JPEG}, ReadCase{"crlf.pgm", "crlf", IMG_PPM},
         ReadCase{"tabs.ppm", "tabs", IMG_PPM}, ReadCase{"sbyte.tif", "sbyte", IMG_TIFF}));
 
+// The exported whole-file loader takes the layout from the file itself: band-lines in the order
+// line × bands + band, the same pixels the store reads.
+TEST(StoreFormats, JpegLoaderFillsTheCacheLayout) {
+  Opened o(test::fixturePath("rgb.jpg"));
+  ASSERT_NE(o.image, nullptr);
+  const ImageHead& h = o.image->imageHead;
+  const auto want = expected("rgb");
+  UniqueFd fd = test::openFixture("rgb.jpg");
+  std::vector<unsigned char> data(static_cast<size_t>(h.rows * h.bands * h.columns));
+  ASSERT_EQ(loadJPEG(fd.get(), data.data(), h.columns), 1);
+  for (int r = 0; r < h.rows; ++r)
+    for (int b = 0; b < h.bands; ++b)
+      for (int c = 0; c < h.columns; ++c)
+        ASSERT_EQ(data[static_cast<size_t>((r * h.bands + b) * h.columns + c)],
+                  want[static_cast<size_t>((r * h.columns + c) * h.bands + b)]);
+  UniqueFd other = test::openFixture("grey.pgm");
+  EXPECT_EQ(loadJPEG(other.get(), data.data(), h.columns), 0);
+}
+
 // A file of a known format in a variant that is not read says which variant, and stops the chain
 // (no later probe reports a damaged file of its own kind).
 TEST(StoreFormats, RefusedFilesFailTheOpenSayingWhy) {
@@ -112,6 +132,7 @@ TEST(StoreFormats, RefusedFilesFailTheOpenSayingWhy) {
     EXPECT_EQ(o.image, nullptr) << c.file;
     EXPECT_EQ(o.err, c.err) << c.file;
     EXPECT_EQ(console.text().substr(0, std::strlen(c.says)), c.says) << c.file;
+    EXPECT_EQ(console.text().find("invalid BitCount"), std::string::npos) << c.file;
   }
   auto topDown = test::fileBytes(test::fixturePath("rgb24.bmp"));
   putField<int32_t>(topDown.data() + 22, -5, Endian::little);

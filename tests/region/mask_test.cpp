@@ -161,8 +161,14 @@ TEST(Mask, CopyLine) {
 
 TEST(Mask, BorrowedBitsSurviveClose) {
   unsigned char pixels[2 * 3] = {0xff, 0x0f, 0, 0, 0xaa, 0x55};
+  RAMImage image{};
+  image.cache = pixels;
+  image.lineBytes = 2;
+  image.imageHead.columns = 12;
+  image.imageHead.rows = 3;
+  image.imageHead.swap = 1;
   BitMask m;
-  maskRimgInit(&m, pixels, 12, 3, 2, 1);
+  maskRimgInit(&m, &image);
   EXPECT_EQ(m.borrowed, 1);
   EXPECT_EQ(m.bitOrder, 1);
   EXPECT_EQ(m.width, 12);

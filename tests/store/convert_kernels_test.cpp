@@ -1,6 +1,7 @@
 // The conversion kernels against their plain per-sample twins.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -94,6 +95,22 @@ void expectSplitAndJoinAsPlain() {
 TEST(ConvertKernels, ThreeBandsSplitAndJoinAsThePlainLoop) {
   expectSplitAndJoinAsPlain<uint8_t, splitThreeBytes, joinThreeBytes>();
   expectSplitAndJoinAsPlain<uint16_t, splitThreeShorts, joinThreeShorts>();
+}
+
+TEST(ConvertKernels, ByteTableAsThePlainLookup) {
+  std::array<uint8_t, 256> table;
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i * 37 + 11);
+  // Every length around the vector sizes, at every offset into an aligned buffer, and every value.
+  std::vector<uint8_t> source(256 + 80);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(255 - i * 13);
+  for (size_t offset = 0; offset < 33; offset += 3) {
+    for (size_t count = 0; count + offset <= source.size(); ++count) {
+      std::vector<uint8_t> got = source, expected = source;
+      mapBytes(got.data() + offset, count, table.data());
+      mapBytesPlain(expected.data() + offset, count, table.data());
+      ASSERT_EQ(got, expected) << offset << " " << count;
+    }
+  }
 }
 
 }  // namespace

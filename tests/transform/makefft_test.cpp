@@ -14,8 +14,7 @@
 #include "support/app_fixture.h"
 #include "support/files.h"
 #include "transform/fftfile.h"
-
-extern "C" int gmakefft(int argc, const char** argv);
+#include "vorn/transform.h"
 
 namespace vorn {
 namespace {

@@ -2,12 +2,3 @@
 #pragma once
 
 #include "display/master.h"
-
-extern "C" {
-
-[[gnu::visibility("default")]] int gimgSeekVolume(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgAnimate(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] void gimgNextImage(ClientData master);
-[[gnu::visibility("default")]] void gimgRemoveFromAnimationQueue(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgSetIndicesConfig(GimgMaster* master);
-}

@@ -132,7 +132,7 @@ int gimgConfigureMaster(GimgMaster* m, int argc, const char** argv, int flags) {
   const Tk_Uid oldForeground = m->foregroundUid, oldBackground = m->backgroundUid, oldStipple = m->stippleUid;
   const std::string oldFile = m->file != nullptr ? m->file : "";
   const bool hadFile = m->file != nullptr;
-  if (Tk_ConfigureWidget(m->interp, m->mainWindow, gimgConfigSpecs(), argc, argv, reinterpret_cast<char*>(m),
+  if (Tk_ConfigureWidget(m->interp, m->mainWindow, gimgConfigSpecs, argc, argv, reinterpret_cast<char*>(m),
                          flags) != TCL_OK) {
     return TCL_ERROR;
   }

@@ -4,16 +4,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] int gimgConfigureMaster(GimgMaster* master, int argc, const char** argv,
-                                                       int flags);
-[[gnu::visibility("default")]] int gimgConfigByRimg(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgConfig(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgGetRegion(GimgMaster* master);
-[[gnu::visibility("default")]] void gimgNormalizeCntrst(GimgMaster* master);
-}
-
 namespace vorn {
 
 // Fills what the view derives from its options, the shown image's description and the visual:

@@ -5,22 +5,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] int GimgCreateLookup(GimgMaster* master, int func, float std);
-[[gnu::visibility("default")]] int createLookup24(GimgMaster* master, int func, float std);
-[[gnu::visibility("default")]] int createLookup8(GimgMaster* master, int func, float std);
-[[gnu::visibility("default")]] int createLookup24_bak(GimgMaster* master, int func, float std);
-[[gnu::visibility("default")]] int createLookup24_bak1(GimgMaster* master, int func, float std);
-[[gnu::visibility("default")]] void GimgCreateTrans(GimgMaster* master, int func, float std);
-[[gnu::visibility("default")]] int createFunction(GimgMaster* master, int func, float std, int band,
-                                                  float gamma, unsigned char* table, int n, int outLow,
-                                                  int outHigh, double* low, double* high,
-                                                  const unsigned char* indexMap);
-[[gnu::visibility("default")]] int GimgParsePalette(const char* text, int* greys, int* red, int* green,
-                                                    int* blue);
-}
-
 namespace vorn {
 
 // Function codes of -func and range codes of -range.

@@ -1,5 +1,6 @@
 // The option table of a gimg image: each option, its default and the master field it fills.
 #include "display/configure/options.h"
+#include "vorn/export.h"
 
 #include <cstddef>
 
@@ -10,7 +11,7 @@
 
 extern "C" {
 
-[[gnu::visibility("default")]] Tk_ConfigSpec gimgConfigSpecs[] = {
+VORN_EXPORT Tk_ConfigSpec gimgConfigSpecs[] = {
     {TK_CONFIG_UID, "-background", nullptr, nullptr, "#000000", GIMG_OFFSET(backgroundUid), 0, nullptr},
     {TK_CONFIG_UID, "-foreground", nullptr, nullptr, "#ffffff", GIMG_OFFSET(foregroundUid), 0, nullptr},
     {TK_CONFIG_STRING, "-file", nullptr, nullptr, nullptr, GIMG_OFFSET(file), TK_CONFIG_NULL_OK, nullptr},
@@ -83,11 +84,3 @@ extern "C" {
 }  // extern "C"
 
 #undef GIMG_OFFSET
-
-namespace vorn {
-
-Tk_ConfigSpec* gimgConfigSpecs() {
-  return ::gimgConfigSpecs;
-}
-
-}  // namespace vorn

@@ -1,11 +1,6 @@
-// The option table of every gimg image, applied with Tk's option machinery straight into the master.
+// The option table of every gimg image, gimgConfigSpecs of the C interface, applied with Tk's
+// option machinery straight into the master; the custom option types come from the package's
+// option-type module.
 #pragma once
 
-#include <tk.h>
-
-namespace vorn {
-
-// The table; the custom option types come from the package's option-type module.
-Tk_ConfigSpec* gimgConfigSpecs();
-
-}  // namespace vorn
+#include "vorn/display.h"

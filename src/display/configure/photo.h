@@ -4,12 +4,5 @@
 
 #include <tcl.h>
 
+#include "vorn/display.h"
 #include "vorn/image.h"
-
-extern "C" {
-
-[[gnu::visibility("default")]] RAMImage* rimgOpenTkPhoto(Tcl_Interp* interp, const char* photoName,
-                                                         const ImageHead* templateHead);
-[[gnu::visibility("default")]] RAMImage* rimgOpenByTkPhoto(Tcl_Interp* interp, const char* option,
-                                                           const char* value, const ImageHead* templateHead);
-}

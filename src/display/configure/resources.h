@@ -5,12 +5,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] int gimgGetGC(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgInitDrawGC(GimgMaster* master);
-}
-
 namespace vorn {
 
 // The strip image through which rendered rows reach the view pixmap, in the master's visual and

@@ -5,18 +5,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] Drawable makePixmap(GimgMaster* source, GimgInstance* instance,
-                                                   RAMImage* image, int toPixmap, DisplayPort* columnPort,
-                                                   DisplayPort* rowPort);
-[[gnu::visibility("default")]] int gimgUpdateDisplay(GimgMaster* master);
-[[gnu::visibility("default")]] int gimgUpdateClient(GimgMaster* master);
-[[gnu::visibility("default")]] void gimgDisplay0(ClientData instance, Display* display, Drawable drawable,
-                                                 int imageX, int imageY, int width, int height, int drawableX,
-                                                 int drawableY);
-}
-
 namespace vorn {
 
 // The display procedure's work: renders first when the view is stale, then copies the area.

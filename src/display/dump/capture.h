@@ -5,31 +5,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] int initXImage_Bi(ImageHead* head, XImage* image);
-[[gnu::visibility("default")]] int initXImage_RGB(ImageHead* head, Display* display, Colormap colormap,
-                                                  int n);
-[[gnu::visibility("default")]] RAMImage* rimgDrawable(const char* tag, Display* display, Drawable drawable,
-                                                      Colormap colormap, int x, int y, int width, int height);
-[[gnu::visibility("default")]] Pixmap pixmapDrawable(Display* display, Drawable drawable, Colormap colormap,
-                                                     int x, int y, int width, int height);
-[[gnu::visibility("default")]] void putDrawableClipboard(Display* display, Drawable drawable, int x, int y,
-                                                         int width, int height);
-[[gnu::visibility("default")]] int getClipboardBitmapInfo(Display** display, int* width, int* height);
-[[gnu::visibility("default")]] Pixmap copyClipboard(Display** display, int* width, int* height);
-[[gnu::visibility("default")]] Colormap colorMapClipboard(void);
-[[gnu::visibility("default")]] int winGeometry(Tcl_Interp* interp, const char* path, int* x, int* y,
-                                               int* width, int* height, int flags);
-[[gnu::visibility("default")]] void winFrame(Tcl_Interp* interp, const char* path, int* x, int* y, int* width,
-                                             int* height);
-[[gnu::visibility("default")]] ClientData getTclCmdClient(Tcl_Interp* interp, const char* name);
-[[gnu::visibility("default")]] Tk_PhotoHandle getTkPhotoHandle(Tcl_Interp* interp, const char* name);
-[[gnu::visibility("default")]] RAMImage* rimgCreateTkPhoto(Tcl_Interp* interp, char* name, ImageHead* head);
-[[gnu::visibility("default")]] int rimgPutTkPhoto(Tcl_Interp* interp, RAMImage* image, const char* photoName);
-[[gnu::visibility("default")]] Pixmap gimgDraw(GimgMaster* master, int x, int y, int width, int height);
-}
-
 namespace vorn {
 
 // Catches the X errors of one scope (a refused pixmap, a bad drawable) instead of ending the
@@ -59,9 +34,3 @@ inline bool validSide(long long side) {
 void finishCapture(Tcl_Interp* interp, RAMImage* image, bool existed, int flags);
 
 }  // namespace vorn
-
-extern "C" {
-[[gnu::visibility("default")]] int gimgCapturePixmap(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgCopyimg(GimgMaster* target, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgCopysub(GimgMaster* target, int argc, const char** argv);
-}

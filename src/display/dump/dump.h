@@ -3,13 +3,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] int gimgDump(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] void dumpIndices(GimgMaster* master, RAMImage* output);
-[[gnu::visibility("default")]] void dumpRGB(GimgMaster* master, RAMImage* output);
-}
-
 namespace vorn {
 
 // How one output is made: palette indices (bits 1, 4, 8), three bands, or (JPEG, 8 bits) the

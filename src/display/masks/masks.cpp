@@ -139,8 +139,7 @@ void gimgMaskRimg(GimgMaster* m) {
   std::memset(image->cache, 255,
               static_cast<size_t>(image->lineBytes) * static_cast<size_t>(image->imageHead.rows));
   // Borrowed anew at every use: a script may have reallocated the image's cache.
-  maskRimgInit(&m->resultMask, image->cache, image->imageHead.columns, image->imageHead.rows,
-               image->lineBytes, image->imageHead.swap);
+  maskRimgInit(&m->resultMask, image);
 }
 
 int makeMaskBitmap(GimgMaster* m) {

@@ -6,18 +6,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] int gimgPrintHist(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgPrintPixel(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgPrintLine(GimgMaster* master, int direction, int argc,
-                                                 const char** argv);
-[[gnu::visibility("default")]] int gimgPrintProfile(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgPrintSection(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgStats(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgGraph(GimgMaster* master, int argc, const char** argv);
-}
-
 namespace vorn {
 
 // Appends printf-style text of any length.

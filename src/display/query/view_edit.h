@@ -6,21 +6,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-[[gnu::visibility("default")]] int gimgEnhance(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgGetLookup(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgSetLookup(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgSetRange(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] void printPalette(const unsigned char (*palette)[3], int index, char* buffer,
-                                                 int format);
-[[gnu::visibility("default")]] int gimgGetIndices(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgSetIndices(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgSetPixel(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgResident(GimgMaster* master, int argc, const char** argv);
-[[gnu::visibility("default")]] int gimgRotate(GimgMaster* master, int argc, const char** argv);
-}
-
 namespace vorn {
 
 // Index ranges "a" or "a-b" separated by commas (and blanks when blanks is set), each within

@@ -18,29 +18,6 @@
 
 extern "C" {
 
-// The record CreatePixmapFrom1Bits fills: its caller owns it.
-typedef struct GimgBitmapTarget {
-  int first;  // cleared by the call
-  Tk_Window window;
-  XColor* foreground;
-  XColor* background;  // none for a transparent background
-  Pixmap pixmap;
-  GC gc;
-} GimgBitmapTarget;
-
-[[gnu::visibility("default")]] Pixmap make1BitPixmap(GimgMaster* master, ViewPort* viewPort, RAMImage* image,
-                                                     DisplayPort* columnPort, DisplayPort* rowPort,
-                                                     const unsigned char* bitTable);
-[[gnu::visibility("default")]] Drawable create8BitPixmapDithered(
-    Display* display, GC gc, Drawable drawable, int viewWidth, int ignored, int* columnMap, int columns,
-    int* rowMap, int rows, XImage* scratch, RAMImage* image, int rotate, const int* channelBands,
-    int channelCount, int layerBand, int colourCount, const unsigned long* pixelTable, const double* lows,
-    const double* highs, const unsigned char (*lookupTables)[256], int ditherMode,
-    const signed char (*errorTables)[256], const unsigned char (*indexTables)[256]);
-[[gnu::visibility("default")]] Pixmap CreatePixmapFrom1Bits(GimgMaster* master, GimgBitmapTarget* target);
-[[gnu::visibility("default")]] void CreateTestData(void);
-[[gnu::visibility("default")]] void apMsg(const char* text);
-
 Pixmap make1BitPixmap(GimgMaster* m, ViewPort* port, RAMImage* image, DisplayPort* cp, DisplayPort* rp,
                       const unsigned char* bitTable) {
   Pixmap pixmap = vpPixmap(port);

@@ -5,68 +5,8 @@
 
 #include <X11/Xlib.h>
 
+#include "vorn/display.h"
 #include "vorn/image.h"
-
-extern "C" {
-
-[[gnu::visibility("default")]] unsigned char* getDataForDisp(RAMImage* image, int row, int band,
-                                                             const int* map, int first, int end, int count,
-                                                             float low, float high,
-                                                             const unsigned char* lookup, unsigned char* out);
-[[gnu::visibility("default")]] unsigned char* getDataForDisplay(RAMImage* image, int row, int band,
-                                                                const int* map, int first, int end, int count,
-                                                                float low, float high, unsigned char* out);
-[[gnu::visibility("default")]] unsigned char* filter4(int len, unsigned char* line, unsigned char* previous,
-                                                      float strength, int background, int first,
-                                                      int direction);
-[[gnu::visibility("default")]] unsigned char* dithering3(int len, unsigned char* out, const unsigned char* in,
-                                                         const unsigned char* lookup,
-                                                         const unsigned char* indexTable,
-                                                         const signed char* errorTable,
-                                                         signed char* errorLine, int mode, int oddRow);
-[[gnu::visibility("default")]] unsigned char* dithering(int len, unsigned char* line,
-                                                        const unsigned char* lookup,
-                                                        const signed char* errorTable, signed char* errorLine,
-                                                        int mode);
-[[gnu::visibility("default")]] void rotateByteLeft(const unsigned char* src, int count, int n,
-                                                   unsigned char* dst, int step);
-[[gnu::visibility("default")]] void rotateByteRight(const unsigned char* src, int count, int n,
-                                                    unsigned char* dst, int step);
-[[gnu::visibility("default")]] void rotateShortLeft(const unsigned char* src, int count, int n,
-                                                    unsigned char* dst, int step);
-[[gnu::visibility("default")]] void rotateShortRight(const unsigned char* src, int count, int n,
-                                                     unsigned char* dst, int step);
-[[gnu::visibility("default")]] void rotateRGBLeft(const unsigned char* src, int count, int n,
-                                                  unsigned char* dst, int step);
-[[gnu::visibility("default")]] void rotateRGBRight(const unsigned char* src, int count, int n,
-                                                   unsigned char* dst, int step);
-// Turn a strip of width lines of height pixels into the image's data and put the image; the
-// pixels and colour count are accepted for the callers' sake and not used.
-[[gnu::visibility("default")]] int Put8BitimageLeft(unsigned long* pixels, int colours, Display* display,
-                                                    Drawable drawable, GC gc, XImage* image, int srcX,
-                                                    int srcY, int dstX, int dstY, unsigned width,
-                                                    unsigned height, const unsigned char* strip);
-[[gnu::visibility("default")]] int Put8BitimageRight(unsigned long* pixels, int colours, Display* display,
-                                                     Drawable drawable, GC gc, XImage* image, int srcX,
-                                                     int srcY, int dstX, int dstY, unsigned width,
-                                                     unsigned height, const unsigned char* strip);
-[[gnu::visibility("default")]] int Put16BitimageLeft(unsigned long* pixels, int colours, Display* display,
-                                                     Drawable drawable, GC gc, XImage* image, int srcX,
-                                                     int srcY, int dstX, int dstY, unsigned width,
-                                                     unsigned height, const unsigned char* strip);
-[[gnu::visibility("default")]] int Put16BitimageRight(unsigned long* pixels, int colours, Display* display,
-                                                      Drawable drawable, GC gc, XImage* image, int srcX,
-                                                      int srcY, int dstX, int dstY, unsigned width,
-                                                      unsigned height, const unsigned char* strip);
-[[gnu::visibility("default")]] int Put24BitimageLeft(unsigned long* pixels, int colours, Display* display,
-                                                     Drawable drawable, GC gc, XImage* image, int srcX,
-                                                     int srcY, int dstX, int dstY, unsigned width,
-                                                     unsigned height, const unsigned char* strip);
-[[gnu::visibility("default")]] int Put24BitimageRight(unsigned long* pixels, int colours, Display* display,
-                                                      Drawable drawable, GC gc, XImage* image, int srcX,
-                                                      int srcY, int dstX, int dstY, unsigned width,
-                                                      unsigned height, const unsigned char* strip);
-}
 
 namespace vorn {
 

@@ -4,24 +4,6 @@
 
 #include "display/master.h"
 
-extern "C" {
-
-// Tells Tk that the whole view changed (the tile, when the view is tiled).
-[[gnu::visibility("default")]] void gimgRedrawDisplay(GimgMaster* master);
-[[gnu::visibility("default")]] Drawable make24BitPixmap(GimgMaster* source, GimgInstance* instance,
-                                                        RAMImage* image, int toPixmap,
-                                                        DisplayPort* columnPort, DisplayPort* rowPort);
-[[gnu::visibility("default")]] Drawable make16BitPixmap(GimgMaster* source, GimgInstance* instance,
-                                                        RAMImage* image, int toPixmap,
-                                                        DisplayPort* columnPort, DisplayPort* rowPort);
-[[gnu::visibility("default")]] Drawable make8BitPixmap(GimgMaster* source, GimgInstance* instance,
-                                                       RAMImage* image, int toPixmap, DisplayPort* columnPort,
-                                                       DisplayPort* rowPort);
-[[gnu::visibility("default")]] Drawable dither8BitPixmap(GimgMaster* source, GimgInstance* instance,
-                                                         RAMImage* image, int toPixmap,
-                                                         DisplayPort* columnPort, DisplayPort* rowPort);
-}
-
 namespace vorn {
 
 // Which stage order a rendering follows (they differ in where the filter runs and how the

@@ -1,5 +1,6 @@
 // The command of a gimg image: its table of subcommands and the dispatch that holds the master.
 #include "display/type/command.h"
+#include "vorn/export.h"
 
 #include <span>
 #include <string>
@@ -35,16 +36,15 @@ int cgetCmd(GimgMaster* m, int argc, const char** argv) {
     setResult(m->interp, std::string("Usage: ") + argv[0] + " cget option");
     return TCL_ERROR;
   }
-  return Tk_ConfigureValue(m->interp, m->mainWindow, gimgConfigSpecs(), reinterpret_cast<char*>(m), argv[2],
-                           0);
+  return Tk_ConfigureValue(m->interp, m->mainWindow, gimgConfigSpecs, reinterpret_cast<char*>(m), argv[2], 0);
 }
 
 int configureCmd(GimgMaster* m, int argc, const char** argv) {
   if (argc == 2)
-    return Tk_ConfigureInfo(m->interp, m->mainWindow, gimgConfigSpecs(), reinterpret_cast<char*>(m), nullptr,
+    return Tk_ConfigureInfo(m->interp, m->mainWindow, gimgConfigSpecs, reinterpret_cast<char*>(m), nullptr,
                             0);
   if (argc == 3)
-    return Tk_ConfigureInfo(m->interp, m->mainWindow, gimgConfigSpecs(), reinterpret_cast<char*>(m), argv[2],
+    return Tk_ConfigureInfo(m->interp, m->mainWindow, gimgConfigSpecs, reinterpret_cast<char*>(m), argv[2],
                             0);
   const int code = gimgConfigureMaster(m, argc - 2, argv + 2, TK_CONFIG_ARGV_ONLY);
   if (code == TCL_OK) Tcl_ResetResult(m->interp);
@@ -145,7 +145,6 @@ int gimgCmd(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
 }  // namespace vorn
 
 // The command procedure under its C name, for extensions that call an image's command directly.
-extern "C" [[gnu::visibility("default")]] int gimgCmd(ClientData master, Tcl_Interp* interp, int argc,
-                                                      const char** argv) {
+extern "C" VORN_EXPORT int gimgCmd(ClientData master, Tcl_Interp* interp, int argc, const char** argv) {
   return vorn::guardedProc<vorn::gimgCmd>(master, interp, argc, argv);
 }

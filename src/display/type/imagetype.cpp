@@ -20,6 +20,7 @@
 #include "display/render/strips.h"
 #include "display/type/command.h"
 #include "display/type/gimg.h"
+#include "vorn/export.h"
 
 namespace vorn {
 namespace {
@@ -102,7 +103,7 @@ void destroyMaster(GimgMaster* m) {
   if (maskImage != nullptr) closeRAMImage(maskImage, &m->maskImageClient);
   if (maskSource != nullptr) closeRAMImage(maskSource, &m->maskSourceClient);
   releaseViewResources(m);
-  Tk_FreeOptions(gimgConfigSpecs(), reinterpret_cast<char*>(m), m->display, 0);
+  Tk_FreeOptions(gimgConfigSpecs, reinterpret_cast<char*>(m), m->display, 0);
   ckfree(m->imageName);
   m->imageName = nullptr;
   Tcl_EventuallyFree(m, freeMasterRecord);
@@ -115,7 +116,7 @@ int gimgCreate(Tcl_Interp* interp, char* name, int objc, char** words, Tk_ImageT
   auto* m = reinterpret_cast<GimgMaster*>(ckalloc(sizeof(GimgMaster)));
   std::memset(static_cast<void*>(m), 0, sizeof(GimgMaster));
   initMaster(m, interp, name, tkMaster);
-  m->imageCmd = Tcl_CreateCommand(interp, name, guardedProc<gimgCmd>, m, gimgCmdDeletedProc);
+  m->imageCmd = Tcl_CreateCommand(interp, name, guardedProc<vorn::gimgCmd>, m, gimgCmdDeletedProc);
   bool ok = true;
   if (m->scratch == nullptr) {
     Tcl_AddErrorInfo(interp, "\nFail to allocate ximg.");
@@ -179,7 +180,7 @@ using namespace vorn;
 extern "C" {
 
 // The argv-style image type record.
-[[gnu::visibility("default")]] Tk_ImageType tkGimgImageType = {
+VORN_EXPORT Tk_ImageType tkGimgImageType = {
     const_cast<char*>("gimg"),
     reinterpret_cast<Tk_ImageCreateProc*>(gimgCreate),
     gimgGet,
@@ -210,7 +211,7 @@ GimgMaster* gimgGetByName0(Tcl_Interp* interp, const char* name) {
   if (Tcl_EvalObjEx(interp, script, TCL_EVAL_GLOBAL) == TCL_OK &&
       std::strcmp(Tcl_GetStringResult(interp), "gimg") == 0) {
     Tcl_CmdInfo info;
-    if (Tcl_GetCommandInfo(interp, name, &info) && info.proc == guardedProc<gimgCmd>) {
+    if (Tcl_GetCommandInfo(interp, name, &info) && info.proc == guardedProc<vorn::gimgCmd>) {
       found = static_cast<GimgMaster*>(info.clientData);
     }
   }

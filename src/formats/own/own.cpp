@@ -1,5 +1,6 @@
 // The own "IMAGEDEF" files: probe, header writer and the records of BSQ, BIL and BIP.
 #include "formats/own/own.h"
+#include "vorn/export.h"
 
 #include <algorithm>
 #include <array>
@@ -140,7 +141,7 @@ void registerOwnFormat() {
 }  // namespace vorn
 
 // Reverses, in place, the numeric fields of an own header written on a host of the other order.
-extern "C" [[gnu::visibility("default")]] void reverseHead(unsigned char* header) {
+extern "C" VORN_EXPORT void reverseHead(unsigned char* header) {
   using namespace vorn;
   auto reverse = [header](size_t at, size_t width) { std::reverse(header + at, header + at + width); };
   for (size_t at = kSwap; at <= kLeft; at += 4) reverse(at, 4);

@@ -1,17 +1,18 @@
 // The own files' probe and header writer under their C names, for other extensions.
 #include "core/boundary.h"
 #include "formats/own/own.h"
+#include "vorn/export.h"
 
 extern "C" {
 
-[[gnu::visibility("default")]] int imgBASIC(int fd, ImageHead* head) {
+VORN_EXPORT int imgBASIC(int fd, ImageHead* head) {
   return vorn::cBoundary(0, [&] {
     vorn::FormatData data;
     return head != nullptr ? vorn::probeOwnFile(fd, nullptr, head, &data) : 0;
   });
 }
 
-[[gnu::visibility("default")]] int initBASIC(int fd, ImageHead* head) {
+VORN_EXPORT int initBASIC(int fd, ImageHead* head) {
   return vorn::cBoundary(-1, [&] { return head != nullptr ? vorn::writeOwnHeader(fd, 0, head) : -1; });
 }
 

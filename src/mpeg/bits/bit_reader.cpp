@@ -1,3 +1,5 @@
+// Refilling the bit window of a video stream from its byte source, with the end of the stream
+// turned into zero bytes and sequence end codes so that no reader can run past it.
 #include "mpeg/bits/bit_reader.h"
 
 namespace vorn::mpeg {

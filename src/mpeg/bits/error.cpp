@@ -1,3 +1,5 @@
+// The one way a decoder error leaves the decoder: its text printed on the console's standard
+// error, then a DecodeError thrown back to the entry that started the run.
 #include "mpeg/bits/error.h"
 
 #include <tcl.h>

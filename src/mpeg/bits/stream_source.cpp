@@ -1,3 +1,5 @@
+// The byte sources of video: an elementary stream read from its file, and the packet layer of
+// system and PES streams stripped away; recognising which one a file holds.
 #include "mpeg/bits/stream_source.h"
 
 #include <algorithm>

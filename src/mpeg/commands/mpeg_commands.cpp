@@ -9,6 +9,7 @@
 #include "core/command.h"
 #include "mpeg/bits/error.h"
 #include "mpeg/runs/runs.h"
+#include "vorn/export.h"
 
 namespace vorn::mpeg {
 
@@ -238,7 +239,7 @@ void mpeg2ExitProc(ClientData data) {
 
 }  // namespace vorn::mpeg
 
-extern "C" [[gnu::visibility("default")]] int Mpeg_Init(Tcl_Interp* interp) {
+extern "C" VORN_EXPORT int Mpeg_Init(Tcl_Interp* interp) {
   using namespace vorn::mpeg;
   return vorn::guard(interp, [&] {
     auto* runner = new MpegObj;

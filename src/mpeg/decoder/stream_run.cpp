@@ -1,3 +1,5 @@
+// Opening or rewinding the streams of a decoding core and stepping it one picture on, apart from
+// the options and the output that a decoder object adds.
 #include "mpeg/decoder/stream_run.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The decoding core of one decoder: reading headers of both layers, making and releasing the frame
+// stores, and deciding which picture comes out next.
 #include "mpeg/decoder/video_decoder.h"
 
 #include <cstdint>

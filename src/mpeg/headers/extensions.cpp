@@ -1,3 +1,5 @@
+// Reading the extensions and user data after each header into the header records, with the
+// marker and matrix readers that every header reader shares.
 #include "mpeg/headers/extensions.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// Reading the sequence, group, picture and slice headers of one stream, and numbering frames
+// across groups of pictures.
 #include "mpeg/headers/headers.h"
 
 #include "mpeg/headers/extensions.h"

@@ -1,3 +1,4 @@
+// Closing one input layer of a decoder: its file and its byte source go together.
 #include "mpeg/headers/layer.h"
 
 #include <unistd.h>

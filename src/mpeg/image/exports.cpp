@@ -19,7 +19,7 @@ vorn::mpeg::MpegObj* self(MpegObj* handle) {
 
 extern "C" {
 
-[[gnu::visibility("default")]] MpegObj* mpegCreate(void) {
+VORN_EXPORT MpegObj* mpegCreate(void) {
   return vorn::cBoundary(static_cast<MpegObj*>(nullptr), [] {
     auto* o = new vorn::mpeg::MpegObj;
     o->options.outputType = vorn::mpeg::kDisplay;
@@ -27,7 +27,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int mpegDelete(MpegObj* handle) {
+VORN_EXPORT int mpegDelete(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
   return vorn::cBoundary(0, [&] {
     vorn::mpeg::deleteDecoder(o);
@@ -35,45 +35,45 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int isValidMpegObj(MpegObj* handle) {
+VORN_EXPORT int isValidMpegObj(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
   return o != nullptr && o->valid;
 }
 
-[[gnu::visibility("default")]] int currentFrame(MpegObj* handle) {
+VORN_EXPORT int currentFrame(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
   return o == nullptr ? 0 : o->core.sequenceFrame;
 }
 
-[[gnu::visibility("default")]] void mpegStopPlay(MpegObj* handle) {
+VORN_EXPORT void mpegStopPlay(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o != nullptr) o->stopFlag = 1;
 }
 
-[[gnu::visibility("default")]] RAMImage* getMpegRimg(MpegObj* handle) {
+VORN_EXPORT RAMImage* getMpegRimg(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
   return o == nullptr ? nullptr : o->boundImage;
 }
 
-[[gnu::visibility("default")]] void setDefMpegRimgName(const char* name) {
+VORN_EXPORT void setDefMpegRimgName(const char* name) {
   vorn::cBoundary(0, [&] {
     vorn::mpeg::defaultDisplayName() = std::string(name == nullptr ? "" : name).substr(0, 255);
     return 0;
   });
 }
 
-[[gnu::visibility("default")]] const char* getDefMpegRimgName(void) {
+VORN_EXPORT const char* getDefMpegRimgName(void) {
   return vorn::mpeg::defaultDisplayName().c_str();
 }
 
-[[gnu::visibility("default")]] const char* getMpegPictureName(MpegObj* handle) {
+VORN_EXPORT const char* getMpegPictureName(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return nullptr;
   if (!o->options.outputName.empty()) return o->options.outputName.c_str();
   return o->boundImage != nullptr ? o->boundImage->imageHead.path : nullptr;
 }
 
-[[gnu::visibility("default")]] int mpegConfig(MpegObj* handle, int argc, const char** argv) {
+VORN_EXPORT int mpegConfig(MpegObj* handle, int argc, const char** argv) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return 1;
   return vorn::cBoundary(1, [&] {
@@ -83,7 +83,7 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int mpegConfig0(MpegObj* handle, int argc, const char** argv) {
+VORN_EXPORT int mpegConfig0(MpegObj* handle, int argc, const char** argv) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return 1;
   // As mpegConfig, leaving the decoder's validity as the configuration found it.
@@ -93,7 +93,7 @@ extern "C" {
   return result;
 }
 
-[[gnu::visibility("default")]] int mpegAp(MpegObj* handle, int argc, const char** argv) {
+VORN_EXPORT int mpegAp(MpegObj* handle, int argc, const char** argv) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return 1;
   if (argc <= 1) return mpegConfig(handle, argc, argv);
@@ -105,7 +105,7 @@ extern "C" {
   return result;
 }
 
-[[gnu::visibility("default")]] int mpegRewind(MpegObj* handle) {
+VORN_EXPORT int mpegRewind(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return -1;
   return vorn::cBoundary(-1, [&] {
@@ -115,34 +115,34 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] int mpeg2dNextFrame(MpegObj* handle) {
+VORN_EXPORT int mpeg2dNextFrame(MpegObj* handle) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return 0;
   return vorn::cBoundary(0, [&] { return vorn::mpeg::nextFrame(*o); });
 }
 
-[[gnu::visibility("default")]] int do_video_sequence(MpegObj* handle, int count, int show) {
+VORN_EXPORT int do_video_sequence(MpegObj* handle, int count, int show) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr) return 0;
   return vorn::cBoundary(0, [&] { return vorn::mpeg::decodeSequence(*o, count, show); });
 }
 
-[[gnu::visibility("default")]] int imgMPEG(int fd, ImageHead* head) {
+VORN_EXPORT int imgMPEG(int fd, ImageHead* head) {
   if (head == nullptr) return 0;
   return vorn::cBoundary(
       0, [&] { return vorn::mpeg::probeMpeg(fd, head->path, head, nullptr) == IMG_MPEG ? 1 : 0; });
 }
 
-[[gnu::visibility("default")]] int mpegObjCreate(RAMImage* image) {
+VORN_EXPORT int mpegObjCreate(RAMImage* image) {
   return vorn::cBoundary(0, [&] { return vorn::mpeg::bindImageDecoder(image) ? 1 : 0; });
 }
 
-[[gnu::visibility("default")]] int mpegSeek(RAMImage* image, int n) {
+VORN_EXPORT int mpegSeek(RAMImage* image, int n) {
   if (image == nullptr) return -1;
   return vorn::cBoundary(-1, [&] { return vorn::mpeg::seekImage(image, n); });
 }
 
-[[gnu::visibility("default")]] void mpegDestroy(RAMImage* image) {
+VORN_EXPORT void mpegDestroy(RAMImage* image) {
   if (image == nullptr) return;
   vorn::cBoundary(0, [&] {
     vorn::mpeg::destroyImageDecoder(image);
@@ -150,9 +150,9 @@ extern "C" {
   });
 }
 
-[[gnu::visibility("default")]] void mpegDummyDestroy(void) {}
+VORN_EXPORT void mpegDummyDestroy(void) {}
 
-[[gnu::visibility("default")]] void Print_Bits(int code, int bits, int count) {
+VORN_EXPORT void Print_Bits(int code, int bits, int count) {
   std::string digits;
   for (int i = 0; i < count && i < 32; ++i) {
     const int bit = bits - 1 - i;
@@ -161,7 +161,7 @@ extern "C" {
   vorn::consoleWrite(TCL_STDOUT, digits);
 }
 
-[[gnu::visibility("default")]] unsigned int Show_Bits_debug(MpegObj* handle, int n) {
+VORN_EXPORT unsigned int Show_Bits_debug(MpegObj* handle, int n) {
   vorn::mpeg::MpegObj* o = self(handle);
   if (o == nullptr || n < 1 || n > 32) return 0;
   return o->core.base.bits.show(n);

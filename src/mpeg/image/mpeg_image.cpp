@@ -1,3 +1,5 @@
+// The MPEG image type of the store: the probe of video files and the binding of a decoder to the
+// new image, whose volumes are then its pictures.
 #include "mpeg/image/mpeg_image.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Chroma at full resolution for RGB output: the fixed vertical and horizontal interpolation filters,
+// progressive or by field, and the colour conversion of one row.
 #include "mpeg/output/chroma.h"
 
 #include <algorithm>

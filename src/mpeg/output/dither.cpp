@@ -1,3 +1,5 @@
+// Ordered dithering of decoded pictures into the indices of the fixed 240-colour palette of a
+// decoder's display image, by frame or by field.
 #include "mpeg/output/dither.h"
 
 #include <algorithm>

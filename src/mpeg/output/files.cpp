@@ -1,3 +1,5 @@
+// Writing decoded frames to files: planes, SIF, TGA and PPM, each file in one piece, with a failed
+// create or write unwinding the run.
 #include "mpeg/output/files.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The plane sizes of a frame store, derived once from the sequence's coded and chroma sizes.
 #include "mpeg/recon/frame.h"
 
 namespace vorn::mpeg {

@@ -1,3 +1,5 @@
+// The inverse transforms of 8 x 8 blocks: the fast integer form the decoder uses and the
+// double-precision form of the definition, which a decoder may choose and the tests compare.
 #include "mpeg/recon/idct.h"
 
 #include <algorithm>

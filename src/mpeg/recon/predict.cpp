@@ -1,3 +1,5 @@
+// Motion-compensated prediction of one block with half-sample interpolation; positions outside a
+// store are clamped to its edge, so no damaged vector reads outside it.
 #include "mpeg/recon/predict.h"
 
 #include <algorithm>

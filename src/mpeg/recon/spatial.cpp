@@ -1,3 +1,5 @@
+// Spatial scalability from files: lower-layer frames read from plane files and upsampled into the
+// prediction of an enhancement picture.
 #include "mpeg/recon/spatial.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Picture substitution: a reference frame replaced by one read from files before the picture that
+// uses it is decoded.
 #include "mpeg/recon/substitute.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The display image of a decoder: its palette image opened and released, output frames dithered
+// into the queue of ready pictures, and the next one copied into the image.
 #include "mpeg/runs/display.h"
 
 #include <cstdio>

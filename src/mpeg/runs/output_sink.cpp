@@ -1,3 +1,5 @@
+// Handing each output frame of a decoder object to the writer of its output type, under the name
+// its pattern gives, whole or as two fields.
 #include "mpeg/runs/output_sink.h"
 
 #include <cstdio>

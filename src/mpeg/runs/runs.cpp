@@ -1,3 +1,5 @@
+// The entries of a decoder object: configure, rewind, step, seek and release, each under the
+// decoder's unwinding point and each catching its errors itself.
 #include "mpeg/runs/runs.h"
 
 #include <cstring>

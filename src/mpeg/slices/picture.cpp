@@ -1,3 +1,5 @@
+// Decoding one coded picture into the frame store the caller chose: slices, macroblocks and
+// blocks, with a damaged code costing the rest of its slice and no more.
 #include "mpeg/slices/picture.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The variable-length code readers of macroblocks and blocks, each a lookup of the next bits in
+// its compile-time table.
 #include "mpeg/slices/vlc.h"
 
 #include <bit>

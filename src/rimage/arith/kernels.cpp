@@ -1,3 +1,5 @@
+// The operator table of the pixel arithmetic and its row loops, one template per operator picked
+// once per row.
 #include "rimage/arith/kernels.h"
 
 #include <iterator>
@@ -82,7 +84,6 @@ using namespace vorn::ops;
 // The table as other extensions see it: word, operand count and the function of one pixel,
 // ending with a row without name.
 #define VORN_EXPORTED_ROW(Op, name, operands) {name, operands, vorn::pixelFunction<Op>},
-extern "C" [[gnu::visibility("default")]] const RimgOp rimgOp[] = {
-    VORN_RIMG_OPERATORS(VORN_EXPORTED_ROW){nullptr, 0, nullptr}};
+extern "C" VORN_EXPORT const RimgOp rimgOp[] = {VORN_RIMG_OPERATORS(VORN_EXPORTED_ROW){nullptr, 0, nullptr}};
 #undef VORN_EXPORTED_ROW
 static_assert(std::size(rimgOp) == std::size(vorn::kOperators) + 1);

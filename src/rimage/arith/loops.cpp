@@ -1,3 +1,5 @@
+// Applying one operator to an image: over the object's region and band pairs or over data ranges,
+// with a number or a second image as operand, byte inputs through a table of results.
 #include "rimage/arith/loops.h"
 
 #include <algorithm>
@@ -53,11 +55,9 @@ class ByteTable {
 
   ByteTable() = default;
 
-  void applyToRow(RAMImage* image, int line, int start, int count, int band,
-                  std::vector<uint8_t>& row) const {
-    getByteBILData(image, line, start, count, band, row.data());
-    for (int j = 0; j < count; ++j) row[j] = bytes_[row[j]];
-    putByteBILData(image, line, start, count, band, row.data());
+  // In the cache's own band-line: no copy in or out.
+  void applyToRow(RAMImage* image, int line, int start, int count, int band) const {
+    mapByteBILData(image, line, start, count, band, bytes_.data());
   }
 
  private:
@@ -96,11 +96,9 @@ void rimgMath(RAMImage* image, const Region& region, const BandPairs& pairs, con
   const int rows = std::max(image->imageHead.rows, 1);
   if (usesByteTable(image, op)) {
     const ByteTable table(op, context);
-    std::vector<uint8_t> bytes(static_cast<size_t>(region.width));
     for (int band : pairs.targetBands) {
-      for (int r = 0; r < region.height; ++r) {
-        table.applyToRow(image, region.desy + r, region.desx, region.width, band - 1, bytes);
-      }
+      for (int r = 0; r < region.height; ++r)
+        table.applyToRow(image, region.desy + r, region.desx, region.width, band - 1);
       resetHistogram(image, band - 1);
     }
     updateClient(image, nullptr, 1);
@@ -133,6 +131,21 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
   const bool sampleCopy = assign && image->imageHead.pixelType == operand->imageHead.pixelType &&
                           exactInFloat(image->imageHead.pixelType);
   std::vector<uint32_t> samples(sampleCopy ? static_cast<size_t>(region.width) : 0);
+  // FLOAT rows of two images change in the cache's own slots: the same values, no copies. Another
+  // image's fill never touches these slots, so the operand's row stays where it is.
+  const bool inPlace = !assign && operand != image && image->imageHead.pixelType == PIXEL_FLOAT &&
+                       operand->imageHead.pixelType == PIXEL_FLOAT;
+  auto applyInSlots = [&](size_t p, int r) {
+    const int band = pairs.targetBands[p] - 1;
+    const int line = region.desy + r;
+    const float* source = floatBILSlot(operand, (region.srcy + r) % operandRows, region.srcx, region.width,
+                                       pairs.operandBands[p] - 1);
+    float* target = source == nullptr ? nullptr : floatBILSlot(image, line, region.desx, region.width, band);
+    if (target == nullptr) return false;
+    op.imageKernel(target, source, region.width, context);
+    updateRAMImageLine(image, line, region.desx, region.width, band);
+    return true;
+  };
   auto apply = [&](size_t p, int r) {
     const int band = pairs.targetBands[p] - 1;
     if (sampleCopy) {
@@ -143,6 +156,7 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
     // The operand is read before the image row is written, so an image that is its own
     // operand sees the rows already changed above this one.
     context.constants.y = static_cast<float>(r % operandRows);
+    if (inPlace && applyInSlots(p, r)) return;
     getFloatBILData(operand, (region.srcy + r) % operandRows, region.srcx, region.width,
                     pairs.operandBands[p] - 1, operandRow.data());
     if (!assign) getFloatBILData(image, region.desy + r, region.desx, region.width, band, row.data());
@@ -174,12 +188,11 @@ void rimgMathWithROI(RAMImage* image, const DataBox& box, const RimgOpRow& op,
   const bool tabulate = usesByteTable(image, op);
   const ByteTable table = tabulate ? ByteTable(op, context) : ByteTable();
   std::vector<float> row(static_cast<size_t>(width));
-  std::vector<uint8_t> bytes(static_cast<size_t>(width));
   for (int band = std::min(box.firstBand, box.lastBand); band <= std::max(box.firstBand, box.lastBand);
        ++band) {
     for (int y = std::min(box.firstRow, box.lastRow); y <= std::max(box.firstRow, box.lastRow); ++y) {
       if (tabulate) {
-        table.applyToRow(image, y, x0, width, band, bytes);
+        table.applyToRow(image, y, x0, width, band);
         continue;
       }
       context.constants.y = static_cast<float>(y);

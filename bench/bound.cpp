@@ -1,0 +1,97 @@
+// Lower bounds of the benchmark's jobs: the file traffic of a job through pread and pwrite alone,
+// with no work on the bytes, timed from the first read to the last write. Prints milliseconds.
+//
+//   bound inplace FILE OFFSET BYTES [OPERAND]  reads FILE (and OPERAND) in runs of 256 KiB from
+//                                              OFFSET and writes the runs of FILE back
+//   bound fft INPUT OFFSET ROWS COLUMNS OUTPUT  reads the input's bytes, writes a new spectrum
+//                                              file in blocks of 4 MiB, then reads and writes
+//                                              it a row segment at a time in strips, as the
+//                                              column pass of a forward transform does
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kRun = 256 * 1024;
+constexpr int64_t kBuffer = 4 * 1024 * 1024;
+constexpr int64_t kHead = 1024;
+constexpr int64_t kSample = 8;
+
+double since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool ok(ssize_t done, size_t wanted) {
+  if (done == static_cast<ssize_t>(wanted)) return true;
+  std::perror("bound");
+  return false;
+}
+
+int inPlace(const char* path, int64_t offset, int64_t bytes, const char* operand) {
+  const int fd = ::open(path, O_RDWR);
+  const int other = operand != nullptr ? ::open(operand, O_RDONLY) : -1;
+  if (fd < 0 || (operand != nullptr && other < 0)) return 1;
+  std::vector<char> a(kRun), b(kRun);
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t at = 0; at < bytes; at += static_cast<int64_t>(kRun)) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kRun), bytes - at));
+    if (!ok(::pread(fd, a.data(), n, offset + at), n)) return 1;
+    if (other >= 0 && !ok(::pread(other, b.data(), n, offset + at), n)) return 1;
+    if (!ok(::pwrite(fd, a.data(), n, offset + at), n)) return 1;
+  }
+  std::printf("%.3f\n", since(start));
+  return 0;
+}
+
+int fft(const char* input, int64_t offset, int rows, int columns, const char* output) {
+  const int in = ::open(input, O_RDONLY);
+  if (in < 0) return 1;
+  const int64_t rowBytes = columns * kSample;
+  std::vector<char> work(static_cast<size_t>(std::min(kBuffer, rows * rowBytes)));
+  int strip = 1;
+  while (strip < columns && 2LL * strip * rows * kSample <= kBuffer) strip *= 2;
+  const auto start = std::chrono::steady_clock::now();
+  const size_t inputBytes = static_cast<size_t>(rows) * columns;
+  std::vector<char> samples(inputBytes);
+  if (!ok(::pread(in, samples.data(), inputBytes, offset), inputBytes)) return 1;
+  const int fd = ::open(output, O_RDWR | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || !ok(::pwrite(fd, work.data(), kHead, 0), kHead)) return 1;
+  const int block = static_cast<int>(std::max<int64_t>(1, kBuffer / rowBytes));
+  for (int r = 0; r < rows; r += block) {
+    const size_t n = static_cast<size_t>(std::min(block, rows - r) * rowBytes);
+    if (!ok(::pwrite(fd, work.data(), n, kHead + r * rowBytes), n)) return 1;
+  }
+  const size_t segment = static_cast<size_t>(strip * kSample);
+  for (int c = 0; c < columns; c += strip) {
+    for (int r = 0; r < rows; ++r) {
+      if (!ok(::pread(fd, work.data() + r * segment, segment, kHead + r * rowBytes + c * kSample), segment))
+        return 1;
+    }
+    for (int r = 0; r < rows; ++r) {
+      if (!ok(::pwrite(fd, work.data() + r * segment, segment, kHead + r * rowBytes + c * kSample), segment))
+        return 1;
+    }
+  }
+  std::printf("%.3f\n", since(start));
+  ::close(fd);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 5 && std::strcmp(argv[1], "inplace") == 0)
+    return inPlace(argv[2], std::atoll(argv[3]), std::atoll(argv[4]), argc > 5 ? argv[5] : nullptr);
+  if (argc == 7 && std::strcmp(argv[1], "fft") == 0)
+    return fft(argv[2], std::atoll(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
+  std::fprintf(stderr,
+               "usage: bound inplace FILE OFFSET BYTES [OPERAND] | fft INPUT OFFSET ROWS COLUMNS OUTPUT\n");
+  return 2;
+}
