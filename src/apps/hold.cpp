@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,6 +61,9 @@ ImageHead newHead(const ImageHead& base, const char* path, int pixelType, int im
   head.recordBytes = static_cast<int>(recordBytesFor(head, imageTypeRule(imageType).record));
   head.dataFd = -1;
   head.volumes = 0;
+  // A palette belongs to one band of indices: a new file of several bands, or of samples wider
+  // than a byte, shows its bands themselves (as a description configured so does).
+  head.paletteSize = std::clamp(head.paletteSize, 0, bands == 1 ? indexLevels(pixelType) : 0);
   // Offset 0 asks the header writers for a file without a header; only a raw dump wants that.
   if (head.dataOffset <= 0) head.dataOffset = 1;
   return head;

@@ -40,6 +40,7 @@ ImageHold tryOpenImage(const char* id, int* err);
 
 // A description for a new output file: a copy of base with the path, pixel type, image type and
 // band count replaced, bits taken from the pixel type and the record length the layout needs.
+// Its palette stays only for one band of indices (1BIT, 4BITS, BYTE), cut to what they hold.
 // The data offset stays the base's, but never 0: the header writers place the data after their
 // header.
 ImageHead newHead(const ImageHead& base, const char* path, int pixelType, int imageType, int bands);

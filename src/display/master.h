@@ -139,6 +139,9 @@ typedef struct GimgMaster {
   int gmid;  // -gmid: gamma curve mode: 0 power curve, 1 S-curve about the middle, else none
   int func, layer;
   int palette[4];  // greys, red, green, blue levels; greys -1 "Default"
+  // The greys of palette came from "Default" for an image of grey or no palette: a later
+  // description (a volume of a colour table) still chooses the default view.
+  bool greysByDefault;
   int maxw, maxh, turbo, maskImgBand;
   double sharpness, emboss;
   int filterDir, filterBg;

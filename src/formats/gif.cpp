@@ -26,12 +26,23 @@ constexpr int kDefaultDelay = 33;  // milliseconds, for a delay of 0
 // One LZW code of at least 2 bits gives at most 4096 pixels.
 constexpr int64_t kMaxPixelsPerByte = int64_t{4} * 4096;
 
-// The global colour table, restored for frames without a local one, and whether the canvas holds
-// indices of no table yet (cleared or filled by a disposal): the next frame's table then applies.
+// What a frame's disposal method asks once it has been shown, before the next frame is drawn:
+// its rectangle back to the transparent index (2), or to what it covered (3).
+struct Disposal {
+  int method = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;  // the rectangle, within the canvas
+  std::vector<uint8_t> under;                    // method 3: the indices the frame covered
+  ColourTable underTable;                        // and the palette they showed in
+};
+
+// The global colour table, restored for frames without a local one, whether the canvas holds
+// indices of no table yet (cleared or filled by a disposal): the next frame's table then applies,
+// and the disposal the last frame drawn left pending.
 struct GifState {
   int paletteSize = 0;
   uint8_t palette[256][3] = {};
   bool canvasInFrameTable = true;
+  Disposal pending;
 };
 
 struct Screen {
@@ -154,15 +165,74 @@ void decodeRows(GifLzw& lzw, int left, int top, int width, int height, bool inte
   });
 }
 
+// Carries out the disposal the frame shown before left pending (oldKey: its transparent index).
+void disposeShownFrame(RAMImage* image, GifState& state, int oldKey) {
+  Disposal& d = state.pending;
+  ImageHead& head = image->imageHead;
+  const int width = d.right - d.left;
+  if (d.method == 2 && width > 0) {
+    const auto fill = static_cast<uint8_t>(oldKey < 0 ? 255 : oldKey);
+    for (int y = d.top; y < d.bottom; ++y)
+      std::memset(canvasRow(image, y) + d.left, fill, static_cast<size_t>(width));
+    const bool whole = d.left == 0 && d.top == 0 && d.right == head.columns && d.bottom == head.rows;
+    if (whole) state.canvasInFrameTable = true;
+  } else if (d.method == 3 && !d.under.empty()) {
+    FramePixels under(d.left, d.top, width, d.bottom - d.top);
+    for (int y = d.top; y < d.bottom; ++y) {
+      for (int x = d.left; x < d.right; ++x)
+        under.at(x, y) = d.under[static_cast<size_t>(y - d.top) * width + (x - d.left)];
+    }
+    if (sameColours(d.underTable, head.paletteSize, head.palette)) {
+      for (int y = d.top; y < d.bottom; ++y) {
+        for (int x = d.left; x < d.right; ++x) canvasRow(image, y)[x] = static_cast<uint8_t>(under.at(x, y));
+      }
+    } else {
+      // The palette changed since: the covered pixels come back as a frame in their own colours.
+      ColourTable shown;
+      shown.size = head.paletteSize;
+      std::memcpy(shown.colours, head.palette, sizeof shown.colours);
+      const GifCanvas canvas{image->cache, head.rows, head.columns, image->lineBytes};
+      composeFrame(canvas, under, d.underTable, shown, oldKey, oldKey);
+      head.paletteSize = shown.size;
+      std::memcpy(head.palette, shown.colours, sizeof head.palette);
+    }
+  }
+  d = Disposal{};
+}
+
+// Notes what the frame about to be drawn leaves for the next: its rectangle within the canvas and,
+// to restore it afterwards, the indices it covers.
+void keepForDisposal(RAMImage* image, GifState& state, int method, int left, int top, int width, int height) {
+  const ImageHead& head = image->imageHead;
+  Disposal& d = state.pending;
+  d.method = method;
+  d.left = std::min(left, head.columns);
+  d.top = std::min(top, head.rows);
+  d.right = std::min(left + width, head.columns);
+  d.bottom = std::min(top + height, head.rows);
+  const int w = d.right - d.left;
+  if (method != 3 || w <= 0 || d.bottom <= d.top) return;
+  d.under.resize(static_cast<size_t>(w) * (d.bottom - d.top));
+  for (int y = d.top; y < d.bottom; ++y)
+    std::memcpy(d.under.data() + static_cast<size_t>(y - d.top) * w, canvasRow(image, y) + d.left,
+                static_cast<size_t>(w));
+  d.underTable.size = head.paletteSize;
+  std::memcpy(d.underTable.colours, head.palette, sizeof d.underTable.colours);
+}
+
 // Decodes one image block (after its separator) onto the canvas; false on a damaged descriptor.
 // A frame drawn with the colour table the canvas shows (every frame of a file without local
 // tables) is stored as its indices; a frame with another table over a canvas it does not cover
 // is composed into a volume palette that shows both (oldKey: the transparent index before it).
-bool drawImage(RAMImage* image, GifStream& s, bool transparent, bool raw, int oldKey) {
+bool drawImage(RAMImage* image, GifStream& s, bool transparent, bool raw, int oldKey, int disposal) {
   ImageHead& head = image->imageHead;
   const int left = s.u16(), top = s.u16(), width = s.u16(), height = s.u16(), packed = s.byte();
   if (left < 0 || top < 0 || width < 0 || height < 0 || packed < 0) return false;
   GifState* state = image->formatData != nullptr ? &stateOf(image) : nullptr;
+  if (state != nullptr && !raw) {
+    disposeShownFrame(image, *state, oldKey);
+    keepForDisposal(image, *state, disposal, left, top, width, height);
+  }
   ColourTable table;
   if (packed & 0x80) {
     table.size = 2 << (packed & 7);
@@ -207,20 +277,22 @@ bool drawImage(RAMImage* image, GifStream& s, bool transparent, bool raw, int ol
   return true;
 }
 
-void graphicControl(RAMImage* image, GifStream& s, bool& transparent, int& previous) {
+void graphicControl(RAMImage* image, GifStream& s, bool& transparent, int& previous, int& disposal) {
   uint8_t block[255];
   const int n = s.subBlock(block);
   if (n > 0) {
     ImageHead& head = image->imageHead;
-    const int disposal = (block[0] >> 2) & 7;
+    disposal = (block[0] >> 2) & 7;
     const int delay = n >= 3 ? (block[1] | block[2] << 8) * 10 : 0;
     image->frameDelay = delay > 0 ? delay : kDefaultDelay;
     transparent = (block[0] & 1) != 0;
     if (transparent && n >= 4) head.background = block[3];
-    if (disposal == 2) fillCanvas(image, head.background < 0 ? 255 : head.background);
-    if (disposal == 3 && previous >= 0) fillCanvas(image, previous);
-    if ((disposal == 2 || (disposal == 3 && previous >= 0)) && image->formatData != nullptr)
-      stateOf(image).canvasInFrameTable = true;
+    // An image of the store disposes of each frame after it was shown (drawImage); a bare
+    // image without that state clears the whole canvas at once.
+    if (image->formatData == nullptr) {
+      if (disposal == 2) fillCanvas(image, head.background < 0 ? 255 : head.background);
+      if (disposal == 3 && previous >= 0) fillCanvas(image, previous);
+    }
     previous = head.background;
   }
   if (n != 0) s.skipSubBlocks();
@@ -234,7 +306,7 @@ void say(bool raw, const char* text) {
 
 // One extension block after its introducer: graphic controls are applied (unless raw), the
 // other known kinds skipped; false, after the message, for a missing or unknown label.
-bool readExtension(RAMImage* image, GifStream& s, bool raw, bool& transparent, int& previous) {
+bool readExtension(RAMImage* image, GifStream& s, bool raw, bool& transparent, int& previous, int& disposal) {
   if (raw) print("Get GIF Extension block...\n");
   const int label = s.byte();
   if (label < 0) {
@@ -254,7 +326,7 @@ bool readExtension(RAMImage* image, GifStream& s, bool raw, bool& transparent, i
     }
   }
   if (label == kGraphicControl && !raw) {
-    graphicControl(image, s, transparent, previous);
+    graphicControl(image, s, transparent, previous, disposal);
   } else if (label == kGraphicControl || label == 0x01 || label == 0xfe || label == 0xff) {
     s.skipSubBlocks();
   } else {
@@ -271,6 +343,7 @@ int readGifFrame(RAMImage* image, bool raw) {
   bool transparent = false;
   int previous = image->imageHead.background;
   const int oldKey = previous;
+  int disposal = 0;
   for (;;) {
     const int b = s.byte();
     if (b < 0) {
@@ -286,7 +359,7 @@ int readGifFrame(RAMImage* image, bool raw) {
     }
     if (b == kImage) {
       if (raw) print("    Get Image Separator...\n");
-      if (!drawImage(image, s, transparent && !raw, raw, oldKey)) {
+      if (!drawImage(image, s, transparent && !raw, raw, oldKey, disposal)) {
         say(raw, "    Error in getGIFImgDes\n");
         return 0;
       }
@@ -311,7 +384,7 @@ int readGifFrame(RAMImage* image, bool raw) {
       printError("Unknown GIF Introducer: 0x%x.\n", b);
       return 0;
     }
-    if (!readExtension(image, s, raw, transparent, previous)) return 0;
+    if (!readExtension(image, s, raw, transparent, previous, disposal)) return 0;
   }
 }
 
@@ -329,7 +402,10 @@ int rewindGif(RAMImage* image) {
   image->volumeOffset = screen.dataOffset;
   image->volume = 0;
   fillCanvas(image, head.background < 0 ? 0 : head.background);
-  if (image->formatData != nullptr) stateOf(image).canvasInFrameTable = true;
+  if (image->formatData != nullptr) {
+    stateOf(image).canvasInFrameTable = true;
+    stateOf(image).pending = Disposal{};
+  }
   return readGifFrame(image);
 }
 

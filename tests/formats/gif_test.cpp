@@ -109,6 +109,27 @@ TEST(Gif, OptimisedFramesShowWhatPillowComposes) {
   }
 }
 
+// Each frame is disposed of after it was shown: a rectangle given back to the background leaves
+// what lay beside it, one restored to what it covered brings the frame before it back, also when
+// reached again after a rewind.
+TEST(Gif, DisposedFramesShowWhatImageMagickComposes) {
+  OpenGif gif("disposal.gif");
+  ASSERT_EQ(gif.type, IMG_GIF89A);
+  for (int frame : {1, 2, 3, 4, 3, 1, 4}) {
+    ASSERT_EQ(gifSeekVolume(gif.image(), frame), frame);
+    const auto want = test::expected("disposal" + std::to_string(frame));
+    const auto got = gif.rgb();
+    ASSERT_EQ(got.size() / 3, want.size() / 4);
+    int wrong = 0;
+    for (size_t i = 0; i < got.size() / 3; ++i) {
+      // A transparent pixel keeps, under its alpha, the colour that was disposed of.
+      const bool same = std::memcmp(&got[3 * i], &want[4 * i], 3) == 0;
+      wrong += want[4 * i + 3] == 0 ? same : !same;
+    }
+    EXPECT_EQ(wrong, 0) << "frame " << frame;
+  }
+}
+
 ColourTable tableOf(std::initializer_list<std::array<uint8_t, 3>> colours) {
   ColourTable t;
   for (const auto& c : colours) std::memcpy(t.colours[t.size++], c.data(), 3);

@@ -42,6 +42,11 @@ void showOwnVolume(GimgMaster* m) {
     return;
   }
   const ImageHead& shown = image->imageHead;
+  if (m->greysByDefault && paletteHasColour(shown)) {
+    // The first volumes were grey: the first one with colours chooses the colour view.
+    gimgConfigByRimg(m);
+    return;
+  }
   const int n = std::min(shown.paletteSize, 256);
   if (m->layer < 1) {
     // Bands are shown directly: the volume's palette plays no part.

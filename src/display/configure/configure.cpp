@@ -83,6 +83,14 @@ bool hasSizeChanged(const BitMask& mask, const RAMImage* image) {
 
 }  // namespace
 
+bool paletteHasColour(const ImageHead& head) {
+  for (int i = 0; i < head.paletteSize && i < 256; ++i) {
+    const auto* p = head.palette[i];
+    if (p[0] != p[1] || p[1] != p[2]) return true;
+  }
+  return false;
+}
+
 void gimgClientConfigure(void* data) {
   auto* m = static_cast<GimgMaster*>(data);
   if (m->deleted) return;
@@ -128,6 +136,11 @@ int gimgConfigureMaster(GimgMaster* m, int argc, const char** argv, int flags) {
                          flags) != TCL_OK) {
     return TCL_ERROR;
   }
+  // A -palette word (any accepted abbreviation) is the user's layout, also when it names 28 greys.
+  for (int i = 0; i + 1 < argc; i += 2) {
+    const size_t n = std::strlen(argv[i]);
+    if (n > 1 && std::strncmp(argv[i], "-palette", n) == 0) m->greysByDefault = false;
+  }
   if (!colorChanged(m, oldForeground, m->foregroundUid, &m->foregroundColor, "\nFail to get fg color.",
                     true) ||
       !colorChanged(m, oldBackground, m->backgroundUid, &m->backgroundColor, "\nFail to get bg color.",
@@ -172,12 +185,8 @@ int gimgConfigByRimg(GimgMaster* m) {
       maskOpen(&m->clipMask, image->imageHead.columns, image->imageHead.rows, 0);
       polygMask(m->clipPolygons, &m->clipMask, m->clipXor);
     }
-    if (m->palette[0] < 0) {
-      bool colour = false;
-      for (int i = 0; i < m->head.paletteSize && i < 256; ++i) {
-        const auto* p = m->head.palette[i];
-        colour = colour || p[0] != p[1] || p[1] != p[2];
-      }
+    if (m->palette[0] < 0 || m->greysByDefault) {
+      const bool colour = paletteHasColour(m->head);
       if (m->head.paletteSize == 0 && m->head.bands == 1) {
         m->comb[0] = 1;
         m->comb[1] = 1;
@@ -190,6 +199,7 @@ int gimgConfigByRimg(GimgMaster* m) {
         m->comb[2] = 2;
         m->comb[3] = 3;
         m->paletteFlags = kPaletteColourCube;
+        m->greysByDefault = false;
         m->palette[0] = 0;
         m->palette[1] = 8;
         m->palette[2] = 8;

@@ -13,6 +13,10 @@ namespace vorn {
 // (configure/resources.h) gives their X and Tk resources back. TCL_ERROR with the result set.
 int deriveView(GimgMaster* master);
 
+// True when an entry of the head's palette is not grey: a view of "Default" palette shows such an
+// image through a colour cube.
+bool paletteHasColour(const ImageHead& head);
+
 // The store's notifications of the three clients (client data: the master). None of them lets
 // an exception or a deleted master through.
 void gimgClientConfigure(void* master);

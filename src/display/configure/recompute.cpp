@@ -187,7 +187,10 @@ void rebuildPaletteWhenNeeded(GimgMaster* m, double filterAmount) {
   if (wanted[0] < 0) {
     wanted[0] = kDefaultGreys;
     wanted[1] = wanted[2] = wanted[3] = 0;
-    if (m->image != nullptr) std::copy(wanted, wanted + 4, m->palette);
+    if (m->image != nullptr) {
+      std::copy(wanted, wanted + 4, m->palette);
+      m->greysByDefault = true;
+    }
   }
   const bool rebuild = m->dither != m->ditherFlag || m->colorCount == 0 || m->layer != m->layerBand ||
                        (m->filterValue == 0) != (filterAmount == 0) || wanted[0] != m->greys ||

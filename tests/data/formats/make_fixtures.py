@@ -191,6 +191,21 @@ def optimised_gifs():
             np.asarray(im.convert('RGB')).tofile(f'{name}{k + 1}.expect')
 
 
+def disposed_gifs():
+    # Frames of other disposal methods: a red rectangle given back to the background after it was
+    # shown, a blue one that restores what it covered, then a green one; each frame as
+    # ImageMagick composes it, with alpha (0 where nothing shows).
+    run('convert', '-delay', '10', '-size', '12x8', 'xc:yellow', '-dispose', 'Background',
+        '(', '-size', '4x3', 'xc:red', '-set', 'page', '+1+1', ')', '-dispose', 'Previous',
+        '(', '-size', '4x3', 'xc:blue', '-set', 'page', '+6+3', ')', '-dispose', 'None',
+        '(', '-size', '2x2', 'xc:lime', '-set', 'page', '+2+5', ')', '-loop', '0', 'disposal.gif')
+    out = subprocess.run(['convert', 'disposal.gif', '-coalesce', '-depth', '8', 'rgba:-'],
+                         check=True, capture_output=True).stdout
+    size = 12 * 8 * 4
+    for i in range(len(out) // size):
+        open(f'disposal{i + 1}.expect', 'wb').write(out[i * size:(i + 1) * size])
+
+
 def cut_jpegs():
     # A JPEG whole, and as Pillow decodes it cut at half (the rows that arrived, the rest as
     # libjpeg fills what is missing); without its end marker it decodes whole.
@@ -314,7 +329,7 @@ def fft():
 
 if __name__ == '__main__':
     # With names (make_fixtures.py cut_jpegs) only those are made again, and the facts stay as they are.
-    makers = (tiffs, gifs, optimised_gifs, jpegs, cut_jpegs, bmps, netpbm, erdas_elas, dicoms, fft)
+    makers = (tiffs, gifs, optimised_gifs, disposed_gifs, jpegs, cut_jpegs, bmps, netpbm, erdas_elas, dicoms, fft)
     chosen = [m for m in makers if m.__name__ in sys.argv[1:]] if len(sys.argv) > 1 else makers
     for make in chosen:
         make()
