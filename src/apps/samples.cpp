@@ -34,14 +34,19 @@ void SampleMover::read(RAMImage* image, int line, int band, int start, int count
   }
   auto* out = static_cast<unsigned char*>(run);
   const ImageHead& head = image->imageHead;
-  std::memset(out, 0, static_cast<size_t>(count) * sampleBytes_);
-  if (line < 0 || line >= head.rows || band < 0 || band >= head.bands) return;
+  const bool inside = line >= 0 && line < head.rows && band >= 0 && band < head.bands;
   const int first = std::max(start, 0), end = std::min(start + count, head.columns);
-  if (first >= end) return;
+  if (!inside || first >= end) {
+    std::memset(out, 0, static_cast<size_t>(count) * sampleBytes_);
+    return;
+  }
+  // Only the samples outside the line are zeros; the rest are copied over.
+  const size_t before = static_cast<size_t>(first - start) * sampleBytes_;
+  const size_t inner = static_cast<size_t>(end - first) * sampleBytes_;
+  std::memset(out, 0, before);
+  std::memset(out + before + inner, 0, static_cast<size_t>(count) * sampleBytes_ - before - inner);
   const unsigned char* slot = image->getLine(image, line, band, 1);
-  std::memcpy(out + static_cast<size_t>(first - start) * sampleBytes_,
-              slot + static_cast<size_t>(first) * sampleBytes_,
-              static_cast<size_t>(end - first) * sampleBytes_);
+  std::memcpy(out + before, slot + static_cast<size_t>(first) * sampleBytes_, inner);
 }
 
 void SampleMover::write(RAMImage* image, int line, int band, int start, int count, const void* run) const {

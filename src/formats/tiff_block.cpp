@@ -97,17 +97,30 @@ bool forStripPieces(const TiffPage& p, int64_t line, int64_t count, Fn&& fn) {
 }  // namespace
 
 size_t unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out) {
+  // A run is at most 128 bytes. Where both sides have room for that much, a run is moved as a
+  // whole 128 bytes of fixed size, which the compiler inlines: the bytes past it are either
+  // written by the runs that follow or cleared by the caller as what the strip lacks.
+  constexpr size_t kLongest = 128;
   size_t i = 0, o = 0;
   while (i < in.size() && o < out.size()) {
     const int n = static_cast<int8_t>(in[i++]);
+    const bool room = in.size() - i >= kLongest && out.size() - o >= kLongest;
     if (n >= 0) {
-      const size_t copy = std::min({static_cast<size_t>(n) + 1, in.size() - i, out.size() - o});
+      const size_t length = static_cast<size_t>(n) + 1;
+      if (room) {
+        std::memcpy(out.data() + o, in.data() + i, kLongest);
+        i += length;
+        o += length;
+        continue;
+      }
+      const size_t copy = std::min({length, in.size() - i, out.size() - o});
       std::memcpy(out.data() + o, in.data() + i, copy);
-      i += static_cast<size_t>(n) + 1;
+      i += length;
       o += copy;
     } else if (n != -128 && i < in.size()) {
-      const size_t run = std::min(static_cast<size_t>(1 - n), out.size() - o);
-      std::memset(out.data() + o, in[i++], run);
+      const size_t length = static_cast<size_t>(1 - n);
+      const size_t run = room ? length : std::min(length, out.size() - o);
+      std::memset(out.data() + o, in[i++], room ? kLongest : run);
       o += run;
     }
   }

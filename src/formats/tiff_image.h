@@ -50,7 +50,8 @@ bool readTiffBlock(int fd, TiffImage& image, int64_t line, int64_t wanted, int64
 // are never written, and for a failed write.
 bool writeTiffRows(int fd, const TiffImage& image, int64_t line, int64_t count, const uint8_t* rows);
 
-// PackBits decoding of in into out; stops at the end of either. Answers the bytes written.
+// PackBits decoding of in into out; stops at the end of either. Answers the bytes decoded; the
+// bytes of out past them may have been written too and are the caller's to clear.
 size_t unpackBits(std::span<const uint8_t> in, std::span<uint8_t> out);
 
 // Writes the header, value arrays, colour map and directory of a new single-strip file of head;

@@ -205,6 +205,38 @@ TEST(Tiff, UnpackBitsStopsAtEitherEnd) {
   EXPECT_EQ(small, (std::vector<uint8_t>{1, 2}));
 }
 
+// Long runs take the decoder's whole-run path; each case ends at a different place near the edges.
+TEST(Tiff, UnpackBitsOfLongRunsMatchesTheirBytes) {
+  std::vector<uint8_t> packed, expected;
+  for (int k = 0; k < 40; ++k) {
+    const int n = 1 + (k * 37) % 128;
+    if (k % 3 == 0) {
+      packed.insert(packed.end(), {static_cast<uint8_t>(1 - n), static_cast<uint8_t>(k)});
+      expected.insert(expected.end(), static_cast<size_t>(n), static_cast<uint8_t>(k));
+    } else {
+      packed.push_back(static_cast<uint8_t>(n - 1));
+      for (int j = 0; j < n; ++j) {
+        packed.push_back(static_cast<uint8_t>(k * 7 + j));
+        expected.push_back(static_cast<uint8_t>(k * 7 + j));
+      }
+    }
+    if (k == 20) packed.push_back(0x80);  // a no-op among them
+  }
+  for (size_t cut : {size_t{0}, size_t{1}, size_t{130}}) {  // input cut short by cut bytes
+    const std::span<const uint8_t> in(packed.data(), packed.size() - cut);
+    for (size_t room : {expected.size(), expected.size() - 3, expected.size() + 200}) {
+      std::vector<uint8_t> out(room, 0xee);
+      const size_t n = unpackBits(in, out);
+      ASSERT_LE(n, std::min(room, expected.size()));
+      if (cut == 0) {
+        EXPECT_EQ(n, std::min(room, expected.size())) << room;
+      }
+      EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<ptrdiff_t>(n), expected.begin()))
+          << cut << " " << room;
+    }
+  }
+}
+
 TEST(Tiff, AnEntryAddedToAFileWithItsDirectoryFirstKeepsThePixels) {
   test::ScratchFile file(test::fileBytes(test::fixturePath("strips.tif")));
   auto dir = readTiffDir(file.fd());

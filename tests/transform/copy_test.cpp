@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "apps/samples.h"
 #include "core/globals.h"
 #include "features/feature.h"
 #include "support/app_fixture.h"
@@ -44,6 +45,28 @@ TEST_F(Copy, IntervalsAndShiftedWindows) {
   memoryImage("cout", 2, 4, 1, PIXEL_BYTE);
   ASSERT_EQ(run(cropRimgAp, "rimage crop", {"-in", "cin", "-out", "cout", "-ic", "-2", "-r", "9"}), 1);
   EXPECT_EQ(band(getRAMImageByTag("cout"), 0), (std::vector<float>{0, 0, 1, 2, 0, 0, 4, 5}));
+}
+
+// A run that passes either end of the line, or a line or band outside the image, reads zeros there
+// whatever the buffer held.
+TEST_F(Copy, MovedRunsAreZerosOutsideTheImage) {
+  RAMImage* in = memoryImage("cin", 2, 3, 1, PIXEL_USHORT, {1, 2, 3, 4, 5, 6});
+  const SampleMover mover(PIXEL_USHORT, PIXEL_USHORT);
+  struct Case {
+    int line, band, start, count;
+    std::vector<uint16_t> want;
+  };
+  const Case cases[] = {{1, 0, -2, 7, {0, 0, 4, 5, 6, 0, 0}},
+                        {0, 0, 1, 2, {2, 3}},
+                        {0, 0, 2, 3, {3, 0, 0}},
+                        {2, 0, 0, 3, {0, 0, 0}},
+                        {0, 1, 0, 2, {0, 0}},
+                        {0, 0, 3, 2, {0, 0}}};
+  for (const Case& c : cases) {
+    std::vector<uint16_t> run(c.want.size(), 0xeeee);
+    mover.read(in, c.line, c.band, c.start, c.count, run.data());
+    EXPECT_EQ(run, c.want) << c.line << " " << c.band << " " << c.start;
+  }
 }
 
 TEST_F(Copy, WideSamplesMoveUnchanged) {
