@@ -12,7 +12,7 @@ SampleMover::SampleMover(int inputPixelType, int outputPixelType) {
   if (inputPixelType == outputPixelType && bits >= 8) {
     kind_ = Kind::raw;  // LONG above 2^24, ULONG and SBYTE must not pass through floats
     sampleBytes_ = static_cast<size_t>(bits / 8);
-  } else if (bits <= 8) {
+  } else if (bits <= 8 && inputPixelType != PIXEL_SBYTE) {  // a byte would lose the sign
     kind_ = Kind::bytes;
     sampleBytes_ = 1;
   } else {

@@ -1,6 +1,6 @@
 // Moving runs of samples between images as the copying applications do: unchanged between equal
-// pixel types, as bytes for samples of 8 bits or fewer (so palette indices stay), as floats
-// otherwise. One mover is chosen per run, outside the loops.
+// pixel types, as bytes for unsigned samples of 8 bits or fewer (so palette indices stay), as
+// floats otherwise. One mover is chosen per run, outside the loops.
 #pragma once
 
 #include <cstddef>

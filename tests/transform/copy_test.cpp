@@ -86,6 +86,21 @@ TEST_F(Copy, WideSamplesMoveUnchanged) {
   }
 }
 
+TEST_F(Copy, SignedBytesKeepTheirSignInWiderTypes) {
+  for (int type : {PIXEL_SHORT, PIXEL_FLOAT, PIXEL_BYTE}) {
+    RAMImage* in = memoryImage("cin", 1, 3, 1, PIXEL_SBYTE);
+    const int8_t small[] = {-5, 7, -128};
+    std::memcpy(in->getLine(in, 0, 0, 1), small, 3);
+    updateRAMImageLine(in, 0, 0, 3, 0);
+    RAMImage* out = memoryImage("cout", 1, 3, 1, type);
+    ASSERT_EQ(run(cropRimgAp, "rimage copy", {"-in", "cin", "-out", "cout"}), 1) << console.text();
+    EXPECT_EQ(band(out, 0),
+              type == PIXEL_BYTE ? (std::vector<float>{0, 7, 0}) : (std::vector<float>{-5, 7, -128}))
+        << type;
+    TearDown();
+  }
+}
+
 TEST_F(Copy, OneImageAsInputAndOutputReadsTheOriginal) {
   memoryImage("cin", 4, 2, 1, PIXEL_SHORT, {1, 2, 3, 4, 5, 6, 7, 8});
   ASSERT_EQ(run(cropRimgAp, "rimage copy", {"-in", "cin", "-out", "cin", "-or", "1"}), 1) << console.text();
