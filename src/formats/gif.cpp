@@ -149,7 +149,7 @@ void forEachRow(int top, int height, bool interlaced, Fn&& fn) {
   }
 }
 
-// Decodes the image's rows, handing each pixel within the canvas to put(x, y, index).
+// Decodes the image's rows, handing the run of each row within the canvas to put(x, y, indices, n).
 template <class Put>
 void decodeRows(GifLzw& lzw, int left, int top, int width, int height, bool interlaced, const ImageHead& head,
                 Put&& put) {
@@ -161,7 +161,7 @@ void decodeRows(GifLzw& lzw, int left, int top, int width, int height, bool inte
     const size_t got = lzw.decode(row);
     if (y >= head.rows) return;
     const int end = std::min(x1, left + static_cast<int>(got));
-    for (int x = x0; x < end; ++x) put(x, y, row[static_cast<size_t>(x - left)]);
+    if (end > x0) put(x0, y, row.data() + (x0 - left), end - x0);
   });
 }
 
@@ -252,18 +252,30 @@ bool drawImage(RAMImage* image, GifStream& s, bool transparent, bool raw, int ol
   const bool direct = raw || state == nullptr || state->canvasInFrameTable ||
                       sameColours(table, head.paletteSize, head.palette);
   if (direct) {
-    decodeRows(*lzw, left, top, width, height, interlaced, head, [&](int x, int y, uint8_t v) {
-      if (!transparent || v != key) canvasRow(image, y)[x] = v;
-    });
+    decodeRows(*lzw, left, top, width, height, interlaced, head,
+               [&](int x, int y, const uint8_t* run, int n) {
+                 uint8_t* out = canvasRow(image, y) + x;
+                 if (!transparent) {
+                   std::memcpy(out, run, static_cast<size_t>(n));
+                   return;
+                 }
+                 for (int i = 0; i < n; ++i) {
+                   if (run[i] != key) out[i] = run[i];
+                 }
+               });
     head.paletteSize = table.size;
     std::memcpy(head.palette, table.colours, sizeof head.palette);
   } else {
     const int x0 = std::min(left, head.columns), y0 = std::min(top, head.rows);
     FramePixels frame(x0, y0, std::min(left + width, head.columns) - x0,
                       std::min(top + height, head.rows) - y0);
-    decodeRows(*lzw, left, top, width, height, interlaced, head, [&](int x, int y, uint8_t v) {
-      if (!transparent || v != key) frame.at(x, y) = v;
-    });
+    decodeRows(*lzw, left, top, width, height, interlaced, head,
+               [&](int x, int y, const uint8_t* run, int n) {
+                 int16_t* out = &frame.at(x, y);
+                 for (int i = 0; i < n; ++i) {
+                   if (!transparent || run[i] != key) out[i] = run[i];
+                 }
+               });
     ColourTable shown;
     shown.size = head.paletteSize;
     std::memcpy(shown.colours, head.palette, sizeof shown.colours);

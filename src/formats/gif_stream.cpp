@@ -87,6 +87,7 @@ GifLzw::GifLzw(GifStream& stream, int minCodeSize)
     prefix_[i] = 0;
     suffix_[i] = first_[i] = static_cast<uint8_t>(i);
     length_[i] = 1;
+    word_[i] = static_cast<uint64_t>(i);
   }
   reset(codeSize_, limit_, next_, previous_);
 }
@@ -173,6 +174,8 @@ size_t GifLzw::decode(std::span<uint8_t> out) {
       suffix_[next] = first_[head];
       first_[next] = first_[previous];
       length_[next] = static_cast<uint16_t>(length_[previous] + 1);
+      if (length_[previous] < 8)
+        word_[next] = word_[previous] | static_cast<uint64_t>(suffix_[next]) << (8 * length_[previous]);
       if (++next == limit && limit < kMaxCodes) limit <<= 1, ++size;
     }
     previous = c;
@@ -180,9 +183,14 @@ size_t GifLzw::decode(std::span<uint8_t> out) {
       out[done++] = static_cast<uint8_t>(c);
       continue;
     }
+    const size_t length = length_[entry];
+    if (length <= 8 && out.size() - done >= 8) {  // a short string in one store
+      std::memcpy(out.data() + done, &word_[entry], 8);
+      done += length;
+      continue;
+    }
     // Write the string backwards: its tail into pending where the output has no room, the rest
     // into the output.
-    const size_t length = length_[entry];
     const size_t direct = std::min(length, out.size() - done);
     pendingStart_ = 0;
     pendingEnd_ = length - direct;

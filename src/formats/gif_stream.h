@@ -37,7 +37,8 @@ class GifStream {
 class GifLzw {
  public:
   GifLzw(GifStream& stream, int minCodeSize);
-  // Decodes up to out.size() bytes; answers how many were decoded (fewer at the data's end).
+  // Decodes up to out.size() bytes; answers how many were decoded (fewer at the data's end). The
+  // bytes of out past them may have been written too.
   size_t decode(std::span<uint8_t> out);
   // Consumes the rest of the image's sub-blocks and the terminator.
   void finish();
@@ -60,6 +61,7 @@ class GifLzw {
   uint8_t suffix_[4096];
   uint8_t first_[4096];  // first byte of each entry's string
   uint16_t length_[4096];
+  uint64_t word_[4096];    // the string itself, first byte lowest, for entries of up to 8 bytes
   uint8_t pending_[4096];  // the tail of a string that did not fit the last output
   size_t pendingStart_ = 0, pendingEnd_ = 0;
 };

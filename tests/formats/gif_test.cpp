@@ -1,6 +1,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "fixture.h"
 #include "formats/gif.h"
@@ -237,6 +238,62 @@ TEST(GifLzw, DecodesAcrossOneByteSubBlocksAndRepeatedClears) {
   const auto data = packCodes({4, 4, 1, 6, 6, 5});
   EXPECT_EQ(decodeCodes(data, 16), (std::vector<uint8_t>{1, 1, 1, 1, 1}));
   EXPECT_EQ(decodeCodes(data, 16, 1), (std::vector<uint8_t>{1, 1, 1, 1, 1}));
+}
+
+// Encodes bytes below 4 with min code size 2, as an encoder would (a clear first, then the
+// longest known string each time), at the widths the decoder reads them.
+std::vector<uint8_t> encodeLzw(const std::vector<uint8_t>& bytes) {
+  std::map<std::pair<int, uint8_t>, int> table;
+  std::vector<int> codes{4};
+  int w = bytes[0];
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    const auto found = table.find({w, bytes[i]});
+    if (found != table.end()) {
+      w = found->second;
+      continue;
+    }
+    codes.push_back(w);
+    table[{w, bytes[i]}] = 6 + static_cast<int>(table.size());
+    w = bytes[i];
+  }
+  codes.push_back(w);
+  codes.push_back(5);
+  std::vector<uint8_t> data;
+  uint64_t acc = 0;
+  int n = 0, size = 3, limit = 8, next = 6;
+  for (size_t j = 0; j < codes.size(); ++j) {
+    acc |= static_cast<uint64_t>(codes[j]) << n;
+    n += size;
+    while (n >= 8) data.push_back(acc & 0xff), acc >>= 8, n -= 8;
+    if (j >= 2 && ++next == limit) limit <<= 1, ++size;  // the entry the decoder adds for code j
+  }
+  if (n > 0) data.push_back(acc & 0xff);
+  return data;
+}
+
+// Strings of every length from 1 to past 16 bytes come out whole, however the output is cut.
+TEST(GifLzw, StringsOfEveryLengthSurviveAnyOutputSize) {
+  std::vector<uint8_t> bytes(600, 1);  // one long run: strings of 1, 2, 3, ... bytes
+  for (size_t i = 0; i < 1400; ++i) bytes.push_back(static_cast<uint8_t>((i * i / 7 + i / 50) % 4));
+  const auto data = encodeLzw(bytes);
+  for (size_t piece : {size_t{1}, size_t{7}, size_t{8}, size_t{13}, bytes.size() + 100}) {
+    test::ScratchFile scratch([&] {
+      std::vector<uint8_t> file;
+      for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        file.push_back(static_cast<uint8_t>(n));
+        file.insert(file.end(), data.begin() + at, data.begin() + at + n);
+      }
+      file.push_back(0);
+      return file;
+    }());
+    GifStream stream(scratch.fd(), 0);
+    GifLzw lzw(stream, 2);
+    std::vector<uint8_t> out, chunk(piece);
+    for (size_t got; (got = lzw.decode(chunk)) > 0;)
+      out.insert(out.end(), chunk.begin(), chunk.begin() + got);
+    EXPECT_EQ(out, bytes) << piece;
+  }
 }
 
 TEST(GifLzw, CorruptCodesEndTheImage) {
