@@ -135,9 +135,10 @@ template <class Out>
 }
 
 // Byte neighbours fetched two at a time: the low byte of a pair is the left neighbour (pairs
-// are loaded as little-endian words).
+// are loaded as little-endian words, and held in 32 bits so that the blend's lanes match those
+// of its other 32-bit values).
 template <class Out>
-[[gnu::always_inline]] inline void blendPairsBody(const uint16_t* top, const uint16_t* bottom,
+[[gnu::always_inline]] inline void blendPairsBody(const uint32_t* top, const uint32_t* bottom,
                                                   const double* fxs, const double* fys, const int32_t* keep,
                                                   int m, Out* o) {
   const auto fetch = [=](int i) {
@@ -155,7 +156,7 @@ template <class Out>
       const double* fys, const int32_t* keep, int m, Out* o) {                                           \
     blendDoubles(s00, s01, s10, s11, fxs, fys, keep, m, o);                                              \
   }                                                                                                      \
-  [[gnu::target_clones("avx2", "default")]] void blendPairs(const uint16_t* top, const uint16_t* bottom, \
+  [[gnu::target_clones("avx2", "default")]] void blendPairs(const uint32_t* top, const uint32_t* bottom, \
                                                             const double* fxs, const double* fys,        \
                                                             const int32_t* keep, int m, Out* o) {        \
     blendPairsBody(top, bottom, fxs, fys, keep, m, o);                                                   \
@@ -199,11 +200,15 @@ template <class T, class Out>
     bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
     // Pass 2: the four neighbours; positions that take 0 read the zero samples.
     if constexpr (std::is_same_v<T, uint8_t> && std::endian::native == std::endian::little) {
-      uint16_t top[kRun], bottom[kRun];
+      uint32_t top[kRun], bottom[kRun];
+#pragma GCC unroll 4
       for (int i = 0; i < m; ++i) {
         const T* p = data + at[i];
-        std::memcpy(&top[i], p, 2);
-        std::memcpy(&bottom[i], p + stride, 2);
+        uint16_t upper, lower;
+        std::memcpy(&upper, p, 2);
+        std::memcpy(&lower, p + stride, 2);
+        top[i] = upper;
+        bottom[i] = lower;
       }
       blendPairs(top, bottom, fxs, fys, keep, m, out + first);
       continue;
