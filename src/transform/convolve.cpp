@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace vorn {
@@ -11,15 +12,28 @@ namespace vorn {
 namespace {
 
 using Floats8 = float __attribute__((vector_size(32)));
+using Ints8 = int32_t __attribute__((vector_size(32)));
 constexpr int kBlock = 32;  // output samples whose sums stay in registers across every tap
 
-}  // namespace
+// Rounds sums as a byte image stores them: halves up, saturated to 0 … 255, NaN to 0. Past the
+// clamps c lies in [0, 256], where truncation is the floor and c − floor(c) is exact, so this is
+// floor(x + 0.5) in any precision.
+[[gnu::always_inline]] inline void roundToBytes(const Floats8& x, Ints8& out) {
+  const Floats8 zero = {}, top = zero + 256.0f;
+  Floats8 c = x > zero ? x : zero;  // NaN fails the comparison
+  c = c < top ? c : top;
+  const Ints8 whole = __builtin_convertvector(c, Ints8);
+  const Ints8 r = whole - (c - __builtin_convertvector(whole, Floats8) >= 0.5f);  // true is −1
+  const Ints8 high = r - r + 255;
+  out = r < high ? r : high;
+}
 
 // Blocks of output samples take every tap before the next block, so their sums stay in
 // registers instead of passing through memory once per tap; each sum still adds its taps from 0
-// in the order m outer, d inner.
-[[gnu::target_clones("avx2", "default")]] void correlateRow(const float* const* rows, const float* w, int nx,
-                                                            int ny, int columns, float* out) {
+// in the order m outer, d inner. store(k0, sums) takes the kBlock sums of samples k0 onwards.
+template <class Store>
+[[gnu::always_inline]] inline int correlateBlocks(const float* const* rows, const float* w, int nx, int ny,
+                                                  int columns, Store store) {
   int k0 = 0;
   for (; k0 + kBlock <= columns; k0 += kBlock) {
     Floats8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
@@ -38,19 +52,63 @@ constexpr int kBlock = 32;  // output samples whose sums stay in registers acros
         a3 += weight * v3;
       }
     }
-    std::memcpy(out + k0, &a0, sizeof a0);
-    std::memcpy(out + k0 + 8, &a1, sizeof a1);
-    std::memcpy(out + k0 + 16, &a2, sizeof a2);
-    std::memcpy(out + k0 + 24, &a3, sizeof a3);
+    float sums[kBlock];
+    std::memcpy(sums, &a0, sizeof a0);
+    std::memcpy(sums + 8, &a1, sizeof a1);
+    std::memcpy(sums + 16, &a2, sizeof a2);
+    std::memcpy(sums + 24, &a3, sizeof a3);
+    store(k0, sums);
   }
-  std::fill(out + k0, out + columns, 0.0f);
+  return k0;
+}
+
+// The sums of samples k0 … columns − 1 into out[0] onwards, one tap at a time in the same order.
+inline void correlateTail(const float* const* rows, const float* w, int nx, int ny, int k0, int columns,
+                          float* out) {
+  std::fill(out, out + (columns - k0), 0.0f);
   for (int m = 0; m < ny; ++m) {
     for (int d = 0; d < nx; ++d) {
       const float weight = w[m * nx + d];
-      const float* source = rows[m] + d;
-      for (int k = k0; k < columns; ++k) out[k] += weight * source[k];
+      const float* source = rows[m] + d + k0;
+      for (int k = 0; k < columns - k0; ++k) out[k] += weight * source[k];
     }
   }
+}
+
+}  // namespace
+
+[[gnu::target_clones("avx2", "default")]] void correlateRow(const float* const* rows, const float* w, int nx,
+                                                            int ny, int columns, float* out) {
+  const int k0 = correlateBlocks(rows, w, nx, ny, columns, [out](int k, const float* sums) {
+    std::memcpy(out + k, sums, kBlock * sizeof(float));
+  });
+  correlateTail(rows, w, nx, ny, k0, columns, out + k0);
+}
+
+[[gnu::target_clones("avx2", "default")]] void correlateRowToBytes(const float* const* rows, const float* w,
+                                                                   int nx, int ny, int columns, float* tail,
+                                                                   uint8_t* out) {
+  const auto narrow = [](const Floats8* sums, int n, uint8_t* bytes) {
+    int32_t values[kBlock];
+    for (int v = 0; v < n / 8; ++v) {
+      Ints8 r;
+      roundToBytes(sums[v], r);
+      std::memcpy(values + 8 * v, &r, sizeof r);
+    }
+    for (int j = 0; j < n; ++j) bytes[j] = static_cast<uint8_t>(values[j]);
+  };
+  const int k0 = correlateBlocks(rows, w, nx, ny, columns, [&](int k, const float* sums) {
+    Floats8 v[kBlock / 8];
+    std::memcpy(v, sums, sizeof v);
+    narrow(v, kBlock, out + k);
+  });
+  const int n = columns - k0;
+  Floats8 v[kBlock / 8] = {};
+  correlateTail(rows, w, nx, ny, k0, columns, tail);
+  std::memcpy(v, tail, static_cast<size_t>(n) * sizeof(float));
+  uint8_t bytes[kBlock];
+  narrow(v, kBlock, bytes);
+  std::memcpy(out + k0, bytes, static_cast<size_t>(n));
 }
 
 [[gnu::target_clones("avx2", "default")]] void rowKernel(const float* row, const float* rw, int nx,

@@ -3,6 +3,7 @@
 // bit for bit.
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 namespace vorn {
@@ -10,6 +11,11 @@ namespace vorn {
 // out[k] = Σ_m Σ_d w[m·nx + d] · rows[m][k + d], in single precision, m outer, d inner. Each of
 // the ny rows holds columns + nx − 1 samples, padded so rows[m][k + d] is the window's pixel.
 void correlateRow(const float* const* rows, const float* w, int nx, int ny, int columns, float* out);
+
+// The same sums rounded as a byte image stores them (halves up, saturated to 0 … 255, NaN to 0);
+// tail is scratch of 32 floats.
+void correlateRowToBytes(const float* const* rows, const float* w, int nx, int ny, int columns, float* tail,
+                         uint8_t* out);
 
 // rr[k] = Σ_j rw[j] · row[k + j], accumulated in double and stored as float (the row pass of a
 // separable kernel); acc is scratch of columns doubles.

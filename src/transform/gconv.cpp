@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -213,7 +214,10 @@ void convolve(GconvRun& run) {
 
   std::optional<RowResults> separable;
   if (kernel.type == KernelType::separable) separable.emplace(kernel, run.pairs.size(), columns);
-  std::vector<float> out(static_cast<size_t>(columns)), scratch(static_cast<size_t>(nx) * ny);
+  std::vector<float> out(static_cast<size_t>(columns)), scratch(static_cast<size_t>(std::max(nx * ny, 32)));
+  // Full kernels into a byte image round their sums as they leave the registers.
+  const bool bytes = kernel.type == KernelType::full2D && run.output.head().pixelType == PIXEL_BYTE;
+  std::vector<uint8_t> byteRow(bytes ? static_cast<size_t>(columns) : 0);
   std::vector<const float*> window(static_cast<size_t>(ny));
   const int top = windowTop(kernel);
 
@@ -222,6 +226,13 @@ void convolve(GconvRun& run) {
     for (size_t p = 0; p < run.pairs.size(); ++p) {
       const float* const* rows = rings[p].window(first);
       for (int m = 0; m < ny; ++m) window[static_cast<size_t>(m)] = rows[m] + run.inColumn;
+      if (bytes) {
+        correlateRowToBytes(window.data(), kernel.weights.data(), nx, ny, columns, scratch.data(),
+                            byteRow.data());
+        putByteBILData(run.output.get(), run.outRow + i, run.outColumn, columns, run.pairs[p].out,
+                       byteRow.data());
+        continue;
+      }
       switch (kernel.type) {
         case KernelType::full2D:
           correlateRow(window.data(), kernel.weights.data(), nx, ny, columns, out.data());

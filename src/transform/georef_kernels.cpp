@@ -23,10 +23,11 @@ inline Out store(double value) {
   if constexpr (std::is_same_v<Out, float>) {
     return static_cast<float>(value);
   } else {
-    // Blends of bytes are never negative: halves away from zero, without a call to round.
+    // Blends of bytes are never negative: halves away from zero, without a call to round; a
+    // byte, or its value in 32 bits.
     const double whole = std::trunc(value);
     const double r = whole + (value - whole >= 0.5 ? 1.0 : 0.0);
-    return static_cast<uint8_t>(static_cast<int32_t>(r < 255.0 ? r : 255.0));
+    return static_cast<Out>(static_cast<int32_t>(r < 255.0 ? r : 255.0));
   }
 }
 
@@ -59,7 +60,7 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
 [[gnu::target_clones("avx2", "default")]] void nearestIndices(const Geometry& geometry,
                                                               const double* __restrict col,
                                                               const double* __restrict row, int m,
-                                                              int* __restrict at, uint8_t* __restrict keep) {
+                                                              int* __restrict at, int32_t* __restrict keep) {
   const Geometry g = geometry;  // a local copy: the stores cannot reach it
   for (int i = 0; i < m; ++i) {
     const double a = std::floor(col[i] + 0.5 - g.x0);
@@ -76,7 +77,7 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
 // Pass 1 of bilinear: the upper-left neighbour and the weights of each position.
 [[gnu::target_clones("avx2", "default")]] void bilinearIndices(
     const Geometry& geometry, const double* __restrict col, const double* __restrict row, int m,
-    int* __restrict at, double* __restrict fxs, double* __restrict fys, uint8_t* __restrict keep) {
+    int* __restrict at, double* __restrict fxs, double* __restrict fys, int32_t* __restrict keep) {
   const Geometry g = geometry;  // a local copy: the stores cannot reach it
   for (int i = 0; i < m; ++i) {
     const double c = col[i] - g.x0;
@@ -101,17 +102,24 @@ struct Neighbours {
 
 template <class Out, class Fetch>
 [[gnu::always_inline]] inline void blendBody(Fetch fetch, const double* fxs, const double* fys,
-                                             const uint8_t* keep, int m, Out* o) {
-  for (int i = 0; i < m; ++i) {
+                                             const int32_t* keep, int m, Out* o) {
+  const auto blendOne = [&](int i) {
     const double fx = fxs[i], fy = fys[i];
     const Neighbours s = fetch(i);
-    const double v =
-        s.s00 * (1 - fx) * (1 - fy) + s.s01 * fx * (1 - fy) + s.s10 * (1 - fx) * fy + s.s11 * fx * fy;
-    const Out value = store<Out>(v);
-    if constexpr (std::is_same_v<Out, uint8_t>) {
+    return s.s00 * (1 - fx) * (1 - fy) + s.s01 * fx * (1 - fy) + s.s10 * (1 - fx) * fy + s.s11 * fx * fy;
+  };
+  if constexpr (std::is_same_v<Out, uint8_t>) {
+    // The blend in 32-bit lanes beside the doubles, then the bytes apart, so that neither loop
+    // carries vectors of both widths.
+    int32_t values[kRun];
+    for (int i = 0; i < m; ++i) values[i] = store<int32_t>(blendOne(i));
+    for (int i = 0; i < m; ++i) {
       const uint8_t mask = static_cast<uint8_t>(-keep[i]);  // all ones where the old value stays
-      o[i] = static_cast<uint8_t>((o[i] & mask) | (value & ~mask));
-    } else {
+      o[i] = static_cast<uint8_t>((o[i] & mask) | (static_cast<uint8_t>(values[i]) & ~mask));
+    }
+  } else {
+    for (int i = 0; i < m; ++i) {
+      const Out value = store<Out>(blendOne(i));
       const Out old = o[i];
       o[i] = keep[i] ? old : value;
     }
@@ -122,15 +130,16 @@ template <class Out, class Fetch>
 template <class Out>
 [[gnu::always_inline]] inline void blendDoubles(const double* s00, const double* s01, const double* s10,
                                                 const double* s11, const double* fxs, const double* fys,
-                                                const uint8_t* keep, int m, Out* o) {
+                                                const int32_t* keep, int m, Out* o) {
   blendBody([=](int i) { return Neighbours{s00[i], s01[i], s10[i], s11[i]}; }, fxs, fys, keep, m, o);
 }
 
 // Byte neighbours fetched two at a time: the low byte of a pair is the left neighbour (pairs
-// are loaded as little-endian words).
+// are loaded as little-endian words, and held in 32 bits so that the blend's lanes match those
+// of its other 32-bit values).
 template <class Out>
-[[gnu::always_inline]] inline void blendPairsBody(const uint16_t* top, const uint16_t* bottom,
-                                                  const double* fxs, const double* fys, const uint8_t* keep,
+[[gnu::always_inline]] inline void blendPairsBody(const uint32_t* top, const uint32_t* bottom,
+                                                  const double* fxs, const double* fys, const int32_t* keep,
                                                   int m, Out* o) {
   const auto fetch = [=](int i) {
     return Neighbours{static_cast<double>(top[i] & 0xFF), static_cast<double>(top[i] >> 8),
@@ -144,12 +153,12 @@ template <class Out>
 #define VORN_BLEND_KERNELS(Out)                                                                          \
   [[gnu::target_clones("avx2", "default")]] void blend(                                                  \
       const double* s00, const double* s01, const double* s10, const double* s11, const double* fxs,     \
-      const double* fys, const uint8_t* keep, int m, Out* o) {                                           \
+      const double* fys, const int32_t* keep, int m, Out* o) {                                           \
     blendDoubles(s00, s01, s10, s11, fxs, fys, keep, m, o);                                              \
   }                                                                                                      \
-  [[gnu::target_clones("avx2", "default")]] void blendPairs(const uint16_t* top, const uint16_t* bottom, \
+  [[gnu::target_clones("avx2", "default")]] void blendPairs(const uint32_t* top, const uint32_t* bottom, \
                                                             const double* fxs, const double* fys,        \
-                                                            const uint8_t* keep, int m, Out* o) {        \
+                                                            const int32_t* keep, int m, Out* o) {        \
     blendPairsBody(top, bottom, fxs, fys, keep, m, o);                                                   \
   }
 // NOLINTEND(bugprone-macro-parentheses)
@@ -164,7 +173,7 @@ template <class T, class Out>
   const Geometry g = geometryOf(tile);
   const T* data = tile.data.data();
   int at[kRun];
-  uint8_t keep[kRun];
+  int32_t keep[kRun];
   for (int first = 0; first < n; first += kRun) {
     const int m = n - first < kRun ? n - first : kRun;
     nearestIndices(g, col + first, row + first, m, at, keep);
@@ -185,17 +194,21 @@ template <class T, class Out>
   const T* data = tile.data.data();
   int at[kRun];
   double fxs[kRun], fys[kRun], s00[kRun], s01[kRun], s10[kRun], s11[kRun];
-  uint8_t keep[kRun];
+  int32_t keep[kRun];
   for (int first = 0; first < n; first += kRun) {
     const int m = n - first < kRun ? n - first : kRun;
     bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
     // Pass 2: the four neighbours; positions that take 0 read the zero samples.
     if constexpr (std::is_same_v<T, uint8_t> && std::endian::native == std::endian::little) {
-      uint16_t top[kRun], bottom[kRun];
+      uint32_t top[kRun], bottom[kRun];
+#pragma GCC unroll 4
       for (int i = 0; i < m; ++i) {
         const T* p = data + at[i];
-        std::memcpy(&top[i], p, 2);
-        std::memcpy(&bottom[i], p + stride, 2);
+        uint16_t upper, lower;
+        std::memcpy(&upper, p, 2);
+        std::memcpy(&lower, p + stride, 2);
+        top[i] = upper;
+        bottom[i] = lower;
       }
       blendPairs(top, bottom, fxs, fys, keep, m, out + first);
       continue;
@@ -241,11 +254,33 @@ void resample(const TileBuffer<T>& tile, Resampling method, const double* col, c
 
 }  // namespace
 
-// Horner's rule one coefficient at a time over the whole row, so that the positions are
-// computed side by side; every position takes the same operations as alone.
-[[gnu::target_clones("avx2", "default")]] void rowPositions(const CoefficientPair* pairs, int count,
-                                                            double t0, double step, int n,
-                                                            double* __restrict col, double* __restrict row) {
+namespace {
+
+// Horner's rule for polynomials of Count coefficients, each position whole in registers.
+template <int Count>
+[[gnu::always_inline]] inline void positionsOf(const CoefficientPair* pairs, double t0, double step, int n,
+                                               double* __restrict col, double* __restrict row) {
+  double cs[Count], rs[Count];
+  for (int k = 0; k < Count; ++k) {
+    cs[k] = pairs[k].column;
+    rs[k] = pairs[k].row;
+  }
+  for (int i = 0; i < n; ++i) {
+    const double t = t0 + static_cast<double>(i) * step;
+    double c = cs[Count - 1], r = rs[Count - 1];
+    for (int k = Count - 2; k >= 0; --k) {
+      c = c * t + cs[k];
+      r = r * t + rs[k];
+    }
+    col[i] = c;
+    row[i] = r;
+  }
+}
+
+// Horner's rule one coefficient at a time over the whole row, for any count.
+[[gnu::always_inline]] inline void positionsOfAny(const CoefficientPair* pairs, int count, double t0,
+                                                  double step, int n, double* __restrict col,
+                                                  double* __restrict row) {
   const double c0 = pairs[count - 1].column, r0 = pairs[count - 1].row;
   for (int i = 0; i < n; ++i) {
     col[i] = c0;
@@ -258,6 +293,28 @@ void resample(const TileBuffer<T>& tile, Resampling method, const double* col, c
       col[i] = col[i] * t + c;
       row[i] = row[i] * t + r;
     }
+  }
+}
+
+}  // namespace
+
+// The positions side by side across the row; every position takes the same operations as alone.
+[[gnu::target_clones("avx2", "default")]] void rowPositions(const CoefficientPair* pairs, int count,
+                                                            double t0, double step, int n,
+                                                            double* __restrict col, double* __restrict row) {
+  switch (count) {
+    case 2:
+      positionsOf<2>(pairs, t0, step, n, col, row);
+      break;
+    case 3:
+      positionsOf<3>(pairs, t0, step, n, col, row);
+      break;
+    case 4:
+      positionsOf<4>(pairs, t0, step, n, col, row);
+      break;
+    default:
+      positionsOfAny(pairs, count, t0, step, n, col, row);
+      break;
   }
 }
 

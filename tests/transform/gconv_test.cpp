@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "store/convert.h"
 #include "support/app_fixture.h"
 #include "transform/convolve.h"
 
@@ -237,6 +238,39 @@ TEST(CorrelateRow, GivesThePlainSumsBitForBit) {
     }
     correlateRow(pointers, w.data(), nx, ny, columns, out.data());
     EXPECT_EQ(out, expected) << columns;
+  }
+}
+
+// The byte form against the float sums stored as a byte image stores them, over sums that fall
+// below 0, above 255, on halves and on NaN and infinities.
+TEST(CorrelateRow, RoundsToBytesAsByteImagesStore) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> value(-100.0f, 400.0f);
+  const float specials[] = {std::nanf(""), INFINITY, -INFINITY, 254.5f, 255.5f, 0.5f, -0.5f, 0.49999997f};
+  for (int columns : {1, 31, 32, 77}) {
+    for (const bool halves : {false, true}) {
+      const int nx = 5, ny = 3;
+      std::vector<std::vector<float>> rows(ny, std::vector<float>(static_cast<size_t>(columns + nx - 1)));
+      for (auto& row : rows) {
+        std::generate(row.begin(), row.end(),
+                      [&] { return halves ? std::floor(value(random)) : value(random); });
+      }
+      for (size_t j = 0; j < std::size(specials) && j < rows[0].size(); ++j)
+        rows[0][j * 3 % rows[0].size()] = specials[j];
+      std::vector<float> w(static_cast<size_t>(nx * ny), 0.0f);
+      if (halves) {
+        w[7] = 0.5f;  // the centre alone: every sum an integer or a half
+      } else {
+        std::generate(w.begin(), w.end(), [&] { return value(random) / 1500.0f; });
+      }
+      const float* pointers[ny] = {rows[0].data(), rows[1].data(), rows[2].data()};
+      std::vector<float> sums(static_cast<size_t>(columns)), tail(32);
+      std::vector<uint8_t> out(sums.size()), expected(sums.size());
+      correlateRow(pointers, w.data(), nx, ny, columns, sums.data());
+      std::transform(sums.begin(), sums.end(), expected.begin(), roundSaturate<uint8_t>);
+      correlateRowToBytes(pointers, w.data(), nx, ny, columns, tail.data(), out.data());
+      EXPECT_EQ(out, expected) << columns << (halves ? " halves" : "");
+    }
   }
 }
 

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "numeric/area.h"
 #include "numeric/geoparams.h"
 #include "numeric/poly2d.h"
 #include "support/app_fixture.h"
+#include "transform/georef_kernels.h"
 
 extern "C" int georefRimgAp(const char* prog, int argc, const char** argv);
 
@@ -222,6 +225,86 @@ TEST_F(Georef, ScaleZeroAndWildPositionsGiveZero) {
   ASSERT_EQ(run(georefRimgAp, "rimage georef", {"-in", "gin", "-out", "gout", "-p", "@0,1e-30", "-rs", "BI"}),
             1);
   EXPECT_EQ(band(out, 0), (std::vector<float>{0, 0, 0, 0, 7, 0, 0, 0, 0}));
+}
+
+// The positions of a row against Horner's rule for each position alone, for the counts with
+// kernels of their own and one beyond them.
+TEST(GeorefKernels, RowPositionsAreHornersRuleBitForBit) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> value(-3.0, 3.0);
+  for (int count : {2, 3, 4, 5, 15}) {
+    std::vector<CoefficientPair> pairs(static_cast<size_t>(count));
+    for (CoefficientPair& p : pairs) p = {value(random) * 1000, value(random) / 7};
+    for (int n : {1, 7, 301}) {
+      const double t0 = value(random) * 400, step = value(random);
+      std::vector<double> col(static_cast<size_t>(n)), row(col.size());
+      rowPositions(pairs.data(), count, t0, step, n, col.data(), row.data());
+      for (int i = 0; i < n; ++i) {
+        const double t = t0 + static_cast<double>(i) * step;
+        double c = pairs[count - 1].column, r = pairs[count - 1].row;
+        for (int k = count - 2; k >= 0; --k) {
+          c = c * t + pairs[k].column;
+          r = r * t + pairs[k].row;
+        }
+        ASSERT_EQ(col[static_cast<size_t>(i)], c) << count << " " << n << " " << i;
+        ASSERT_EQ(row[static_cast<size_t>(i)], r) << count << " " << n << " " << i;
+      }
+    }
+  }
+}
+
+// Bilinear samples of a byte tile, into bytes and floats, against the rule for one position:
+// 0 where no neighbour lies in the input (or the position is not finite), the old value where
+// the input has neighbours the tile lacks, else the blend of the tile's samples, bytes rounding
+// halves away from zero. The positions fall inside, on the tile's edges, in the input beyond the
+// tile, outside the input, on whole pixels and on halves of the blend.
+TEST(GeorefKernels, BilinearSamplesOfBytesFollowTheRuleForEachPosition) {
+  std::mt19937 random(3);
+  TileBuffer<uint8_t> tile;
+  tile.x0 = 10, tile.y0 = 20, tile.width = 40, tile.height = 30;
+  tile.ix0 = 0, tile.iy0 = 15, tile.ix1 = 60, tile.iy1 = 49;  // the tile ends at the input's bottom row
+  tile.data.assign(tileBufferSize(tile.width, tile.height), 0);
+  for (int i = 0; i < tile.width * tile.height; ++i) tile.data[static_cast<size_t>(i)] = random() % 256;
+  std::uniform_real_distribution<double> x(0.0, 65.0), y(10.0, 55.0);
+  std::vector<double> col, row;
+  for (int i = 0; i < 997; ++i) {
+    col.push_back(x(random));
+    row.push_back(y(random));
+  }
+  const double nan = std::nan(""), infinity = HUGE_VAL;
+  for (double c : {10.0, 48.5, 49.0, 9.5, -1.0, -0.5, 60.0, 61.0, nan, infinity}) {
+    for (double r : {20.0, 20.5, 48.75, 49.0, 50.0, 14.0, 14.5, nan, -infinity}) {
+      col.push_back(c);
+      row.push_back(r);
+    }
+  }
+  const int n = static_cast<int>(col.size());
+  const auto expected = [&](int i, double old) -> double {
+    const double c = col[static_cast<size_t>(i)] - 10, r = row[static_cast<size_t>(i)] - 20;
+    const double a = std::floor(c), b = std::floor(r);
+    const bool near = a >= -11 && a <= 50 && b >= -6 && b <= 29;
+    if (!near) return 0;
+    if (a < 0 || a + 1 >= 40 || b < 0 || b + 1 >= 30) return old;
+    const auto s = [&](double yy, double xx) {
+      return static_cast<double>(tile.data[static_cast<size_t>(yy * 40 + xx)]);
+    };
+    const double fx = c - a, fy = r - b;
+    return s(b, a) * (1 - fx) * (1 - fy) + s(b, a + 1) * fx * (1 - fy) + s(b + 1, a) * (1 - fx) * fy +
+           s(b + 1, a + 1) * fx * fy;
+  };
+  std::vector<uint8_t> bytes(static_cast<size_t>(n), 77);
+  std::vector<float> floats(static_cast<size_t>(n), 77.0f);
+  resampleRow(tile, Resampling::bilinear, col.data(), row.data(), n, bytes.data());
+  resampleRow(tile, Resampling::bilinear, col.data(), row.data(), n, floats.data());
+  for (int i = 0; i < n; ++i) {
+    const double v = expected(i, 77);
+    const double whole = std::trunc(v);
+    const double rounded = std::min(whole + (v - whole >= 0.5 ? 1 : 0), 255.0);
+    ASSERT_EQ(bytes[static_cast<size_t>(i)], rounded)
+        << col[static_cast<size_t>(i)] << "," << row[static_cast<size_t>(i)];
+    ASSERT_EQ(floats[static_cast<size_t>(i)], static_cast<float>(v))
+        << col[static_cast<size_t>(i)] << "," << row[static_cast<size_t>(i)];
+  }
 }
 
 }  // namespace
