@@ -213,15 +213,16 @@ using Lanes = int32_t __attribute__((vector_size(32)));
   }
 }
 
-// Every |r[i]| within its lane's limit (first is row 0's limit, rest the others').
+// Every |r[i]| within its lane's limit (first is row 0's limit, rest the others'): the largest
+// magnitude of rows 1 to 7, lane by lane, against rest, and row 0's against first. Magnitudes are
+// compared unsigned, so that of the most negative value counts as the largest.
 [[gnu::target("avx2"), gnu::always_inline]] inline bool withinRows(const Lanes (&r)[8], __m256i first,
                                                                    __m256i rest) {
-  __m256i outside = _mm256_setzero_si256();
-  for (int i = 0; i < 8; ++i) {
-    const __m256i limit = i == 0 ? first : rest;
-    const __m256i magnitude = _mm256_abs_epi32(asInt(r[i]));
-    outside = _mm256_or_si256(outside, _mm256_xor_si256(_mm256_max_epu32(magnitude, limit), limit));
-  }
+  __m256i largest = _mm256_abs_epi32(asInt(r[1]));
+  for (int i = 2; i < 8; ++i) largest = _mm256_max_epu32(largest, _mm256_abs_epi32(asInt(r[i])));
+  const __m256i outside =
+      _mm256_or_si256(_mm256_xor_si256(_mm256_max_epu32(largest, rest), rest),
+                      _mm256_xor_si256(_mm256_max_epu32(_mm256_abs_epi32(asInt(r[0])), first), first));
   return _mm256_testz_si256(outside, outside) != 0;
 }
 
