@@ -5,7 +5,8 @@ namespace vorn::mpeg {
 
 inline bool haveAvx2() {
 #if defined(__x86_64__)
-  static const bool have = __builtin_cpu_supports("avx2") != 0;
+  // Initialised first: the answer may be asked for while the library's constructors run.
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
   return have;
 #else
   return false;

@@ -354,12 +354,16 @@ void plainIdct(int32_t* block) {
   }
 }
 
+namespace {
+
+// Chosen once, as the library loads: the call for every block is then one indirect jump.
+using AddKernel = void (*)(int32_t*, uint8_t*, ptrdiff_t, bool);
+const AddKernel kIdctAdd = haveAvx2() ? registerIdctAdd : idctAddPlain;
+
+}  // namespace
+
 void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
-  if (haveAvx2()) {
-    registerIdctAdd(block, plane, step, intra);
-  } else {
-    idctAddPlain(block, plane, step, intra);
-  }
+  kIdctAdd(block, plane, step, intra);
 }
 
 void idctAddPlain(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
