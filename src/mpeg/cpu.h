@@ -13,4 +13,11 @@ inline bool haveAvx2() {
 #endif
 }
 
+// The vector kernel where the processor has AVX2, else its plain twin: a kernel chosen once, as
+// the library loads, is then one indirect call.
+template <class Kernel>
+Kernel chosenKernel(Kernel vector, Kernel plain) {
+  return haveAvx2() ? vector : plain;
+}
+
 }  // namespace vorn::mpeg

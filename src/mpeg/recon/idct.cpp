@@ -300,8 +300,9 @@ using Lanes = int32_t __attribute__((vector_size(32)));
 
 #else
 
-void registerIdct(int32_t*) {}
-void registerIdctAdd(int32_t*, uint8_t*, ptrdiff_t, bool) {}
+// Elsewhere the plain passes stand in for the register ones.
+constexpr auto registerIdct = plainIdct;
+constexpr auto registerIdctAdd = idctAddPlain;
 
 #endif
 
@@ -356,9 +357,7 @@ void plainIdct(int32_t* block) {
 
 namespace {
 
-// Chosen once, as the library loads: the call for every block is then one indirect jump.
-using AddKernel = void (*)(int32_t*, uint8_t*, ptrdiff_t, bool);
-const AddKernel kIdctAdd = haveAvx2() ? registerIdctAdd : idctAddPlain;
+const auto kIdctAdd = chosenKernel(registerIdctAdd, idctAddPlain);
 
 }  // namespace
 
