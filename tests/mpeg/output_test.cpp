@@ -101,6 +101,32 @@ TEST(RowKernels, ColourConversionEqualsThePixelRule) {
   }
 }
 
+// Whole rows, edges included, against the filters with reads clamped to the row, for the
+// narrowest rows as well.
+TEST(Chroma, HorizontalDoublingClampsAtTheEdges) {
+  auto rounded = [](int sum) { return static_cast<uint8_t>(std::clamp((sum + 128) >> 8, 0, 255)); };
+  for (int width : {1, 2, 5, 7, 40, 361}) {
+    const std::vector<uint8_t> row = probeRow(width + 300, 9);
+    const std::vector<uint8_t> tail(row.end() - width, row.end());  // past the probe's ramp
+    auto a = [&](int i) { return static_cast<int>(tail[std::clamp(i, 0, width - 1)]); };
+    std::vector<uint8_t> two(2 * width), one(2 * width);
+    chroma422To444(tail.data(), width, 1, true, two.data());
+    chroma422To444(tail.data(), width, 1, false, one.data());
+    for (int j = 0; j < width; ++j) {
+      ASSERT_EQ(two[2 * j], tail[j]) << width;
+      ASSERT_EQ(two[2 * j + 1],
+                rounded(21 * (a(j - 2) + a(j + 3)) - 52 * (a(j - 1) + a(j + 2)) + 159 * (a(j) + a(j + 1))))
+          << width << " " << j;
+      ASSERT_EQ(one[2 * j], rounded(5 * a(j - 3) - 21 * a(j - 2) + 70 * a(j - 1) + 228 * a(j) -
+                                    37 * a(j + 1) + 11 * a(j + 2)))
+          << width << " " << j;
+      ASSERT_EQ(one[2 * j + 1], rounded(5 * a(j + 3) - 21 * a(j + 2) + 70 * a(j + 1) + 228 * a(j) -
+                                        37 * a(j - 1) + 11 * a(j - 2)))
+          << width << " " << j;
+    }
+  }
+}
+
 // Every tap set of the vertical filters, on rows of extremes and noise, across vector widths.
 TEST(RowKernels, VerticalFilterEqualsTheSum) {
   const int width = 365;  // steps of 16 and 8 samples, and single ones

@@ -23,10 +23,6 @@ constexpr std::array<ColourRow, 8> kInverseTable = {{
 }};
 constexpr int kUnspecifiedRow = 2;
 
-uint8_t rounded(int sum) {
-  return clip255((sum + 128) >> 8);
-}
-
 }  // namespace
 
 ColourRow colourRow(int matrixCoefficients) {
@@ -73,32 +69,22 @@ void chroma420To422(const uint8_t* in, int width, int n, bool progressive, uint8
 }
 
 void chroma422To444(const uint8_t* in, int width, int rows, bool mpeg2, uint8_t* out) {
+  // Each row with its edge samples repeated three times on either side, so that the filters'
+  // reads past the edges, clamped to the row, are plain reads: the kernels then run the whole row.
+  constexpr int kPad = 3;
+  if (width <= 0) return;
+  std::vector<uint8_t> padded(static_cast<size_t>(width) + 2 * kPad);
   for (int y = 0; y < rows; ++y) {
     const uint8_t* row = in + static_cast<size_t>(y) * width;
+    std::fill_n(padded.begin(), kPad, row[0]);
+    std::copy_n(row, width, padded.begin() + kPad);
+    std::fill_n(padded.begin() + kPad + width, kPad, row[width - 1]);
     uint8_t* o = out + static_cast<size_t>(y) * 2 * width;
-    auto clamped = [&](int i) { return static_cast<int>(row[std::clamp(i, 0, width - 1)]); };
-    auto edge = [&](int j) {
-      auto a = clamped;
-      if (mpeg2) {
-        o[2 * j] = row[j];
-        o[2 * j + 1] =
-            rounded(21 * (a(j - 2) + a(j + 3)) - 52 * (a(j - 1) + a(j + 2)) + 159 * (a(j) + a(j + 1)));
-      } else {
-        o[2 * j] = rounded(5 * a(j - 3) - 21 * a(j - 2) + 70 * a(j - 1) + 228 * a(j) - 37 * a(j + 1) +
-                           11 * a(j + 2));
-        o[2 * j + 1] = rounded(5 * a(j + 3) - 21 * a(j + 2) + 70 * a(j + 1) + 228 * a(j) - 37 * a(j - 1) +
-                               11 * a(j - 2));
-      }
-    };
-    const int first = std::min(3, width), last = std::max(first, width - 3);
-    for (int j = 0; j < first; ++j) edge(j);
-    // The interior reads no sample outside the row.
     if (mpeg2) {
-      doubleRowMpeg2(row, first, last, o);
+      doubleRowMpeg2(padded.data() + kPad, 0, width, o);
     } else {
-      doubleRowMpeg1(row, first, last, o);
+      doubleRowMpeg1(padded.data() + kPad, 0, width, o);
     }
-    for (int j = last; j < width; ++j) edge(j);
   }
 }
 

@@ -216,37 +216,38 @@ namespace {
 
 }  // namespace
 
+#else
+
+// Elsewhere the plain loops stand in for the vector ones.
+namespace {
+
+constexpr auto doubleRowMpeg2Avx2 = doubleRowMpeg2Plain;
+constexpr auto rgbRowAvx2 = rgbRowPlain;
+constexpr auto filterRowAvx2 = filterRowPlain;
+
+}  // namespace
+
 #endif
 
+namespace {
+
+const auto kDoubleRowMpeg2 = chosenKernel(doubleRowMpeg2Avx2, doubleRowMpeg2Plain);
+const auto kRgbRow = chosenKernel(rgbRowAvx2, rgbRowPlain);
+const auto kFilterRow = chosenKernel(filterRowAvx2, filterRowPlain);
+
+}  // namespace
+
 void doubleRowMpeg2(const uint8_t* row, int first, int last, uint8_t* out) {
-#if defined(__x86_64__)
-  if (haveAvx2()) {
-    doubleRowMpeg2Avx2(row, first, last, out);
-    return;
-  }
-#endif
-  doubleRowMpeg2Plain(row, first, last, out);
+  kDoubleRowMpeg2(row, first, last, out);
 }
 
 void rgbRow(const ColourRow& m, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int n, uint8_t* r,
             uint8_t* g, uint8_t* b) {
-#if defined(__x86_64__)
-  if (haveAvx2()) {
-    rgbRowAvx2(m, y, cb, cr, n, r, g, b);
-    return;
-  }
-#endif
-  rgbRowPlain(m, y, cb, cr, n, r, g, b);
+  kRgbRow(m, y, cb, cr, n, r, g, b);
 }
 
 void filterRow(const uint8_t* const rows[6], const int taps[6], int width, uint8_t* out) {
-#if defined(__x86_64__)
-  if (haveAvx2()) {
-    filterRowAvx2(rows, taps, width, out);
-    return;
-  }
-#endif
-  filterRowPlain(rows, taps, width, out);
+  kFilterRow(rows, taps, width, out);
 }
 
 }  // namespace vorn::mpeg

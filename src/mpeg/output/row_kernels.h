@@ -16,7 +16,7 @@ void rgbRowPlain(const ColourRow& m, const uint8_t* y, const uint8_t* cb, const 
                  uint8_t* r, uint8_t* g, uint8_t* b);
 
 // The horizontal doubling of a chroma row for output samples 2j and 2j + 1, j in [first, last),
-// which must read only samples of the row (first >= 3, last <= width - 3). doubleRowMpeg2 takes
+// reading the samples from row[first - 3] to row[last + 2]. doubleRowMpeg2 takes
 // AVX2 registers where the processor has them, doubleRowMpeg2Plain the compiler's loop.
 void doubleRowMpeg2(const uint8_t* row, int first, int last, uint8_t* out);
 void doubleRowMpeg2Plain(const uint8_t* row, int first, int last, uint8_t* out);

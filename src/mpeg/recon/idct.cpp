@@ -24,24 +24,32 @@ int32_t clampSample(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, -256, 255));
 }
 
+// The butterflies' factors and rounding terms as numbers, for the sums of one row or column.
+struct Factors {
+  static constexpr int32_t w7 = W7, w1Less7 = W1 - W7, w1Plus7 = W1 + W7, w3 = W3, w3Less5 = W3 - W5,
+                           w3Plus5 = W3 + W5, w6 = W6, w2Plus6 = W2 + W6, w2Less6 = W2 - W6, f181 = 181,
+                           round3 = 4, round8 = 128, round14 = 8192;
+};
+
 // The butterflies of one row or column in sums of type Sum (a number, or one lane a row or column
 // of a vector type): x holds the coefficients 0..7 and receives the outputs, of the row pass or,
-// before the clamp, of the column pass.
-template <class Sum>
-[[gnu::always_inline]] inline void rowButterflies(Sum (&x)[8]) {
+// before the clamp, of the column pass. k holds the factors and rounding terms, as numbers or
+// as vectors of them.
+template <class Sum, class Factors>
+[[gnu::always_inline]] inline void rowButterflies(Sum (&x)[8], const Factors& k) {
   Sum x1 = x[4] * 2048, x2 = x[6], x3 = x[2], x4 = x[1], x5 = x[7], x6 = x[5], x7 = x[3];
-  Sum x0 = x[0] * 2048 + 128;
-  Sum x8 = W7 * (x4 + x5);
-  x4 = x8 + (W1 - W7) * x4;
-  x5 = x8 - (W1 + W7) * x5;
-  x8 = W3 * (x6 + x7);
-  x6 = x8 - (W3 - W5) * x6;
-  x7 = x8 - (W3 + W5) * x7;
+  Sum x0 = x[0] * 2048 + k.round8;
+  Sum x8 = k.w7 * (x4 + x5);
+  x4 = x8 + k.w1Less7 * x4;
+  x5 = x8 - k.w1Plus7 * x5;
+  x8 = k.w3 * (x6 + x7);
+  x6 = x8 - k.w3Less5 * x6;
+  x7 = x8 - k.w3Plus5 * x7;
   x8 = x0 + x1;
   x0 -= x1;
-  x1 = W6 * (x3 + x2);
-  x2 = x1 - (W2 + W6) * x2;
-  x3 = x1 + (W2 - W6) * x3;
+  x1 = k.w6 * (x3 + x2);
+  x2 = x1 - k.w2Plus6 * x2;
+  x3 = x1 + k.w2Less6 * x3;
   x1 = x4 + x6;
   x4 -= x6;
   x6 = x5 + x7;
@@ -50,8 +58,8 @@ template <class Sum>
   x8 -= x3;
   x3 = x0 + x2;
   x0 -= x2;
-  x2 = (181 * (x4 + x5) + 128) >> 8;
-  x4 = (181 * (x4 - x5) + 128) >> 8;
+  x2 = (k.f181 * (x4 + x5) + k.round8) >> 8;
+  x4 = (k.f181 * (x4 - x5) + k.round8) >> 8;
   x[0] = (x7 + x1) >> 8;
   x[1] = (x3 + x2) >> 8;
   x[2] = (x0 + x4) >> 8;
@@ -62,21 +70,21 @@ template <class Sum>
   x[7] = (x7 - x1) >> 8;
 }
 
-template <class Sum>
-[[gnu::always_inline]] inline void columnButterflies(Sum (&x)[8]) {
+template <class Sum, class Factors>
+[[gnu::always_inline]] inline void columnButterflies(Sum (&x)[8], const Factors& k) {
   Sum x1 = x[4] * 256, x2 = x[6], x3 = x[2], x4 = x[1], x5 = x[7], x6 = x[5], x7 = x[3];
-  Sum x0 = x[0] * 256 + 8192;
-  Sum x8 = W7 * (x4 + x5) + 4;
-  x4 = (x8 + (W1 - W7) * x4) >> 3;
-  x5 = (x8 - (W1 + W7) * x5) >> 3;
-  x8 = W3 * (x6 + x7) + 4;
-  x6 = (x8 - (W3 - W5) * x6) >> 3;
-  x7 = (x8 - (W3 + W5) * x7) >> 3;
+  Sum x0 = x[0] * 256 + k.round14;
+  Sum x8 = k.w7 * (x4 + x5) + k.round3;
+  x4 = (x8 + k.w1Less7 * x4) >> 3;
+  x5 = (x8 - k.w1Plus7 * x5) >> 3;
+  x8 = k.w3 * (x6 + x7) + k.round3;
+  x6 = (x8 - k.w3Less5 * x6) >> 3;
+  x7 = (x8 - k.w3Plus5 * x7) >> 3;
   x8 = x0 + x1;
   x0 -= x1;
-  x1 = W6 * (x3 + x2) + 4;
-  x2 = (x1 - (W2 + W6) * x2) >> 3;
-  x3 = (x1 + (W2 - W6) * x3) >> 3;
+  x1 = k.w6 * (x3 + x2) + k.round3;
+  x2 = (x1 - k.w2Plus6 * x2) >> 3;
+  x3 = (x1 + k.w2Less6 * x3) >> 3;
   x1 = x4 + x6;
   x4 -= x6;
   x6 = x5 + x7;
@@ -85,8 +93,8 @@ template <class Sum>
   x8 -= x3;
   x3 = x0 + x2;
   x0 -= x2;
-  x2 = (181 * (x4 + x5) + 128) >> 8;
-  x4 = (181 * (x4 - x5) + 128) >> 8;
+  x2 = (k.f181 * (x4 + x5) + k.round8) >> 8;
+  x4 = (k.f181 * (x4 - x5) + k.round8) >> 8;
   x[0] = (x7 + x1) >> 14;
   x[1] = (x3 + x2) >> 14;
   x[2] = (x0 + x4) >> 14;
@@ -102,7 +110,7 @@ template <class Sum>
 [[gnu::always_inline]] inline void rowOf(int32_t* b) {
   Sum x[8];
   for (int i = 0; i < 8; ++i) x[i] = b[i];
-  rowButterflies(x);
+  rowButterflies(x, Factors{});
   for (int i = 0; i < 8; ++i) b[i] = static_cast<int32_t>(x[i]);
 }
 
@@ -110,7 +118,7 @@ template <class Sum>
 [[gnu::always_inline]] inline void columnOf(int32_t* b) {
   Sum x[8];
   for (int i = 0; i < 8; ++i) x[i] = b[8 * i];
-  columnButterflies(x);
+  columnButterflies(x, Factors{});
   for (int i = 0; i < 8; ++i) b[8 * i] = clampSample(x[i]);
 }
 
@@ -189,6 +197,34 @@ kIdctKernel bool columnsNarrow(int32_t* b) {
 // for a whole row at once; a pass outside them falls back to its 64-bit loops.
 using Lanes = int32_t __attribute__((vector_size(32)));
 
+// The factors as vectors, read from memory through a pointer the optimiser cannot see through: each
+// then stays an operand in memory where it is used, in place of being rebuilt in a register from
+// an immediate at every use.
+struct LaneFactors {
+  Lanes w7, w1Less7, w1Plus7, w3, w3Less5, w3Plus5, w6, w2Plus6, w2Less6, f181, round3, round8, round14;
+};
+using F = Factors;
+alignas(32) constexpr LaneFactors kLaneFactors = {
+    {F::w7, F::w7, F::w7, F::w7, F::w7, F::w7, F::w7, F::w7},
+    {F::w1Less7, F::w1Less7, F::w1Less7, F::w1Less7, F::w1Less7, F::w1Less7, F::w1Less7, F::w1Less7},
+    {F::w1Plus7, F::w1Plus7, F::w1Plus7, F::w1Plus7, F::w1Plus7, F::w1Plus7, F::w1Plus7, F::w1Plus7},
+    {F::w3, F::w3, F::w3, F::w3, F::w3, F::w3, F::w3, F::w3},
+    {F::w3Less5, F::w3Less5, F::w3Less5, F::w3Less5, F::w3Less5, F::w3Less5, F::w3Less5, F::w3Less5},
+    {F::w3Plus5, F::w3Plus5, F::w3Plus5, F::w3Plus5, F::w3Plus5, F::w3Plus5, F::w3Plus5, F::w3Plus5},
+    {F::w6, F::w6, F::w6, F::w6, F::w6, F::w6, F::w6, F::w6},
+    {F::w2Plus6, F::w2Plus6, F::w2Plus6, F::w2Plus6, F::w2Plus6, F::w2Plus6, F::w2Plus6, F::w2Plus6},
+    {F::w2Less6, F::w2Less6, F::w2Less6, F::w2Less6, F::w2Less6, F::w2Less6, F::w2Less6, F::w2Less6},
+    {F::f181, F::f181, F::f181, F::f181, F::f181, F::f181, F::f181, F::f181},
+    {F::round3, F::round3, F::round3, F::round3, F::round3, F::round3, F::round3, F::round3},
+    {F::round8, F::round8, F::round8, F::round8, F::round8, F::round8, F::round8, F::round8},
+    {F::round14, F::round14, F::round14, F::round14, F::round14, F::round14, F::round14, F::round14}};
+
+inline const LaneFactors& laneFactors() {
+  const LaneFactors* k = &kLaneFactors;
+  asm("" : "+r"(k));
+  return *k;
+}
+
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i asInt(Lanes v) {
   return reinterpret_cast<__m256i>(v);
 }
@@ -215,15 +251,16 @@ using Lanes = int32_t __attribute__((vector_size(32)));
   }
 }
 
-// Every |r[i]| within its lane's limit (first is row 0's limit, rest the others').
+// Every |r[i]| within its lane's limit (first is row 0's limit, rest the others'): the largest
+// magnitude of rows 1 to 7, lane by lane, against rest, and row 0's against first. Magnitudes are
+// compared unsigned, so that of the most negative value counts as the largest.
 [[gnu::target("avx2"), gnu::always_inline]] inline bool withinRows(const Lanes (&r)[8], __m256i first,
                                                                    __m256i rest) {
-  __m256i outside = _mm256_setzero_si256();
-  for (int i = 0; i < 8; ++i) {
-    const __m256i limit = i == 0 ? first : rest;
-    const __m256i magnitude = _mm256_abs_epi32(asInt(r[i]));
-    outside = _mm256_or_si256(outside, _mm256_xor_si256(_mm256_max_epu32(magnitude, limit), limit));
-  }
+  __m256i largest = _mm256_abs_epi32(asInt(r[1]));
+  for (int i = 2; i < 8; ++i) largest = _mm256_max_epu32(largest, _mm256_abs_epi32(asInt(r[i])));
+  const __m256i outside =
+      _mm256_or_si256(_mm256_xor_si256(_mm256_max_epu32(largest, rest), rest),
+                      _mm256_xor_si256(_mm256_max_epu32(_mm256_abs_epi32(asInt(r[0])), first), first));
   return _mm256_testz_si256(outside, outside) != 0;
 }
 
@@ -243,7 +280,7 @@ using Lanes = int32_t __attribute__((vector_size(32)));
       _mm256_setr_epi32(kRowFirst, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest);
   if (withinRows(r, rowLimit, rowLimit)) {
     transpose(r);
-    rowButterflies(r);
+    rowButterflies(r, laneFactors());
     transpose(r);
   } else {
     for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
@@ -255,7 +292,7 @@ using Lanes = int32_t __attribute__((vector_size(32)));
     load(r, block);
     return;
   }
-  columnButterflies(r);
+  columnButterflies(r, laneFactors());
   const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
   for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
 }
@@ -301,8 +338,9 @@ using Lanes = int32_t __attribute__((vector_size(32)));
 
 #else
 
-void registerIdct(int32_t*) {}
-void registerIdctAdd(int32_t*, uint8_t*, ptrdiff_t, bool) {}
+// Elsewhere the plain passes stand in for the register ones.
+constexpr auto registerIdct = plainIdct;
+constexpr auto registerIdctAdd = idctAddPlain;
 
 #endif
 
@@ -355,12 +393,14 @@ void plainIdct(int32_t* block) {
   }
 }
 
+namespace {
+
+const auto kIdctAdd = chosenKernel(registerIdctAdd, idctAddPlain);
+
+}  // namespace
+
 void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
-  if (haveAvx2()) {
-    registerIdctAdd(block, plane, step, intra);
-  } else {
-    idctAddPlain(block, plane, step, intra);
-  }
+  kIdctAdd(block, plane, step, intra);
 }
 
 void idctAddPlain(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
