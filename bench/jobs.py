@@ -351,15 +351,24 @@ def georef(work, kind):
     remap = f"""
 import cv2
 cv2.setNumThreads(1)
-# The peer takes the positions as given maps: they are made before its clock starts.
-y, x = np.mgrid[0:4096, 0:4096].astype(np.float64)
-X, Y = x - 2048, y - 2048
-terms = [np.ones_like(X), X, Y, X * X, X * Y, Y * Y]
-r = sum(k * v for k, v in zip({row!r}, terms)).astype(np.float32)
-c = sum(k * v for k, v in zip({col!r}, terms)).astype(np.float32)
+# The positions are part of the job: the peer makes its float32 maps inside its clock, a strip of
+# 64 rows at a time, the terms of X alone once for all strips.
+row, col = {row!r}, {col!r}
 t = time.perf_counter()
 a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(4096, 4096)
-out = cv2.remap(a, c, r, cv2.INTER_LINEAR, borderMode=cv2.BORDER_CONSTANT, borderValue=0)
+X = np.arange(4096, dtype=np.float32) - 2048
+ra, rb = np.float32(row[0]) + np.float32(row[1]) * X + np.float32(row[3]) * X * X, np.float32(row[2]) + np.float32(row[4]) * X
+ca, cb = np.float32(col[0]) + np.float32(col[1]) * X + np.float32(col[3]) * X * X, np.float32(col[2]) + np.float32(col[4]) * X
+out = np.empty((4096, 4096), dtype=np.uint8)
+for y0 in range(0, 4096, 64):
+    Y = (np.arange(y0, y0 + 64, dtype=np.float32) - 2048)[:, None]
+    r = rb * Y
+    r += ra
+    r += np.float32(row[5]) * Y * Y
+    c = cb * Y
+    c += ca
+    c += np.float32(col[5]) * Y * Y
+    cv2.remap(a, c, r, cv2.INTER_LINEAR, dst=out[y0:y0 + 64], borderMode=cv2.BORDER_CONSTANT, borderValue=0)
 out.tofile({os.path.join(work, "geo_cv.raw")!r})
 elapsed = (time.perf_counter() - t) * 1000"""
     peers = {"opencv-remap": measure(lambda: run_python(remap))}
