@@ -167,6 +167,27 @@ TEST(StoreFormats, SmallFilesClaimingHugePicturesAreRefused) {
   }
 }
 
+// A text bitmap cut short is read whole when it is first shown: the warning comes then, with the
+// values missing; the rows that arrived read as in the whole file, the rest as zeros.
+TEST(StoreFormats, ABitmapCutShortWarnsWhenRead) {
+  const auto text = test::fileBytes(test::fixturePath("bitmap.xbm"));
+  const std::string whole(text.begin(), text.end());
+  const std::string cut = whole.substr(0, whole.rfind("0x55"));  // the last row's two values gone
+  test::ScratchFile file(std::vector<uint8_t>(cut.begin(), cut.end()), "cut");
+  Opened o(file.path()), w(test::fixturePath("bitmap.xbm"));
+  ASSERT_NE(o.image, nullptr);
+  ASSERT_NE(w.image, nullptr);
+  testing::ConsoleCapture console;
+  std::vector<unsigned char> got(10), want(10);
+  for (int line = 0; line < 3; ++line) {
+    getByteBILData(o.image, line, 0, 10, 0, got.data());
+    getByteBILData(w.image, line, 0, 10, 0, want.data());
+    EXPECT_EQ(got, line < 2 ? want : std::vector<unsigned char>(10, 0)) << line;
+  }
+  EXPECT_EQ(console.text(),
+            "Warning: " + file.path() + " holds 4 bytes of pixel data, 2 fewer than its header claims\n");
+}
+
 // A later page that claims what its file cannot hold is refused when it is sought, like a
 // first page at the open; the page shown stays.
 TEST(StoreFormats, APageClaimingAHugePictureIsNotSought) {
