@@ -4,6 +4,8 @@
 #ifndef VORN_GRASS_H
 #define VORN_GRASS_H
 
+#include <tcl.h>
+
 #include "vorn/export.h"
 
 #ifdef __cplusplus

@@ -58,6 +58,9 @@ ImageHead newHead(const ImageHead& base, const char* path, int pixelType, int im
   head.imageType = imageType;
   head.bands = bands;
   head.bits = pixelType >= 0 && pixelType <= 9 ? pixelBits(pixelType) : 0;
+  // The flag is a bit order below 8 bits and a byte order above: it carries over only within one.
+  const int baseBits = base.pixelType >= 1 && base.pixelType <= 9 ? pixelBits(base.pixelType) : 0;
+  if ((baseBits < 8) != (head.bits < 8)) head.swap = 0;
   head.recordBytes = static_cast<int>(recordBytesFor(head, imageTypeRule(imageType).record));
   head.dataFd = -1;
   head.volumes = 0;

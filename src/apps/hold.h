@@ -42,7 +42,7 @@ ImageHold tryOpenImage(const char* id, int* err);
 // band count replaced, bits taken from the pixel type and the record length the layout needs.
 // Its palette stays only for one band of indices (1BIT, 4BITS, BYTE), cut to what they hold.
 // The data offset stays the base's, but never 0: the header writers place the data after their
-// header.
+// header. The order flag stays the base's while both sides are under 8 bits or both are not.
 ImageHead newHead(const ImageHead& base, const char* path, int pixelType, int imageType, int bands);
 // The own file type of a layout: BSQ and BIP stay, every other type becomes BIL.
 int ownFileType(int imageType);

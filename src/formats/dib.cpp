@@ -77,6 +77,11 @@ int probe(int fd, ImageHead* head, bool quiet) {
   }
   if (layout.paletteStart < kFileHeadBytes + kInfoBytes) return 0;
   const int bits = layout.bitCount;
+  // 16 and 32 bits are BMP's own too (ImageMagick writes 32 for an alpha channel).
+  if (bits == 16 || bits == 32) {
+    if (!quiet) printError("Can't read BMP with %d-bit pixels\n", bits);
+    return quiet ? 0 : -1;
+  }
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
     if (!quiet) printError("Error in initDIB_Bi: invalid BitCount.\n");
     return 0;

@@ -24,8 +24,10 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The four header tokens and the count of bytes up to and including the one after the fourth.
-bool scanTokens(std::span<const uint8_t> bytes, std::vector<std::string>& tokens, size_t& consumed) {
+// The first wanted header tokens and the count of bytes up to and including the one after the
+// last of them.
+bool scanTokens(std::span<const uint8_t> bytes, size_t wanted, std::vector<std::string>& tokens,
+                size_t& consumed) {
   size_t i = 0, text = 0;
   std::string token;
   bool comment = false;
@@ -41,7 +43,7 @@ bool scanTokens(std::span<const uint8_t> bytes, std::vector<std::string>& tokens
       text += token.size() + (tokens.size() > 1 ? 1 : 0);
       token.clear();
       if (text > kMaxTokenText) return false;
-      if (tokens.size() == 4) {
+      if (tokens.size() == wanted) {
         consumed = i;
         return true;
       }
@@ -77,10 +79,13 @@ int probe(int fd, ImageHead& head) {
   const auto bytes = readFirstBytes(fd, kHeaderScan);
   std::vector<std::string> tokens;
   size_t consumed = 0;
-  if (!scanTokens(bytes, tokens, consumed)) return 0;
+  // Bitmaps (P1, P4) have no maximum: their header ends after the height.
+  const bool bitmap = bytes.size() >= 2 && bytes[0] == 'P' && (bytes[1] == '1' || bytes[1] == '4');
+  if (!scanTokens(bytes, bitmap ? 3 : 4, tokens, consumed)) return 0;
   const int bands = tokens[0] == "P6" ? 3 : tokens[0] == "P5" ? 1 : 0;
   int width = 0, height = 0, maximum = 0;
-  if (!toInt(tokens[1], width) || !toInt(tokens[2], height) || !toInt(tokens[3], maximum)) return 0;
+  if (!toInt(tokens[1], width) || !toInt(tokens[2], height) || (!bitmap && !toInt(tokens[3], maximum)))
+    return 0;
   if (const char* variant = unsupportedVariant(tokens[0])) {
     printError("Can't read PPM with %s (%s)\n", variant, tokens[0].c_str());
     return -1;

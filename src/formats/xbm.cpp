@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/boundary.h"
+#include "core/console.h"
 #include "core/file.h"
 #include "formats/head.h"
 #include "formats/registry.h"
@@ -52,7 +53,7 @@ bool isSeparator(char c) {
 }  // namespace
 
 bool parseXbmValues(std::string_view text, int rows, int recordBytes, int bytesPerRow, uint8_t* out,
-                    int64_t outStride) {
+                    int64_t outStride, int64_t* valuesRead) {
   const size_t brace = text.find('{');
   if (brace == std::string_view::npos) return rows == 0;
   size_t i = brace + 1;
@@ -79,6 +80,7 @@ bool parseXbmValues(std::string_view text, int rows, int recordBytes, int bytesP
       ++row;
     }
   }
+  if (valuesRead != nullptr) *valuesRead = static_cast<int64_t>(row) * perRow + k;
   return row == rows;
 }
 
@@ -183,8 +185,15 @@ int readXbmInto(RAMImage* image) {
   std::memset(image->cache, 0, static_cast<size_t>(image->lineBytes) * head.rows);
   for (int line = 0; line < head.rows && line < image->slots; ++line) image->slotTags[line] = line;
   const std::string text = wholeFile(image->fd);
-  const bool whole =
-      parseXbmValues(text, head.rows, head.recordBytes, image->lineBytes, image->cache, image->lineBytes);
+  int64_t values = 0;
+  const bool whole = parseXbmValues(text, head.rows, head.recordBytes, image->lineBytes, image->cache,
+                                    image->lineBytes, &values);
+  // A file cut short keeps its rows that arrived; the rest stays 0, as in a cut file of rows.
+  if (!whole) {
+    const int64_t claimed = static_cast<int64_t>(head.rows) * (head.recordBytes > 0 ? head.recordBytes : 1);
+    printError("Warning: %s holds %lld bytes of pixel data, %lld fewer than its header claims\n", head.path,
+               static_cast<long long>(values), static_cast<long long>(claimed - values));
+  }
   if (head.swap != 0) {
     for (size_t i = 0; i < static_cast<size_t>(image->lineBytes) * head.rows; ++i)
       image->cache[i] = reverseBits(image->cache[i]);

@@ -120,8 +120,11 @@ TEST(StoreFormats, RefusedFilesFailTheOpenSayingWhy) {
            Case{"big.tif", RAMERR_HANDLE, "Can't read Tiff with 64-bit offsets (BigTIFF)\n"},
            Case{"rle8.bmp", RAMERR_HANDLE, "Can't read BMP with RLE compression\n"},
            Case{"os2.bmp", RAMERR_HANDLE, "Can't read BMP with an OS/2 header\n"},
+           Case{"alpha.bmp", RAMERR_HANDLE, "Can't read BMP with 32-bit pixels\n"},
            Case{"deep.pgm", RAMERR_HANDLE, "Can't read PPM with a maximum sample value of 65535\n"},
            Case{"text.pgm", RAMERR_HANDLE, "Can't read PPM with text samples (P2)\n"},
+           Case{"bits.pbm", RAMERR_HANDLE, "Can't read PPM with packed bitmap samples (P4)\n"},
+           Case{"bits-text.pbm", RAMERR_HANDLE, "Can't read PPM with text samples (P1)\n"},
            Case{"meta.dcm", RAMERR_HANDLE, "Can't read DICOM with file meta information\n"},
            Case{"explicit.dcm", RAMERR_HANDLE, "Can't read DICOM with file meta information\n"},
            Case{"bare.dcm", RAMERR_HANDLE, "Can't read DICOM with explicit VR\n"},
@@ -162,6 +165,27 @@ TEST(StoreFormats, SmallFilesClaimingHugePicturesAreRefused) {
     EXPECT_EQ(o.err, RAMERR_HANDLE) << c.file;
     EXPECT_NE(console.text().find(c.says), std::string::npos) << c.file << ": " << console.text();
   }
+}
+
+// A text bitmap cut short is read whole when it is first shown: the warning comes then, with the
+// values missing; the rows that arrived read as in the whole file, the rest as zeros.
+TEST(StoreFormats, ABitmapCutShortWarnsWhenRead) {
+  const auto text = test::fileBytes(test::fixturePath("bitmap.xbm"));
+  const std::string whole(text.begin(), text.end());
+  const std::string cut = whole.substr(0, whole.rfind("0x55"));  // the last row's two values gone
+  test::ScratchFile file(std::vector<uint8_t>(cut.begin(), cut.end()), "cut");
+  Opened o(file.path()), w(test::fixturePath("bitmap.xbm"));
+  ASSERT_NE(o.image, nullptr);
+  ASSERT_NE(w.image, nullptr);
+  testing::ConsoleCapture console;
+  std::vector<unsigned char> got(10), want(10);
+  for (int line = 0; line < 3; ++line) {
+    getByteBILData(o.image, line, 0, 10, 0, got.data());
+    getByteBILData(w.image, line, 0, 10, 0, want.data());
+    EXPECT_EQ(got, line < 2 ? want : std::vector<unsigned char>(10, 0)) << line;
+  }
+  EXPECT_EQ(console.text(),
+            "Warning: " + file.path() + " holds 4 bytes of pixel data, 2 fewer than its header claims\n");
 }
 
 // A later page that claims what its file cannot hold is refused when it is sought, like a

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 
@@ -99,6 +100,28 @@ TEST_F(Copy, SignedBytesKeepTheirSignInWiderTypes) {
         << type;
     TearDown();
   }
+}
+
+TEST_F(Copy, ABitOrderIsNoByteOrderOfANewOutput) {
+  // A 1-bit image stored most significant bit first, dumped as floats: the host's byte order.
+  RAMImage* in = memoryImage("cin", 1, 8, 1, PIXEL_1BIT);
+  in->imageHead.swap = 1;
+  in->getLine(in, 0, 0, 1)[0] = 0x80;
+  updateRAMImageLine(in, 0, 0, 8, 0);
+  const std::string path = ::testing::TempDir() + "bitorder_" + std::to_string(::getpid()) + ".raw";
+  std::remove(path.c_str());
+  ASSERT_EQ(run(cropRimgAp, "rimage copy",
+                {"-in", "cin", "-out", path.c_str(), "-imgid", "BIP", "-pixel", "FLOAT", "-dump", "1"}),
+            1)
+      << console.text();
+  testing::closeImages({path.c_str()});
+  float samples[8] = {};
+  FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::fread(samples, sizeof(float), 8, file), 8U);
+  std::fclose(file);
+  std::remove(path.c_str());
+  EXPECT_EQ(std::vector<float>(samples, samples + 8), (std::vector<float>{1, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(Copy, OneImageAsInputAndOutputReadsTheOriginal) {

@@ -53,6 +53,9 @@ def netpbm():
     open('tabs.ppm', 'wb').write(b'P6\t3\t2\n# made by hand\r\n255\t' + rgb.tobytes())
     expect('tabs', np.array(Image.open('tabs.ppm')))
     subprocess.run(['pnmtoplainpnm', 'grey.pgm'], check=True, stdout=open('text.pgm', 'wb'))
+    # Bitmaps have no maximum in their header.
+    subprocess.run(['pgmtopbm', '-threshold', 'grey.pgm'], check=True, stdout=open('bits.pbm', 'wb'))
+    subprocess.run(['pnmtoplainpnm', 'bits.pbm'], check=True, stdout=open('bits-text.pbm', 'wb'))
     open('liar.pgm', 'wb').write(b'P5\n60000 60000\n255\n' + bytes(1000))
 
 
@@ -60,6 +63,8 @@ def bmps():
     rgb = pattern(5, 7, 3, seed=50)
     rgb.tofile('b.rgb')
     run('convert', '-size', '7x5', '-depth', '8', 'rgb:b.rgb', 'BMP2:os2.bmp')
+    # With an alpha channel ImageMagick writes 32-bit pixels with bit field masks and a V5 header.
+    run('convert', '-size', '7x5', '-depth', '8', 'rgb:b.rgb', '-alpha', 'set', 'BMP:alpha.bmp')
     run('rm', 'b.rgb')
     liar = bytearray(open('rgb24.bmp', 'rb').read())
     struct.pack_into('<ii', liar, 18, 50000, 50000)
