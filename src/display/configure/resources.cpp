@@ -18,6 +18,26 @@ void freeGCs(GimgMaster* m) {
   }
 }
 
+// The master's main window, made to exist; 0, with failure added to the error information, when
+// it has none yet.
+Window windowForGCs(GimgMaster* m, const char* failure) {
+  Tk_MakeWindowExist(m->mainWindow);
+  const Window window = Tk_WindowId(m->mainWindow);
+  if (window == 0) Tcl_AddErrorInfo(m->interp, failure);
+  return window;
+}
+
+// The master's colours on a GC that makes no exposure events.
+XGCValues viewColours(const GimgMaster* m) {
+  XGCValues values{};
+  values.foreground = m->foregroundColor->pixel;
+  values.background = m->backgroundColor->pixel;
+  values.graphics_exposures = False;
+  return values;
+}
+
+constexpr unsigned long kGCColours = GCForeground | GCBackground | GCGraphicsExposures;
+
 }  // namespace
 
 XImage* makeScratchImage(GimgMaster* master) {
@@ -66,26 +86,18 @@ using namespace vorn;
 extern "C" {
 
 int gimgGetGC(GimgMaster* m) {
-  Tk_MakeWindowExist(m->mainWindow);
-  Window window = Tk_WindowId(m->mainWindow);
-  if (window == 0) {
-    Tcl_AddErrorInfo(m->interp, "Fail to get GC.\n");
-    return 1;
-  }
-  XGCValues values{};
-  values.foreground = m->foregroundColor->pixel;
-  values.background = m->backgroundColor->pixel;
-  values.graphics_exposures = False;
-  const unsigned long mask = GCForeground | GCBackground | GCGraphicsExposures;
+  const Window window = windowForGCs(m, "Fail to get GC.\n");
+  if (window == 0) return 1;
+  XGCValues values = viewColours(m);
   if (m->windowGC != nullptr) XFreeGC(m->display, m->windowGC);
-  m->windowGC = XCreateGC(m->display, window, mask, &values);
+  m->windowGC = XCreateGC(m->display, window, kGCColours, &values);
   if (m->stipple != 0) XSetStipple(m->display, m->windowGC, m->stipple);
   // Drawing into 1-bit pixmaps needs foreground 1 and background 0.
   Pixmap scratch = Tk_GetPixmap(m->display, window, 8, 8, 1);
   values.foreground = 1;
   values.background = 0;
   if (m->bitmapGC != nullptr) XFreeGC(m->display, m->bitmapGC);
-  m->bitmapGC = XCreateGC(m->display, scratch, mask, &values);
+  m->bitmapGC = XCreateGC(m->display, scratch, kGCColours, &values);
   Tk_FreePixmap(m->display, scratch);
   if (m->windowGC == nullptr || m->bitmapGC == nullptr) {
     Tcl_AddErrorInfo(m->interp, "Fail to get GC.\n");
@@ -95,18 +107,11 @@ int gimgGetGC(GimgMaster* m) {
 }
 
 int gimgInitDrawGC(GimgMaster* m) {
-  Tk_MakeWindowExist(m->mainWindow);
-  Window window = Tk_WindowId(m->mainWindow);
-  if (window == 0) {
-    Tcl_AddErrorInfo(m->interp, "Fail to get drawGC.\n");
-    return 1;
-  }
-  XGCValues values{};
-  values.foreground = m->foregroundColor->pixel;
-  values.background = m->backgroundColor->pixel;
-  values.graphics_exposures = False;
+  const Window window = windowForGCs(m, "Fail to get drawGC.\n");
+  if (window == 0) return 1;
+  XGCValues values = viewColours(m);
   if (m->drawGC != nullptr) XFreeGC(m->display, m->drawGC);
-  m->drawGC = XCreateGC(m->display, window, GCForeground | GCBackground | GCGraphicsExposures, &values);
+  m->drawGC = XCreateGC(m->display, window, kGCColours, &values);
   return m->drawGC == nullptr ? 1 : 0;
 }
 
