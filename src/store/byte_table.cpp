@@ -45,24 +45,29 @@ size_t mapByteVectors(uint8_t* bytes, size_t count, const uint8_t* table) {
   return j;
 }
 
-#if HWY_TARGET != HWY_SCALAR
-// The same for a table that is a line: each half of the vector widened to 16 bits, scaled,
-// offset, shifted and narrowed again with saturation, which is the clamp.
+#if HWY_TARGET == HWY_AVX2
+// The same for a table that is a line, on the AVX2 instructions themselves: the even and the odd
+// bytes multiplied by the scale into 16-bit lanes in one instruction each (the other byte of
+// each pair times 0), offset and shifted, narrowed with saturation, which is the clamp, and
+// put back in order.
 size_t mapLineVectors(uint8_t* bytes, size_t count, const ByteLine& line) {
-  const hn::ScalableTag<uint8_t> d;
-  const hn::Half<decltype(d)> dh;
-  const hn::Repartition<int16_t, decltype(d)> dw;
-  const size_t lanes = hn::Lanes(d);
-  const auto scale = hn::Set(dw, line.scale), offset = hn::Set(dw, line.offset);
-  const int shift = line.shift;
-  auto mapHalf = [&](hn::Vec<decltype(dh)> half) {
-    const auto wide = hn::PromoteTo(dw, half);
-    return hn::DemoteTo(dh, hn::ShiftRightSame(hn::Add(hn::Mul(wide, scale), offset), shift));
-  };
+  const auto scaleByte = static_cast<uint16_t>(static_cast<uint8_t>(line.scale));
+  const __m256i evenScale = _mm256_set1_epi16(static_cast<int16_t>(scaleByte));
+  const __m256i oddScale = _mm256_set1_epi16(static_cast<int16_t>(scaleByte << 8));
+  const __m256i offset = _mm256_set1_epi16(line.offset);
+  const __m128i shift = _mm_cvtsi32_si128(line.shift);
+  // Each 128-bit half packs as eight even results, then eight odd ones.
+  const __m256i order = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2,
+                                         10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+  constexpr size_t kLanes = 32;
   size_t j = 0;
-  for (; j + lanes <= count; j += lanes) {
-    const auto x = hn::LoadU(d, bytes + j);
-    hn::StoreU(hn::Combine(d, mapHalf(hn::UpperHalf(dh, x)), mapHalf(hn::LowerHalf(dh, x))), d, bytes + j);
+  for (; j + kLanes <= count; j += kLanes) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + j));
+    const __m256i even =
+        _mm256_sra_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(x, evenScale), offset), shift);
+    const __m256i odd = _mm256_sra_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(x, oddScale), offset), shift);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + j),
+                        _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), order));
   }
   return j;
 }
@@ -94,6 +99,7 @@ namespace {
 
 constexpr int kMaxShift = 14;
 constexpr int kMaxScales = 64;  // scales tried for one shift
+constexpr int kMaxScale = 127;  // scales are signed bytes
 
 int onLine(int x, const ByteLine& line) {
   return std::clamp((x * line.scale + line.offset) >> line.shift, 0, 255);
@@ -129,8 +135,8 @@ ByteLine fitByteLine(const uint8_t* table) {
   for (int shift = kMaxShift; shift >= 0; --shift) {
     const int64_t unit = int64_t{1} << shift;
     // The end points alone bound the scale: (rise - 1) × unit < span × scale < (rise + 1) × unit.
-    const int64_t lowest = std::max<int64_t>(((rise - 1) * unit) / span - 1, INT16_MIN);
-    const int64_t highest = std::min<int64_t>(((rise + 1) * unit) / span + 1, INT16_MAX);
+    const int64_t lowest = std::max<int64_t>(((rise - 1) * unit) / span - 1, -kMaxScale - 1);
+    const int64_t highest = std::min<int64_t>(((rise + 1) * unit) / span + 1, kMaxScale);
     if (highest - lowest > kMaxScales) continue;
     for (int64_t scale = lowest; scale <= highest; ++scale) {
       int64_t low = 0, high = 0;

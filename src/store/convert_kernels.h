@@ -27,8 +27,8 @@ void mapBytes(uint8_t* bytes, size_t count, const uint8_t* table);
 void mapBytesPlain(uint8_t* bytes, size_t count, const uint8_t* table);
 
 // A byte table that is a clamped line in fixed point: table[x] = clamp((x × scale + offset) >>
-// shift, 0, 255) for every x, each x × scale + offset within 16 bits. Such a table is applied by
-// arithmetic in place of the lookups (a gain and offset, an added or subtracted number).
+// shift, 0, 255) for every x, the scale a signed byte and each x × scale + offset within 16 bits. Such a
+// table is applied by arithmetic in place of the lookups (a gain and offset, an added or subtracted number).
 struct ByteLine {
   int16_t scale = 0;
   int16_t offset = 0;
