@@ -133,14 +133,19 @@ void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMIma
   putSampleBILData(to, toLine, toStart, count, toBand, buffer);
 }
 
-void mapByteBILData(RAMImage* image, int line, int start, int count, int band, const uint8_t* table) {
+void mapByteBILData(RAMImage* image, int line, int start, int count, int band, const uint8_t* table,
+                    const ByteLine& tableLine) {
   if (image->imageHead.pixelType != PIXEL_BYTE || count <= 0 || !inImage(image, line, band)) return;
   const int64_t from = std::max(start, 0);
   const int64_t to = std::min<int64_t>(static_cast<int64_t>(start) + count, image->imageHead.columns);
   if (to <= from) return;
   uint8_t* samples = image->getLine(image, line, band, 1);
   if (samples == nullptr) return;
-  mapBytes(samples + from, static_cast<size_t>(to - from), table);
+  if (tableLine.found()) {
+    mapBytesOnLine(samples + from, static_cast<size_t>(to - from), tableLine);
+  } else {
+    mapBytes(samples + from, static_cast<size_t>(to - from), table);
+  }
   updateRAMImageLine(image, line, static_cast<int>(from), static_cast<int>(to - from), band);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "store/convert_kernels.h"
 #include "vorn/image.h"
 
 namespace vorn {
@@ -82,8 +83,10 @@ void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMIma
                        int fromStart, int fromBand, int count, void* buffer);
 
 // Replaces samples [start, start + count) of a BYTE band-line in the cache by table[sample] and
-// marks them changed, clipped as the put functions are; other pixel types are left alone.
-void mapByteBILData(RAMImage* image, int line, int start, int count, int band, const uint8_t* table);
+// marks them changed, clipped as the put functions are; other pixel types are left alone. A found
+// line is the table's own (fitByteLine) and is applied instead of the lookups.
+void mapByteBILData(RAMImage* image, int line, int start, int count, int band, const uint8_t* table,
+                    const ByteLine& tableLine);
 
 // The band-line's FLOAT samples in the cache where a caller may change them in place: columns
 // [start, start + count) of a FLOAT band-line (the cache holds them in host order) that lies

@@ -26,4 +26,20 @@ void joinThreeShorts(const uint16_t* const* ins, int columns, uint16_t* row);
 void mapBytes(uint8_t* bytes, size_t count, const uint8_t* table);
 void mapBytesPlain(uint8_t* bytes, size_t count, const uint8_t* table);
 
+// A byte table that is a clamped line in fixed point: table[x] = clamp((x × scale + offset) >>
+// shift, 0, 255) for every x, the scale a signed byte and each x × scale + offset within 16 bits. Such a
+// table is applied by arithmetic in place of the lookups (a gain and offset, an added or subtracted number).
+struct ByteLine {
+  int16_t scale = 0;
+  int16_t offset = 0;
+  int shift = -1;  // -1: the table is no such line
+  bool found() const { return shift >= 0; }
+};
+// The line a table is, checked against all 256 entries; not found when none fits.
+ByteLine fitByteLine(const uint8_t* table);
+// bytes[j] = table[bytes[j]] where the table is the line: vectors chosen at run time, and the
+// plain loop of the same rule.
+void mapBytesOnLine(uint8_t* bytes, size_t count, const ByteLine& line);
+void mapBytesOnLinePlain(uint8_t* bytes, size_t count, const ByteLine& line);
+
 }  // namespace vorn

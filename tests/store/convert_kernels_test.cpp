@@ -1,6 +1,7 @@
 // The conversion kernels against their plain per-sample twins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -111,6 +112,43 @@ TEST(ConvertKernels, ByteTableAsThePlainLookup) {
       ASSERT_EQ(got, expected) << offset << " " << count;
     }
   }
+}
+
+TEST(ConvertKernels, ByteLineFoundOnlyWhereItGivesTheTable) {
+  // Tables as the arithmetic makes them: floor(x × gain + offset + 0.5) clamped to a byte.
+  struct Case {
+    double gain, offset;
+  };
+  const Case lines[] = {{0.5, 10}, {1, 37},   {1, -20},    {2, 0}, {-1, 255},
+                        {0.25, 3}, {3, -100}, {-0.5, 200}, {0, 9}};
+  std::vector<uint8_t> source(256 + 80);
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (const Case& c : lines) {
+    std::array<uint8_t, 256> table;
+    for (int x = 0; x < 256; ++x)
+      table[x] = static_cast<uint8_t>(std::clamp(std::floor(x * c.gain + c.offset + 0.5), 0.0, 255.0));
+    const ByteLine line = fitByteLine(table.data());
+    ASSERT_TRUE(line.found()) << c.gain << " " << c.offset;
+    for (size_t offset = 0; offset < 33; offset += 5) {
+      for (size_t count = 0; count + offset <= source.size(); count += 7) {
+        std::vector<uint8_t> got = source, expected = source, plain = source;
+        mapBytesOnLine(got.data() + offset, count, line);
+        mapBytesOnLinePlain(plain.data() + offset, count, line);
+        mapBytesPlain(expected.data() + offset, count, table.data());
+        ASSERT_EQ(got, expected) << c.gain << " " << c.offset << " " << offset << " " << count;
+        ASSERT_EQ(plain, expected);
+      }
+    }
+  }
+  // Tables that are no clamped line.
+  std::array<uint8_t, 256> square, oneOff;
+  for (int x = 0; x < 256; ++x) {
+    square[x] = static_cast<uint8_t>(x * x / 255);
+    oneOff[x] = static_cast<uint8_t>(x / 2);
+  }
+  oneOff[100] = 49;
+  EXPECT_FALSE(fitByteLine(square.data()).found());
+  EXPECT_FALSE(fitByteLine(oneOff.data()).found());
 }
 
 }  // namespace

@@ -51,17 +51,19 @@ class ByteTable {
     std::array<float, kByteValues> results;
     tabulateByteResults(op, context, results.data());
     floatsToSamples(PIXEL_BYTE, 0, results.data(), 0, kByteValues, bytes_.data());
+    line_ = fitByteLine(bytes_.data());
   }
 
   ByteTable() = default;
 
   // In the cache's own band-line: no copy in or out.
   void applyToRow(RAMImage* image, int line, int start, int count, int band) const {
-    mapByteBILData(image, line, start, count, band, bytes_.data());
+    mapByteBILData(image, line, start, count, band, bytes_.data(), line_);
   }
 
  private:
   std::array<uint8_t, kByteValues> bytes_{};
+  ByteLine line_;  // the table as a line, when it is one
 };
 
 // Pixel types whose samples all convert to float and back unchanged.
