@@ -51,11 +51,11 @@ float pixelFunction(const float* e) {
 }
 
 // The release build's -O2 does not vectorise loops whose length is unknown; these are
-// elementwise, so vector and scalar code give the same bits, in AVX2 where the processor has it
-// as in the plain vectors.
+// elementwise, so vector and scalar code give the same bits.
 template <class Op, bool kImageOperand>
-[[gnu::optimize("tree-loop-vectorize"), gnu::target_clones("avx2", "default")]] void rowKernel(
-    float* __restrict values, const float* __restrict operand, int n, const RowContext& context) {
+[[gnu::optimize("tree-loop-vectorize")]] void rowKernel(float* __restrict values,
+                                                        const float* __restrict operand, int n,
+                                                        const RowContext& context) {
   const OpArgs base = context.constants;
   if constexpr (Op::kPosition) {
     for (int j = 0; j < n; ++j) {
