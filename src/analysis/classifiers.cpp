@@ -143,6 +143,23 @@ int classifyPixelPlain(Clusters& clusters, const float* x) {
 
 namespace {
 
+// The class of a pixel from its best score: the unknown index where the score passes the
+// threshold, otherwise the chosen class, whose hit is counted.
+template <int kind>
+float settle(Clusters& c, int nb, float best, int chosen) {
+  bool unknown;
+  if constexpr (kind == kEuclidean || kind == kParallelpipe) {
+    unknown = best / static_cast<float>(nb) >= c.threshold;
+  } else if constexpr (kind == kMahalanobis) {
+    unknown = best >= c.threshold;
+  } else {
+    unknown = -best >= c.threshold;
+  }
+  if (unknown || chosen == c.count) return static_cast<float>(c.count);
+  ++c.hits[chosen];
+  return static_cast<float>(chosen);
+}
+
 // The row kernel: the discriminant and, for small counts, the band count are constants, so the
 // class loop runs without branches on them; each pixel's operations are those of choose().
 template <int kind, int NB>
@@ -178,20 +195,101 @@ void classifyPixels(Clusters& c, const float* pixels, int n, float* out, float* 
         chosen = i;
       }
     }
-    bool unknown;
-    if constexpr (kind == kEuclidean || kind == kParallelpipe) {
-      unknown = best / static_cast<float>(nb) >= c.threshold;
-    } else if constexpr (kind == kMahalanobis) {
-      unknown = best >= c.threshold;
-    } else {
-      unknown = -best >= c.threshold;
+    out[p] = settle<kind>(c, nb, best, chosen);
+  }
+}
+
+// Eight pixels side by side, each in its own lane: every lane runs the operations of choose() in
+// the same order, so a lane's score and choice are those of its pixel alone.
+constexpr int kLanes = 8;
+
+template <int NB>
+[[gnu::always_inline]] inline void scoreLanesOf(const Clusters& c, bool bayes, const float* __restrict x,
+                                                float* __restrict bestOut, int* __restrict chosenOut) {
+  constexpr int nb = NB;
+  const float* means = c.means.data();
+  const float* covs = c.covs.data();
+  const float* logDets = c.logDets.data();
+  const float* priors = c.priors.data();
+  const int count = c.count;
+  float d[NB][kLanes];
+  float best[kLanes];
+  int chosen[kLanes];
+  for (int l = 0; l < kLanes; ++l) {
+    best[l] = bayes ? -FLT_MAX : FLT_MAX;
+    chosen[l] = count;
+  }
+  for (int i = 0; i < count; ++i) {
+    const float* mean = means + static_cast<size_t>(i) * nb;
+    const float* A = covs + static_cast<size_t>(i) * nb * nb;
+    for (int k = 0; k < nb; ++k) {
+      for (int l = 0; l < kLanes; ++l) d[k][l] = x[static_cast<size_t>(l) * nb + k] - mean[k];
     }
-    if (unknown || chosen == count) {
-      out[p] = static_cast<float>(count);
-    } else {
-      ++c.hits[chosen];
-      out[p] = static_cast<float>(chosen);
+    float e[kLanes];
+    for (int l = 0; l < kLanes; ++l) e[l] = logDets[i];
+    for (int j = 0; j < nb; ++j) {
+      float s[kLanes] = {};
+      for (int k = 0; k < nb; ++k) {
+        const float a = A[static_cast<size_t>(j) * nb + k];
+        for (int l = 0; l < kLanes; ++l) s[l] += d[k][l] * a;
+      }
+      for (int l = 0; l < kLanes; ++l) e[l] += d[j][l] * s[l];
     }
+    if (bayes) {
+      for (int l = 0; l < kLanes; ++l) e[l] = priors[i] - e[l];
+    }
+    for (int l = 0; l < kLanes; ++l) {
+      const bool better = bayes ? e[l] > best[l] : e[l] < best[l];
+      best[l] = better ? e[l] : best[l];
+      chosen[l] = better ? i : chosen[l];
+    }
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    bestOut[l] = best[l];
+    chosenOut[l] = chosen[l];
+  }
+}
+
+// One clone per instruction set; each inlines the kernel of its band count (2 to 8 bands).
+[[gnu::target_clones("avx2", "default")]] void scoreLanes(const Clusters& c, bool bayes, const float* x,
+                                                          float* best, int* chosen) {
+  switch (c.nb) {
+    case 2:
+      return scoreLanesOf<2>(c, bayes, x, best, chosen);
+    case 3:
+      return scoreLanesOf<3>(c, bayes, x, best, chosen);
+    case 4:
+      return scoreLanesOf<4>(c, bayes, x, best, chosen);
+    case 5:
+      return scoreLanesOf<5>(c, bayes, x, best, chosen);
+    case 6:
+      return scoreLanesOf<6>(c, bayes, x, best, chosen);
+    case 7:
+      return scoreLanesOf<7>(c, bayes, x, best, chosen);
+    default:
+      return scoreLanesOf<8>(c, bayes, x, best, chosen);
+  }
+}
+
+// Whole groups of eight pixels through the lanes, the rest one at a time.
+template <int kind, int NB>
+void classifyPixelsInLanes(Clusters& c, const float* pixels, int n, float* out, float* d) {
+  const int whole = n / kLanes * kLanes;
+  float best[kLanes];
+  int chosen[kLanes];
+  for (int p = 0; p < whole; p += kLanes) {
+    scoreLanes(c, kind == kBayes, pixels + static_cast<size_t>(p) * NB, best, chosen);
+    for (int l = 0; l < kLanes; ++l) out[p + l] = settle<kind>(c, NB, best[l], chosen[l]);
+  }
+  classifyPixels<kind, NB>(c, pixels + static_cast<size_t>(whole) * NB, n - whole, out + whole, d);
+}
+
+template <int kind, int NB>
+void classifyPixelsBest(Clusters& c, const float* pixels, int n, float* out, float* d) {
+  if constexpr ((kind == kMahalanobis || kind == kBayes) && NB > 1) {
+    classifyPixelsInLanes<kind, NB>(c, pixels, n, out, d);
+  } else {
+    classifyPixels<kind, NB>(c, pixels, n, out, d);
   }
 }
 
@@ -199,21 +297,21 @@ template <int kind>
 void classifyPixelsOf(Clusters& c, const float* pixels, int n, float* out, float* d) {
   switch (c.nb) {
     case 1:
-      return classifyPixels<kind, 1>(c, pixels, n, out, d);
+      return classifyPixelsBest<kind, 1>(c, pixels, n, out, d);
     case 2:
-      return classifyPixels<kind, 2>(c, pixels, n, out, d);
+      return classifyPixelsBest<kind, 2>(c, pixels, n, out, d);
     case 3:
-      return classifyPixels<kind, 3>(c, pixels, n, out, d);
+      return classifyPixelsBest<kind, 3>(c, pixels, n, out, d);
     case 4:
-      return classifyPixels<kind, 4>(c, pixels, n, out, d);
+      return classifyPixelsBest<kind, 4>(c, pixels, n, out, d);
     case 5:
-      return classifyPixels<kind, 5>(c, pixels, n, out, d);
+      return classifyPixelsBest<kind, 5>(c, pixels, n, out, d);
     case 6:
-      return classifyPixels<kind, 6>(c, pixels, n, out, d);
+      return classifyPixelsBest<kind, 6>(c, pixels, n, out, d);
     case 7:
-      return classifyPixels<kind, 7>(c, pixels, n, out, d);
+      return classifyPixelsBest<kind, 7>(c, pixels, n, out, d);
     case 8:
-      return classifyPixels<kind, 8>(c, pixels, n, out, d);
+      return classifyPixelsBest<kind, 8>(c, pixels, n, out, d);
     default:
       return classifyPixels<kind, 0>(c, pixels, n, out, d);
   }

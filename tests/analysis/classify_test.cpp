@@ -170,7 +170,7 @@ TEST(Classifiers, BayesPriorsCountAClassWithoutHitsAsOne) {
 TEST(Classifiers, TheRowKernelEqualsThePlainSearch) {
   std::mt19937 random(17);
   for (int kind : {kEuclidean, kParallelpipe, kMahalanobis, kBayes}) {
-    for (int nb : {1, 3, 6, 11}) {
+    for (int nb : {1, 3, 6, 8, 11}) {
       Clusters c;
       c.classifier = kind;
       c.count = 7;
@@ -185,6 +185,11 @@ TEST(Classifiers, TheRowKernelEqualsThePlainSearch) {
       for (int i = 0; i < c.count; ++i) {
         for (int k = 0; k < nb; ++k) {
           c.covs[(static_cast<size_t>(i) * nb + k) * nb + k] = 0.001f * static_cast<float>(1 + random() % 50);
+          for (int j = 0; j < k; ++j) {
+            const float a = 0.00001f * static_cast<float>(random() % 20);
+            c.covs[(static_cast<size_t>(i) * nb + k) * nb + j] = a;
+            c.covs[(static_cast<size_t>(i) * nb + j) * nb + k] = a;
+          }
         }
       }
       const int n = 500;
