@@ -85,8 +85,9 @@ def _restorer(path):
 
 def _mapped_peer(restore, maps, body, prelude=""):
     """A peer on files mapped with np.memmap, maps being (name, path, mode, dtype, shape): it
-    changes the file's pages in the page cache and unmaps them, leaving them to the kernel as ours
-    does (no flush(), no fsync); prelude runs before the clock starts."""
+    changes the file's pages in the page cache and unmaps them. Neither side waits for the disk:
+    ours leaves its written pages to the kernel, and so does this peer; prelude runs before the
+    clock starts."""
     opened = [f"{n} = np.memmap({p!r}, dtype=np.{t}, mode={m!r}, offset={OWN_HEADER}, shape={shape!r})"
               for n, p, m, t, shape in maps]
     code = "\n".join([prelude, "t = time.perf_counter()", *opened, body, "del " + ", ".join(n for n, *_ in maps),
