@@ -19,13 +19,6 @@ bool readOrZero(int fd, uint8_t* out, int64_t n, int64_t offset) {
   return n <= 0 || readExactly(fd, out, static_cast<size_t>(n), offset);
 }
 
-int64_t tileRowBytes(const TiffPage& p) {
-  return (p.tileWidth * p.bitsPerPixel + 7) / 8;
-}
-int64_t tilesAcross(const TiffPage& p) {
-  return (p.columns + p.tileWidth - 1) / p.tileWidth;
-}
-
 // Reads count rows of one tile (rowBytes each, from offset) straight into their places in out,
 // stride apart: part bytes of each, the rest of a tile that passes the last column into sink.
 // False unless the file gave every byte at once; the caller then reads the tile the plain way.

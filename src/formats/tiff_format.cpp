@@ -89,7 +89,7 @@ DataClaim claimOfPage(int fd, const TiffPage& p) {
     if (packed) {
       bytes = i < p.byteCounts.size() ? std::max<int64_t>(p.byteCounts[i], 0) : 0;
     } else if (p.tiled) {
-      bytes = p.tileLength * ((p.tileWidth * p.bitsPerPixel + 7) / 8);
+      bytes = p.tileLength * tileRowBytes(p);
     } else {
       bytes = std::min(p.rowsPerStrip, p.rows - block * p.rowsPerStrip) * p.recordBytes;
     }

@@ -30,6 +30,14 @@ struct TiffPage {
   std::vector<int64_t> offsets, byteCounts;  // of the strips or tiles
 };
 
+// Bytes of one row of a tile of a tiled page, and tiles across the page.
+inline int64_t tileRowBytes(const TiffPage& p) {
+  return (p.tileWidth * p.bitsPerPixel + 7) / 8;
+}
+inline int64_t tilesAcross(const TiffPage& p) {
+  return (p.columns + p.tileWidth - 1) / p.tileWidth;
+}
+
 // The private record of a TIFF image: the file's directory and the described page.
 struct TiffImage {
   TiffDir dir;

@@ -191,8 +191,7 @@ int readXbmInto(RAMImage* image) {
   // A file cut short keeps its rows that arrived; the rest stays 0, as in a cut file of rows.
   if (!whole) {
     const int64_t claimed = static_cast<int64_t>(head.rows) * (head.recordBytes > 0 ? head.recordBytes : 1);
-    printError("Warning: %s holds %lld bytes of pixel data, %lld fewer than its header claims\n", head.path,
-               static_cast<long long>(values), static_cast<long long>(claimed - values));
+    claimHeld(head.path, DataClaim{.least = 0, .claimed = claimed, .held = values});
   }
   if (head.swap != 0) {
     for (size_t i = 0; i < static_cast<size_t>(image->lineBytes) * head.rows; ++i)

@@ -153,18 +153,18 @@ ImageRecord* buildFileRecord(const char* path, const ImageHead* given, int fd, i
     *err = noteStoreFailure(error);
     return nullptr;
   }
-  ImageHead checked = desc;
-  if (given == nullptr && checkHead(checked) && !checkClaimedData(fd, path, checked, data.data)) {
+  const bool plausible = checkHead(desc);
+  if (given == nullptr && plausible && !checkClaimedData(fd, path, desc, data.data)) {
     if (data.destroy != nullptr) data.destroy(data.data);
     ::close(fd);
     *err = noteStoreFailure(RAMERR_HANDLE);
     return nullptr;
   }
-  ImageRecord* record = checkHead(desc) ? newRecord() : nullptr;
+  ImageRecord* record = plausible ? newRecord() : nullptr;
   if (record == nullptr) {
     if (data.destroy != nullptr) data.destroy(data.data);
     ::close(fd);
-    *err = noteStoreFailure(checkHead(desc) ? RAMERR_MEMORY : RAMERR_HANDLE);
+    *err = noteStoreFailure(plausible ? RAMERR_MEMORY : RAMERR_HANDLE);
     return nullptr;
   }
   RAMImage& image = record->image;
