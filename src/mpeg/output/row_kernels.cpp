@@ -130,10 +130,11 @@ namespace {
     const __m128i words = _mm_packs_epi32(_mm_srai_epi32(first, 8), _mm_srai_epi32(second, 8));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(words, words));
   }
-  for (; x < width; ++x) {
-    int sum = 0;
-    for (int k = 0; k < 6; ++k) sum += taps[k] * rows[k][x];
-    out[x] = rounded(sum);
+  if (x < width) {
+    // The last samples take the plain loop's rule.
+    const uint8_t* rest[6];
+    for (int k = 0; k < 6; ++k) rest[k] = rows[k] + x;
+    filterRowPlain(rest, taps, width - x, out + x);
   }
 }
 
@@ -174,13 +175,8 @@ namespace {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(g + j), toBytes(green[0], green[1]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(b + j), toBytes(blue[0], blue[1]));
   }
-  for (; j < n; ++j) {
-    uint8_t rgb[3];
-    toRgb(m, y[j], cb[j], cr[j], rgb);
-    r[j] = rgb[0];
-    g[j] = rgb[1];
-    b[j] = rgb[2];
-  }
+  // The last pixels take the plain loop's rule.
+  if (j < n) rgbRowPlain(m, y + j, cb + j, cr + j, n - j, r + j, g + j, b + j);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i sixteen(const uint8_t* p) {
