@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "display/render/packing.h"
+
 namespace vorn {
 namespace {
 
@@ -70,18 +72,9 @@ void sampleWide(const unsigned char* line, const int* map, int first, int end, c
   }
 }
 
-bool consecutive(const int* map, int first, int end) {
-  if (end - first < 2) return true;
-  if (map[end - 1] - map[first] != end - 1 - first) return false;
-  for (int i = first + 1; i < end; ++i) {
-    if (map[i] != map[i - 1] + 1) return false;
-  }
-  return true;
-}
-
 void sampleBytes(const unsigned char* line, const int* map, int first, int end, const unsigned char* lookup,
                  Index* out) {
-  if (consecutive(map, first, end)) {
+  if (end - first < 2 || mapStep(map, first, end) == 1) {
     const unsigned char* src = line + (end > first ? map[first] : 0);
     const int n = end - first;
     if (lookup == nullptr) {

@@ -362,7 +362,7 @@ Drawable renderView(GimgMaster* source, GimgInstance* instance, RAMImage* image,
   SharedView shared;
   if (toPixmap) {
     shared = sharedView(widget);
-    drawable = shared.pixels != nullptr ? widget->viewPort.pixmap : vpPixmap(&widget->viewPort);
+    drawable = vpPixmap(&widget->viewPort);  // the shared view, when there is one, is this pixmap
     x0 = widget->viewPort.originX;
     y0 = widget->viewPort.originY;
   } else if (instance != nullptr && instance->window != nullptr && Tk_WindowId(instance->window) != 0) {
