@@ -117,8 +117,18 @@ def run_tcl(script, timing=False):
     return out
 
 
-def run_python(code):
-    """Runs peer code in a fresh Python; the code sets `elapsed` in milliseconds."""
+def fresh(*paths):
+    """Removes a side's output files of the run before, outside its clock, so that no side pays
+    inside its clock for truncating the earlier file while another starts from none."""
+    for path in paths:
+        if os.path.exists(path):
+            os.unlink(path)
+
+
+def run_python(code, outputs=()):
+    """Runs peer code in a fresh Python; the code sets `elapsed` in milliseconds. The files named
+    in outputs are removed first."""
+    fresh(*outputs)
     prelude = "import time, numpy as np\n"
     out = subprocess.run(
         ["/usr/bin/python3", "-c", prelude + code + "\nprint(elapsed)"],
@@ -127,8 +137,10 @@ def run_python(code):
     return float(out.strip().splitlines()[-1])
 
 
-def run_process(args):
-    """Runs a peer program; it cannot time itself, so its whole run is timed, start-up included."""
+def run_process(args, outputs=()):
+    """Runs a peer program; it cannot time itself, so its whole run is timed, start-up included.
+    The files named in outputs are removed first."""
+    fresh(*outputs)
     t = time.perf_counter()
     subprocess.run(args, capture_output=True, check=True)
     return (time.perf_counter() - t) * 1000

@@ -57,6 +57,7 @@ int fft(const char* input, int64_t offset, int rows, int columns, const char* ou
   std::vector<char> work(static_cast<size_t>(std::min(kBuffer, rows * rowBytes)));
   int strip = 1;
   while (strip < columns && 2LL * strip * rows * kSample <= kBuffer) strip *= 2;
+  ::unlink(output);  // the spectrum of the run before goes outside the clock, as ours does
   const auto start = std::chrono::steady_clock::now();
   const size_t inputBytes = static_cast<size_t>(rows) * columns;
   std::vector<char> samples(inputBytes);

@@ -291,20 +291,20 @@ def fourier(work, kind):
 t = time.perf_counter()
 a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
 np.fft.fft2(a.astype(np.float32)).astype(np.complex64).tofile({out + '.np'!r})
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[out + '.np'])),
         "opencv": measure(lambda: run_python(f"""
 import cv2
 cv2.setNumThreads(1)
 t = time.perf_counter()
 a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
 cv2.dft(a.astype(np.float32), flags=cv2.DFT_COMPLEX_OUTPUT).tofile({out + '.cv'!r})
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[out + '.cv'])),
         "scipy": measure(lambda: run_python(f"""
 from scipy import fft
 t = time.perf_counter()
 a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
 fft.fft2(a.astype(np.float32), workers=1).tofile({out + '.sp'!r})
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[out + '.sp'])),
     }
     # The file traffic of the transform's blocks and strips alone (its 4 MiB work buffer).
     return ours, peers, agree, "ms", bound(work, "fft", path, OWN_HEADER, 2048, 2048, out + ".bound")
@@ -372,7 +372,7 @@ for y0 in range(0, 4096, 64):
     cv2.remap(a, c, r, cv2.INTER_LINEAR, dst=out[y0:y0 + 64], borderMode=cv2.BORDER_CONSTANT, borderValue=0)
 out.tofile({os.path.join(work, "geo_cv.raw")!r})
 elapsed = (time.perf_counter() - t) * 1000"""
-    peers = {"opencv-remap": measure(lambda: run_python(remap))}
+    peers = {"opencv-remap": measure(lambda: run_python(remap, outputs=[os.path.join(work, "geo_cv.raw")]))}
     theirs = np.fromfile(os.path.join(work, "geo_cv.raw"), dtype=np.uint8).reshape(4096, 4096)
     # The peer blends with 5-bit weights: agree within 1 away from the border.
     diff = np.abs(mine[8:-8, 8:-8].astype(int) - theirs[8:-8, 8:-8].astype(int))
@@ -400,7 +400,7 @@ with open({os.path.join(work, "copy_np.img")!r}, "wb") as f:
     f.write(head)
     a.tofile(f)
 elapsed = (time.perf_counter() - t) * 1000"""
-    return ours, {"numpy": measure(lambda: run_python(copied))}, agree
+    return ours, {"numpy": measure(lambda: run_python(copied, outputs=[os.path.join(work, "copy_np.img")]))}, agree
 
 
 import jobs_apps  # noqa: E402

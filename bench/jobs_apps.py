@@ -50,9 +50,10 @@ t = time.perf_counter()
 a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
 k = np.array({weights.tolist()!r}, np.float32) / {int(weights.sum())}
 cv2.filter2D(a, -1, k, borderType=cv2.BORDER_REPLICATE).tofile({peer!r})
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
         "vips*": measure(lambda: run_process(
-            ["vips", "conv", vsrc, os.path.join(work, "peer.v"), mask, "--precision", "float"])),
+            ["vips", "conv", vsrc, os.path.join(work, "peer.v"), mask, "--precision", "float"],
+            outputs=[os.path.join(work, "peer.v")])),
     }
     return ours, peers, agree
 
@@ -75,14 +76,15 @@ cv2.setNumThreads(1)
 t = time.perf_counter()
 a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
 cv2.rotate(a, cv2.ROTATE_90_CLOCKWISE).tofile({peer!r})
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
         "pillow": measure(lambda: run_python(f"""
 from PIL import Image
 t = time.perf_counter()
 a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
 open({peer!r}, 'wb').write(Image.fromarray(a).transpose(Image.Transpose.ROTATE_270).tobytes())
 elapsed = (time.perf_counter() - t) * 1000""")),
-        "vips*": measure(lambda: run_process(["vips", "rot", vsrc, os.path.join(work, "peer.v"), "d90"])),
+        "vips*": measure(lambda: run_process(["vips", "rot", vsrc, os.path.join(work, "peer.v"), "d90"],
+                                             outputs=[os.path.join(work, "peer.v")])),
     }
     return ours, peers, agree
 
@@ -143,7 +145,7 @@ for k, row in enumerate(p):
     best[better] = s[better]
     cls[better] = k
 cls.tofile({os.path.join(work, 'peer.raw')!r})
-elapsed = (time.perf_counter() - t) * 1000"""))}
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.raw')]))}
     return ours, peers, agree
 
 
@@ -162,7 +164,7 @@ x = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(6, -1).T.a
 crit = (cv2.TERM_CRITERIA_MAX_ITER, 10, 0)
 _, lab, _ = cv2.kmeans(x, 16, None, crit, 1, cv2.KMEANS_RANDOM_CENTERS)
 lab.astype(np.uint8).tofile({os.path.join(work, 'peer.raw')!r})
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.raw')])),
              "sklearn": measure(lambda: run_python(f"""
 from sklearn.cluster import KMeans
 from threadpoolctl import threadpool_limits
@@ -171,7 +173,7 @@ with threadpool_limits(1):
     x = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(6, -1).T.astype(np.float32)
     km = KMeans(16, init="random", n_init=1, max_iter=10, tol=0, random_state=0, algorithm="lloyd").fit(x)
     km.labels_.astype(np.uint8).tofile({os.path.join(work, 'peer.raw')!r})
-    elapsed = (time.perf_counter() - t) * 1000"""))}
+    elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.raw')]))}
     return ours, peers, agree
 
 

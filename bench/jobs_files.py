@@ -6,7 +6,7 @@ import os
 import numpy as np
 from PIL import Image
 
-from bench import each_kind, image, measure, run_process, run_python, run_tcl
+from bench import each_kind, fresh, image, measure, run_process, run_python, run_tcl
 
 ROWS, COLS = 3000, 4000
 
@@ -34,8 +34,7 @@ def _rgb(kind, seed=1):
 
 
 def _fresh(path):
-    if os.path.exists(path):
-        os.unlink(path)
+    fresh(path)
     return path
 
 
@@ -59,7 +58,7 @@ def tiled_tiff_to_erdas(work, kind):
 from osgeo import gdal
 t = time.perf_counter()
 gdal.Translate({os.path.join(work, 'peer.img')!r}, {src!r}, format='HFA')
-elapsed = (time.perf_counter() - t) * 1000"""))}
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.img')]))}
     return ours, peers, agree
 
 
@@ -79,7 +78,7 @@ def packbits_to_plain(work, kind):
 from osgeo import gdal
 t = time.perf_counter()
 gdal.Translate({peer!r}, {src!r}, format='GTiff', creationOptions=['INTERLEAVE=PIXEL'])
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
     }
     return ours, peers, agree
 
@@ -100,12 +99,12 @@ import cv2
 cv2.setNumThreads(1)
 t = time.perf_counter()
 cv2.imwrite({peer!r}, cv2.imread({src!r}))
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
         "pillow": measure(lambda: run_python(f"""
 from PIL import Image
 t = time.perf_counter()
 Image.open({src!r}).save({peer!r})
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
         "vips*": measure(lambda: run_process(["vips", "copy", src, _fresh(peer)])),
     }
     return ours, peers, agree
@@ -126,12 +125,12 @@ def gif_to_bmp(work, kind):
 from PIL import Image
 t = time.perf_counter()
 Image.open({src!r}).save({peer!r})
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
         "gdal": measure(lambda: run_python(f"""
 from osgeo import gdal
 t = time.perf_counter()
 gdal.Translate({peer!r}, {src!r}, format='BMP')
-elapsed = (time.perf_counter() - t) * 1000""")),
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
     }
     return ours, peers, agree
 
