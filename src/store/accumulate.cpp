@@ -139,6 +139,8 @@ void wide(Hist* hist, int n, int step, const uint8_t* samples) {
 
 }  // namespace
 
+ByteCounter::ByteCounter(bool pairs) : pairs_(pairs ? 256 * 256 : 0) {}
+
 void ByteCounter::add(const uint8_t* samples, int n, int step) {
   if (n <= 0) return;
   if (step < 1) step = 1;
@@ -147,7 +149,17 @@ void ByteCounter::add(const uint8_t* samples, int n, int step) {
   pending_ += samplesAdded;
   count_ += samplesAdded;
   int p = 0;
-  if (step == 1) {
+  if (step == 1 && !pairs_.empty()) {
+    uint32_t* pair = pairs_.data();
+    for (; p + 8 <= n; p += 8) {
+      uint64_t word;
+      std::memcpy(&word, samples + p, sizeof word);
+      ++pair[word & 0xFFFF];
+      ++pair[(word >> 16) & 0xFFFF];
+      ++pair[(word >> 32) & 0xFFFF];
+      ++pair[word >> 48];
+    }
+  } else if (step == 1) {
     for (; p + kLanes <= n; p += kLanes) {
       uint64_t word;
       std::memcpy(&word, samples + p, sizeof word);
@@ -169,6 +181,22 @@ void ByteCounter::merge() {
     for (int lane = 0; lane < kLanes; ++lane) totals_[v] += tables_[lane][v];
   }
   for (auto& table : tables_) table.fill(0);
+  if (!pairs_.empty()) {
+    // Each pair counts once for its first value and once for its second. No sum passes the
+    // number of pairs counted, which stays below the lane limit.
+    std::array<uint32_t, 256> firsts{};
+    for (int second = 0; second < 256; ++second) {
+      const uint32_t* row = pairs_.data() + static_cast<size_t>(second) * 256;
+      uint32_t seconds = 0;
+      for (int first = 0; first < 256; ++first) {
+        seconds += row[first];
+        firsts[first] += row[first];
+      }
+      totals_[second] += seconds;
+    }
+    for (int v = 0; v < 256; ++v) totals_[v] += firsts[v];
+    std::fill(pairs_.begin(), pairs_.end(), 0);
+  }
   pending_ = 0;
 }
 

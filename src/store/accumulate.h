@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "vorn/image.h"
 
@@ -17,6 +18,10 @@ void accumulate(Hist* hist, int pixelType, int swap, int n, int step, const uint
 // follow exactly from the bins when the counts are added to a record.
 class ByteCounter {
  public:
+  // A counter of pairs counts adjacent samples two at a time, in a table of every pair of
+  // values (256 KiB): half the increments, which bound the counting. It pays for its table
+  // only over many lines, such as a whole band.
+  explicit ByteCounter(bool pairs = false);
   void add(const uint8_t* samples, int n, int step);
   void addTo(Hist* hist);  // adds everything counted so far and starts again
 
@@ -30,6 +35,7 @@ class ByteCounter {
   void merge();
 
   std::array<std::array<uint32_t, kTableStride>, kLanes> tables_{};
+  std::vector<uint32_t> pairs_;  // pair (a, b) at a + 256 b; empty when counting one by one
   std::array<uint64_t, 256> totals_{};
   uint64_t pending_ = 0;
   uint64_t count_ = 0;

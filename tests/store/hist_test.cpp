@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "store/accumulate.h"
 #include "support.h"
 #include "vorn/region.h"
 
@@ -101,6 +102,60 @@ TEST_F(Stats, ImageStatisticsAgreeWithIndependentSums) {
         EXPECT_EQ(hists[b].valid, 1);
       }
     }
+  }
+}
+
+// Both ways of counting bytes against a plain count, over lines of every length around the
+// word sizes, runs of one value and every step.
+TEST_F(Stats, ByteCountersAgreeWithPlainCounts) {
+  std::mt19937 random(11);
+  std::vector<uint8_t> line(4099);
+  for (uint8_t& v : line) v = static_cast<uint8_t>(random() % 7 == 0 ? 200 + random() % 56 : random());
+  std::fill(line.begin() + 1000, line.begin() + 1500, 42);
+  for (const bool pairs : {false, true}) {
+    for (const int step : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(pairs ? "pairs" : "lanes") + " step " + std::to_string(step));
+      ByteCounter counter(pairs);
+      std::vector<long long> expected(256, 0);
+      int64_t count = 0;
+      for (int n = 0; n <= 4099; n += n < 40 ? 1 : 1013) {
+        const int offset = n % 5;  // lines need not start on a word
+        const int length = std::min(n, 4099 - offset);
+        counter.add(line.data() + offset, length, step);
+        for (int p = 0; p < length; p += step, ++count) ++expected[line[offset + p]];
+      }
+      Hist* hist = createHist(1, 256);
+      counter.addTo(hist);
+      EXPECT_EQ(hist->count, static_cast<double>(count));
+      EXPECT_EQ(std::vector<long long>(hist->bins, hist->bins + 256), expected);
+      EXPECT_EQ(hist->max, 255);
+      counter.addTo(hist);  // nothing more was counted
+      EXPECT_EQ(hist->count, static_cast<double>(count));
+      deleteHist(hist, 1);
+    }
+  }
+}
+
+// A band large enough to be counted in pairs, with an odd width so that every line ends on a
+// single sample.
+TEST_F(Stats, LargeByteBandsCountEverySample) {
+  const int rows = 1025, columns = 1023;
+  RAMImage* image = memory(PIXEL_BYTE, rows, columns, 2);
+  std::vector<long long> expected[2] = {std::vector<long long>(256, 0), std::vector<long long>(256, 0)};
+  std::vector<uint8_t> line(columns);
+  for (int l = 0; l < rows; ++l) {
+    for (int b = 0; b < 2; ++b) {
+      for (int j = 0; j < columns; ++j)
+        line[j] = static_cast<uint8_t>((l * 7 + j * (b + 3) + (j * j >> 9)) & 0xFF);
+      putByteBILData(image, l, 0, columns, b, line.data());
+      for (const uint8_t v : line) ++expected[b][v];
+    }
+  }
+  Hist* hists = ramImageHist(image, 2, 1, 1);
+  ASSERT_NE(hists, nullptr);
+  for (int b = 0; b < 2; ++b) {
+    EXPECT_EQ(hists[b].count, static_cast<double>(rows) * columns);
+    EXPECT_EQ(std::vector<long long>(hists[b].bins, hists[b].bins + 256), expected[b]);
   }
 }
 
