@@ -28,7 +28,7 @@ const unsigned char* bandLine(RAMImage* image, int band, int line) {
 
 constexpr int kMaxCounters = 16;           // byte counters kept at once (at most 267 KiB each)
 constexpr int64_t kCountedBand = 1 << 16;  // smaller bands are added line by line
-constexpr int64_t kPairedBand = 1 << 20;   // larger bands count pairs of samples
+constexpr int64_t kPairedBand = 1 << 20;   // larger bands count pairs of adjacent samples
 
 // Accumulates the invalid records in file order: band by band for band-sequential files.
 // Byte images count into a counter per band, added to the record when the band is done; with
@@ -43,7 +43,7 @@ void accumulateImage(RAMImage* image, int pixelStep, int lineStep) {
   const bool count =
       desc.pixelType == PIXEL_BYTE && perBand >= kCountedBand && (bandOrder || desc.bands <= kMaxCounters);
   std::vector<ByteCounter> counters(count ? (bandOrder ? 1 : desc.bands) : 0,
-                                    ByteCounter(perBand >= kPairedBand));
+                                    ByteCounter(pixelStep == 1 && perBand >= kPairedBand));
   auto add = [&](int band, int line) {
     const unsigned char* samples = bandLine(image, band, line);
     if (samples == nullptr) return;
