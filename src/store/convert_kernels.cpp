@@ -2,9 +2,15 @@
 // them for each target of the clone list.
 #include "store/convert_kernels.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <type_traits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vorn {
 
@@ -70,14 +76,120 @@ kRoundKernel void roundFloatsToU32(const float* in, int count, uint32_t* out) {
   for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
 }
 
-[[gnu::target_clones("avx2", "default")]] void splitThreeBytes(const uint8_t* row, int columns,
-                                                               uint8_t* const* outs) {
+#if defined(__x86_64__)
+namespace {
+
+bool haveAvx2() {
+  // Initialised first: the answer may be asked for while the library's constructors run.
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return have;
+}
+
+// Byte shuffles of 16 pixels within each 128-bit half: 48 interleaved bytes are three parts of
+// 16. kSplitPick[band][part] gathers the samples of the band that lie in the part into their
+// places among the band's 16 samples; kJoinPick[part][band] places a band's samples in a part.
+// -1 clears a byte, and the three shuffles of a result are joined by OR.
+using Picks = std::array<std::array<std::array<int8_t, 32>, 3>, 3>;
+constexpr Picks kSplitPick = [] {
+  Picks pick{};
+  for (int band = 0; band < 3; ++band) {
+    for (int part = 0; part < 3; ++part) {
+      for (int q = 0; q < 16; ++q) {
+        const int at = 3 * q + band - 16 * part;
+        pick[band][part][q] = pick[band][part][q + 16] = static_cast<int8_t>(at >= 0 && at < 16 ? at : -1);
+      }
+    }
+  }
+  return pick;
+}();
+constexpr Picks kJoinPick = [] {
+  Picks pick{};
+  for (int part = 0; part < 3; ++part) {
+    for (int band = 0; band < 3; ++band) {
+      for (int q = 0; q < 16; ++q) {
+        const int at = 16 * part + q;
+        pick[part][band][q] = pick[part][band][q + 16] = static_cast<int8_t>(at % 3 == band ? at / 3 : -1);
+      }
+    }
+  }
+  return pick;
+}();
+
+[[gnu::target("avx2")]] __m256i loadPick(const std::array<int8_t, 32>& pick) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pick.data()));
+}
+
+[[gnu::target("avx2")]] __m256i pickThree(const __m256i* parts, const __m256i* picks) {
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_shuffle_epi8(parts[0], picks[0]), _mm256_shuffle_epi8(parts[1], picks[1])),
+      _mm256_shuffle_epi8(parts[2], picks[2]));
+}
+
+// Both answer the pixels they moved, a multiple of 32: the low halves take pixels j to j + 15,
+// the high halves j + 16 to j + 31.
+[[gnu::target("avx2")]] int splitBytesAvx2(const uint8_t* row, int columns, uint8_t* const* outs) {
+  __m256i picks[3][3];
+  for (int band = 0; band < 3; ++band) {
+    for (int part = 0; part < 3; ++part) picks[band][part] = loadPick(kSplitPick[band][part]);
+  }
+  int j = 0;
+  for (; j + 32 <= columns; j += 32) {
+    const uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(j);
+    __m256i parts[3];
+    for (int part = 0; part < 3; ++part) {
+      parts[part] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 48 + 16 * part),
+                                        reinterpret_cast<const __m128i*>(p + 16 * part));
+    }
+    for (int band = 0; band < 3; ++band)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(outs[band] + j), pickThree(parts, picks[band]));
+  }
+  return j;
+}
+
+[[gnu::target("avx2")]] int joinBytesAvx2(const uint8_t* const* ins, int columns, uint8_t* row) {
+  __m256i picks[3][3];
+  for (int part = 0; part < 3; ++part) {
+    for (int band = 0; band < 3; ++band) picks[part][band] = loadPick(kJoinPick[part][band]);
+  }
+  int j = 0;
+  for (; j + 32 <= columns; j += 32) {
+    uint8_t* p = row + 3 * static_cast<std::ptrdiff_t>(j);
+    __m256i bands[3];
+    for (int band = 0; band < 3; ++band)
+      bands[band] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ins[band] + j));
+    for (int part = 0; part < 3; ++part) {
+      _mm256_storeu2_m128i(reinterpret_cast<__m128i*>(p + 48 + 16 * part),
+                           reinterpret_cast<__m128i*>(p + 16 * part), pickThree(bands, picks[part]));
+    }
+  }
+  return j;
+}
+
+}  // namespace
+#endif
+
+void splitThreeBytesPlain(const uint8_t* row, int columns, uint8_t* const* outs) {
   splitLoop(row, columns, outs[0], outs[1], outs[2]);
 }
 
-[[gnu::target_clones("avx2", "default")]] void joinThreeBytes(const uint8_t* const* ins, int columns,
-                                                              uint8_t* row) {
+void joinThreeBytesPlain(const uint8_t* const* ins, int columns, uint8_t* row) {
   joinLoop(ins[0], ins[1], ins[2], columns, row);
+}
+
+void splitThreeBytes(const uint8_t* row, int columns, uint8_t* const* outs) {
+  int j = 0;
+#if defined(__x86_64__)
+  if (haveAvx2()) j = splitBytesAvx2(row, columns, outs);
+#endif
+  splitLoop(row + 3 * static_cast<std::ptrdiff_t>(j), columns - j, outs[0] + j, outs[1] + j, outs[2] + j);
+}
+
+void joinThreeBytes(const uint8_t* const* ins, int columns, uint8_t* row) {
+  int j = 0;
+#if defined(__x86_64__)
+  if (haveAvx2()) j = joinBytesAvx2(ins, columns, row);
+#endif
+  joinLoop(ins[0] + j, ins[1] + j, ins[2] + j, columns - j, row + 3 * static_cast<std::ptrdiff_t>(j));
 }
 
 [[gnu::target_clones("avx2", "default")]] void splitThreeShorts(const uint16_t* row, int columns,

@@ -15,9 +15,12 @@ void roundFloatsToU16(const float* in, int count, uint16_t* out);
 void roundFloatsToI32(const float* in, int count, int32_t* out);
 void roundFloatsToU32(const float* in, int count, uint32_t* out);
 
-// A row of three interleaved byte bands split into three band-lines (none null), and joined again.
+// A row of three interleaved byte bands split into three band-lines (none null), and joined
+// again: byte shuffles where the processor has AVX2, and the plain loops.
 void splitThreeBytes(const uint8_t* row, int columns, uint8_t* const* outs);
 void joinThreeBytes(const uint8_t* const* ins, int columns, uint8_t* row);
+void splitThreeBytesPlain(const uint8_t* row, int columns, uint8_t* const* outs);
+void joinThreeBytesPlain(const uint8_t* const* ins, int columns, uint8_t* row);
 // The same for three bands of 16-bit samples.
 void splitThreeShorts(const uint16_t* row, int columns, uint16_t* const* outs);
 void joinThreeShorts(const uint16_t* const* ins, int columns, uint16_t* row);

@@ -76,7 +76,7 @@ TEST(ConvertKernels, RoundingEqualsThePlainRule) {
 
 template <class T, void (*Split)(const T*, int, T* const*), void (*Join)(const T* const*, int, T*)>
 void expectSplitAndJoinAsPlain() {
-  for (int columns : {0, 1, 15, 16, 17, 31, 32, 33, 1000}) {
+  for (int columns : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 97, 1000}) {
     std::vector<T> row(3 * columns), back(3 * columns);
     for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<T>(i * 40503 + i / 5);
     std::vector<T> a(columns), b(columns), c(columns);
@@ -95,6 +95,7 @@ void expectSplitAndJoinAsPlain() {
 
 TEST(ConvertKernels, ThreeBandsSplitAndJoinAsThePlainLoop) {
   expectSplitAndJoinAsPlain<uint8_t, splitThreeBytes, joinThreeBytes>();
+  expectSplitAndJoinAsPlain<uint8_t, splitThreeBytesPlain, joinThreeBytesPlain>();
   expectSplitAndJoinAsPlain<uint16_t, splitThreeShorts, joinThreeShorts>();
 }
 
