@@ -96,6 +96,7 @@ void rimgMath(RAMImage* image, const Region& region, const BandPairs& pairs, con
   const auto vector = startVector(image, static_cast<int>(numbers.size()), false, numbers);
   RowContext context = rowContextFromVector(vector.data());
   const int rows = std::max(image->imageHead.rows, 1);
+  const SinglePass pass(image);
   if (usesByteTable(image, op)) {
     const ByteTable table(op, context);
     for (int band : pairs.targetBands) {
@@ -137,6 +138,10 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
   // image's fill never touches these slots, so the operand's row stays where it is.
   const bool inPlace = !assign && operand != image && image->imageHead.pixelType == PIXEL_FLOAT &&
                        operand->imageHead.pixelType == PIXEL_FLOAT;
+  // Each image is read one row after the other, unless it is its own operand: then the rows of
+  // both regions are read alongside.
+  const SinglePass imagePass(operand != image ? image : nullptr);
+  const SinglePass operandPass(operand != image ? operand : nullptr);
   auto applyInSlots = [&](size_t p, int r) {
     const int band = pairs.targetBands[p] - 1;
     const int line = region.desy + r;
@@ -189,6 +194,7 @@ void rimgMathWithROI(RAMImage* image, const DataBox& box, const RimgOpRow& op,
   context.x0 = x0;
   const bool tabulate = usesByteTable(image, op);
   const ByteTable table = tabulate ? ByteTable(op, context) : ByteTable();
+  const SinglePass pass(image);
   std::vector<float> row(static_cast<size_t>(width));
   for (int band = std::min(box.firstBand, box.lastBand); band <= std::max(box.firstBand, box.lastBand);
        ++band) {
