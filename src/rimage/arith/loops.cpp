@@ -135,7 +135,7 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
                           exactInFloat(image->imageHead.pixelType);
   std::vector<uint32_t> samples(sampleCopy ? static_cast<size_t>(region.width) : 0);
   // FLOAT rows of two images change in the cache's own slots: the same values, no copies. Another
-  // image's fill never touches these slots, so the operand's row stays where it is.
+  // image's fill never touches these slots, so each row stays where it is.
   const bool inPlace = !assign && operand != image && image->imageHead.pixelType == PIXEL_FLOAT &&
                        operand->imageHead.pixelType == PIXEL_FLOAT;
   // Each image is read one row after the other, unless it is its own operand: then the rows of
@@ -145,10 +145,13 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
   auto applyInSlots = [&](size_t p, int r) {
     const int band = pairs.targetBands[p] - 1;
     const int line = region.desy + r;
-    const float* source = floatBILSlot(operand, (region.srcy + r) % operandRows, region.srcx, region.width,
-                                       pairs.operandBands[p] - 1);
-    float* target = source == nullptr ? nullptr : floatBILSlot(image, line, region.desx, region.width, band);
+    // The image's slot first: its write-back then sends out rows it has just changed, still hot.
+    float* target = floatBILSlot(image, line, region.desx, region.width, band);
     if (target == nullptr) return false;
+    const int operandLine = (region.srcy + r) % operandRows;
+    const float* source =
+        floatBILSlot(operand, operandLine, region.srcx, region.width, pairs.operandBands[p] - 1);
+    if (source == nullptr) return false;
     op.imageKernel(target, source, region.width, context);
     updateRAMImageLine(image, line, region.desx, region.width, band);
     return true;
