@@ -149,6 +149,14 @@ void mapByteBILData(RAMImage* image, int line, int start, int count, int band, c
   updateRAMImageLine(image, line, static_cast<int>(from), static_cast<int>(to - from), band);
 }
 
+SinglePass::SinglePass(RAMImage* image) : image_(image) {
+  if (image_ != nullptr) ++recordOf(image_).singlePasses;
+}
+
+SinglePass::~SinglePass() {
+  if (image_ != nullptr) --recordOf(image_).singlePasses;
+}
+
 float* floatBILSlot(RAMImage* image, int line, int start, int count, int band) {
   const ImageHead& desc = image->imageHead;
   if (desc.pixelType != PIXEL_FLOAT || !inImage(image, line, band) || start < 0 || count <= 0 ||

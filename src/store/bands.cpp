@@ -1,6 +1,7 @@
 // The band layouts of the line cache (band-sequential and band-interleaved by line): each
 // band-line is one record, and sequential runs are read and written with one system call.
 #include <algorithm>
+#include <array>
 
 #include "store/cache.h"
 #include "store/io.h"
@@ -27,12 +28,16 @@ int64_t bandLinePosition(const RAMImage* image, int t) {
   return record * desc.recordBytes + image->volumeOffset;
 }
 
-// Band-lines a run may cover: runs need records without gaps, and keep half the cache behind.
-int runLimit(const RAMImage* image) {
+// Band-lines a run may cover: runs need records without gaps. A read keeps half the cache
+// behind it, or only the line before in a single pass; a write evicts nothing, so it takes
+// every changed band-line that follows.
+int runLimit(const RAMImage* image, bool reading) {
   if (image->imageHead.recordBytes != image->lineBytes) return 1;
-  const int lines = std::max(image->linesPerBand / 2, 1);
-  const int perLine = fileStep(image) == 1 ? image->imageHead.bands : 1;
   const int bytes = static_cast<int>(kRunBytes / static_cast<size_t>(std::max(image->lineBytes, 1)));
+  if (!reading) return std::clamp(bytes, 1, kMaxRun);
+  const int k = image->linesPerBand;
+  const int lines = std::max(recordOf(image).singlePasses > 0 ? k - 1 : k / 2, 1);
+  const int perLine = fileStep(image) == 1 ? image->imageHead.bands : 1;
   return std::clamp(std::min(lines * perLine, bytes), 1, kMaxRun);
 }
 
@@ -59,52 +64,58 @@ void fillBandLines(RAMImage* image, int line, int band, int slot, bool read) {
   const int t = tagOf(image, line, band);
   const int step = fileStep(image);
   const int64_t last = static_cast<int64_t>(image->imageHead.rows) * image->imageHead.bands;
-  std::vector<int> slots{slot};
+  const size_t bytes = static_cast<size_t>(image->lineBytes);
+  std::array<int, kMaxRun> slots;
+  std::array<iovec, kMaxRun> iov;
+  slots[0] = slot;
+  iov[0] = {slotAddress(image, slot), bytes};
+  int n = 1;
   if (continuesReader(image, t)) {
-    const int limit = runLimit(image);
-    for (int64_t next = t + step; next < last && static_cast<int>(slots.size()) < limit; next += step) {
+    const int limit = runLimit(image, true);
+    for (int64_t next = t + step; next < last && n < limit; next += step) {
       const int tag = static_cast<int>(next);
       const int s = static_cast<int>(next % image->slots);
       if (image->slotTags[s] == tag || !sameBandRun(image, t, tag)) break;
       evictSlot(image, s);
       image->slotTags[s] = tag;
-      slots.push_back(s);
+      slots[n] = s;
+      iov[n++] = {slotAddress(image, s), bytes};
     }
   }
-  std::vector<iovec> iov;
-  iov.reserve(slots.size());
-  for (const int s : slots) iov.push_back({slotAddress(image, s), static_cast<size_t>(image->lineBytes)});
-  readVector(image, std::move(iov), bandLinePosition(image, t));
+  readVector(image, {iov.data(), static_cast<size_t>(n)}, bandLinePosition(image, t));
   if (swapsSamples(image)) {
-    for (const int s : slots)
-      pixelByteSwap(image->imageHead.pixelType, image->imageHead.columns, slotAddress(image, s));
+    for (int i = 0; i < n; ++i)
+      pixelByteSwap(image->imageHead.pixelType, image->imageHead.columns, slotAddress(image, slots[i]));
   }
-  record.nextSequential = t + static_cast<int64_t>(slots.size()) * step;
+  record.nextSequential = t + static_cast<int64_t>(n) * step;
 }
 
 void writeBandLines(RAMImage* image, int slot) {
   const int t = image->slotTags[slot];
   const int step = fileStep(image);
   const int64_t last = static_cast<int64_t>(image->imageHead.rows) * image->imageHead.bands;
-  const int limit = runLimit(image);
-  std::vector<int> slots{slot};
-  for (int64_t next = t + step; next < last && static_cast<int>(slots.size()) < limit; next += step) {
+  const int limit = runLimit(image, false);
+  const size_t bytes = static_cast<size_t>(image->lineBytes);
+  std::array<int, kMaxRun> slots;
+  std::array<iovec, kMaxRun> iov;
+  slots[0] = slot;
+  int n = 1;
+  for (int64_t next = t + step; next < last && n < limit; next += step) {
     const int tag = static_cast<int>(next);
     const int s = static_cast<int>(next % image->slots);
     if (image->slotTags[s] != tag || !isDirty(image, s) || !sameBandRun(image, t, tag)) break;
     clearDirty(image, s);
-    slots.push_back(s);
+    slots[n++] = s;
   }
   const bool swap = swapsSamples(image);
   const ImageHead& desc = image->imageHead;
-  std::vector<iovec> iov;
-  for (const int s : slots) {
-    if (swap) pixelByteSwap(desc.pixelType, desc.columns, slotAddress(image, s));
-    iov.push_back({slotAddress(image, s), static_cast<size_t>(image->lineBytes)});
+  for (int i = 0; i < n; ++i) {
+    if (swap) pixelByteSwap(desc.pixelType, desc.columns, slotAddress(image, slots[i]));
+    iov[i] = {slotAddress(image, slots[i]), bytes};
   }
-  writeVector(image, std::move(iov), bandLinePosition(image, t));
+  writeVector(image, {iov.data(), static_cast<size_t>(n)}, bandLinePosition(image, t));
   if (swap) {
-    for (const int s : slots) pixelByteSwap(desc.pixelType, desc.columns, slotAddress(image, s));
+    for (int i = 0; i < n; ++i) pixelByteSwap(desc.pixelType, desc.columns, slotAddress(image, slots[i]));
   }
 }
 

@@ -19,18 +19,18 @@ HWY_BEFORE_NAMESPACE();
 namespace vorn::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Returns how many leading bytes it mapped (a whole number of vectors).
+// Returns how many leading bytes it mapped: all of them when there is at least one vector, since
+// the last vector, overlapping the one before, is mapped from the bytes as they were.
 size_t mapByteVectors(uint8_t* bytes, size_t count, const uint8_t* table) {
   const hn::ScalableTag<uint8_t> d;
   using V = hn::Vec<decltype(d)>;
   const size_t lanes = hn::Lanes(d);
+  if (count < lanes) return 0;
   V rows[16];
   for (int h = 0; h < 16; ++h) rows[h] = hn::LoadDup128(d, table + 16 * h);
   const V low = hn::Set(d, 15);
   const V bit4 = hn::Set(d, 16), bit5 = hn::Set(d, 32), bit6 = hn::Set(d, 64), bit7 = hn::Set(d, 128);
-  size_t j = 0;
-  for (; j + lanes <= count; j += lanes) {
-    const V x = hn::LoadU(d, bytes + j);
+  const auto map = [&](const V x) {
     const V index = hn::And(x, low);
     V found[16];
     for (int h = 0; h < 16; ++h) found[h] = hn::TableLookupBytes(rows[h], index);
@@ -40,9 +40,12 @@ size_t mapByteVectors(uint8_t* bytes, size_t count, const uint8_t* table) {
     for (int h = 0; h < 4; ++h) found[h] = hn::IfThenElse(m5, found[2 * h + 1], found[2 * h]);
     const auto m6 = hn::TestBit(x, bit6);
     for (int h = 0; h < 2; ++h) found[h] = hn::IfThenElse(m6, found[2 * h + 1], found[2 * h]);
-    hn::StoreU(hn::IfThenElse(hn::TestBit(x, bit7), found[1], found[0]), d, bytes + j);
-  }
-  return j;
+    return hn::IfThenElse(hn::TestBit(x, bit7), found[1], found[0]);
+  };
+  const V last = map(hn::LoadU(d, bytes + count - lanes));
+  for (size_t j = 0; j + lanes <= count; j += lanes) hn::StoreU(map(hn::LoadU(d, bytes + j)), d, bytes + j);
+  hn::StoreU(last, d, bytes + count - lanes);
+  return count;
 }
 
 #if HWY_TARGET == HWY_AVX2
@@ -59,17 +62,21 @@ size_t mapLineVectors(uint8_t* bytes, size_t count, const ByteLine& line) {
   // Each 128-bit half packs as eight even results, then eight odd ones.
   const __m256i order = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0, 8, 1, 9, 2,
                                          10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
-  constexpr size_t kLanes = 32;
-  size_t j = 0;
-  for (; j + kLanes <= count; j += kLanes) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + j));
+  const auto map = [&](const uint8_t* at) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i even =
         _mm256_sra_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(x, evenScale), offset), shift);
     const __m256i odd = _mm256_sra_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(x, oddScale), offset), shift);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + j),
-                        _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), order));
-  }
-  return j;
+    return _mm256_shuffle_epi8(_mm256_packus_epi16(even, odd), order);
+  };
+  // As mapByteVectors: the last vector overlaps, mapped from the bytes before the loop changes them.
+  constexpr size_t kLanes = 32;
+  if (count < kLanes) return 0;
+  const __m256i last = map(bytes + count - kLanes);
+  for (size_t j = 0; j + kLanes <= count; j += kLanes)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + j), map(bytes + j));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + count - kLanes), last);
+  return count;
 }
 #endif
 

@@ -88,6 +88,21 @@ void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMIma
 void mapByteBILData(RAMImage* image, int line, int start, int count, int band, const uint8_t* table,
                     const ByteLine& tableLine);
 
+// While one lives, the image is read in one pass that takes each band-line once and holds no
+// other line while it asks for the next: a sequential read may then fill every slot of its band
+// but the line before, where it otherwise keeps half of them behind for readers of several lines.
+// What the cache holds and writes back stays as the slot rule and the changed bits make it.
+class SinglePass {
+ public:
+  explicit SinglePass(RAMImage* image);
+  ~SinglePass();
+  SinglePass(const SinglePass&) = delete;
+  SinglePass& operator=(const SinglePass&) = delete;
+
+ private:
+  RAMImage* image_;
+};
+
 // The band-line's FLOAT samples in the cache where a caller may change them in place: columns
 // [start, start + count) of a FLOAT band-line (the cache holds them in host order) that lies
 // wholly inside the image; null otherwise, or when the line cannot be read. A caller that

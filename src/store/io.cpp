@@ -13,7 +13,7 @@ namespace vorn {
 namespace {
 
 // Drops `done` bytes from the front of the buffers.
-void advance(std::vector<iovec>& iov, size_t& first, size_t done) {
+void advance(std::span<iovec> iov, size_t& first, size_t done) {
   while (first < iov.size() && done >= iov[first].iov_len) {
     done -= iov[first].iov_len;
     ++first;
@@ -24,13 +24,13 @@ void advance(std::vector<iovec>& iov, size_t& first, size_t done) {
   }
 }
 
-int count(const std::vector<iovec>& iov, size_t first) {
+int count(std::span<const iovec> iov, size_t first) {
   return static_cast<int>(iov.size() - first);
 }
 
 }  // namespace
 
-void readVector(RAMImage* image, std::vector<iovec> iov, int64_t offset) {
+void readVector(RAMImage* image, std::span<iovec> iov, int64_t offset) {
   size_t first = 0;
   while (first < iov.size()) {
     const ssize_t got = ::preadv(image->fd, iov.data() + first, count(iov, first), offset);
@@ -43,7 +43,7 @@ void readVector(RAMImage* image, std::vector<iovec> iov, int64_t offset) {
   for (; first < iov.size(); ++first) std::memset(iov[first].iov_base, 0, iov[first].iov_len);
 }
 
-bool writeVector(RAMImage* image, std::vector<iovec> iov, int64_t offset) {
+bool writeVector(RAMImage* image, std::span<iovec> iov, int64_t offset) {
   size_t first = 0;
   while (first < iov.size()) {
     const ssize_t put = ::pwritev(image->fd, iov.data() + first, count(iov, first), offset);

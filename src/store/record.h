@@ -23,6 +23,7 @@ struct ImageRecord {
   bool readReported = false;                     // likewise a read error
   int readOnlyErrno = 0;                         // why the file is open read-only, 0 when it is not
   int64_t nextSequential = -1;                   // band-line (or row) a sequential reader asks for next
+  int singlePasses = 0;                          // open SinglePass scopes (store/convert.h)
   bool filling = false;                          // a whole-image or volume fill is running
   std::vector<uint8_t> filledRows, writtenRows;  // file rows of the row layouts, reused
 };

@@ -49,12 +49,16 @@ bool lineDirty(const RAMImage* image, int line) {
   return false;
 }
 
-// Rows a run may cover: rows without padding, half the cache at most.
-int runLimit(const RAMImage* image) {
+// Rows a run may cover: rows without padding. A read keeps half the cache behind it, or only
+// the row before in a single pass; a write evicts nothing, so it takes every changed row that
+// follows.
+int runLimit(const RAMImage* image, bool reading) {
   const ImageHead& desc = image->imageHead;
   if (static_cast<size_t>(desc.recordBytes) != rowSampleBytes(image)) return 1;
   const int bytes = static_cast<int>(kRunBytes / std::max<size_t>(desc.recordBytes, 1));
-  return std::clamp(std::min(image->linesPerBand / 2, bytes), 1, image->linesPerBand);
+  const int k = image->linesPerBand;
+  const int rows = !reading ? k : recordOf(image).singlePasses > 0 ? k - 1 : k / 2;
+  return std::clamp(std::min(rows, bytes), 1, k);
 }
 
 // Whether row line + run follows the run of rows from line in the file; rows a format places
@@ -156,7 +160,7 @@ void fillRows(RAMImage* image, int line, int slot, bool read) {
   ImageRecord& record = recordOf(image);
   int run = 1;
   if (line == record.nextSequential) {
-    const int limit = runLimit(image);
+    const int limit = runLimit(image, true);
     while (run < limit && line + run < desc.rows && !lineTagged(image, line + run) &&
            continuesRun(image, line, run)) {
       ++run;
@@ -170,7 +174,7 @@ void fillRows(RAMImage* image, int line, int slot, bool read) {
     std::memset(slotAddress(image, slot), 0, static_cast<size_t>(image->lineBytes));
     return;
   }
-  readVector(image, {{rows.data(), rowBytes * run}}, first);
+  readVector(image, rows.data(), rowBytes * run, first);
   for (int j = 0; j < run; ++j) {
     const size_t at = static_cast<size_t>(bottomUp ? run - 1 - j : j) * rowBytes;
     distributeRow(image, line + j, rows.data() + at, j == 0 ? slot : -1, swapsSamples(image));
@@ -183,7 +187,7 @@ void writeRows(RAMImage* image, int slot) {
   if (desc.bands > 1 && sampleBytes(desc.pixelType) == 0) return;
   const int line = image->slotTags[slot] / desc.bands;
   int run = 1;
-  const int limit = runLimit(image);
+  const int limit = runLimit(image, false);
   while (run < limit && line + run < desc.rows && lineTagged(image, line + run) &&
          lineDirty(image, line + run) && continuesRun(image, line, run)) {
     ++run;
@@ -215,7 +219,7 @@ void writeRows(RAMImage* image, int slot) {
       reportWriteFailure(image, errno != 0 ? errno : ENOTSUP);
     return;
   }
-  writeVector(image, {{rows.data(), rowBytes * run}}, first);
+  writeVector(image, rows.data(), rowBytes * run, first);
 }
 
 void fillBlock(RAMImage* image, int line, int slot, bool read) {

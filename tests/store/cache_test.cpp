@@ -6,6 +6,7 @@
 
 #include "core/file.h"
 #include "store/cache.h"
+#include "store/convert.h"
 #include "support.h"
 
 namespace vorn::test {
@@ -196,42 +197,46 @@ TEST_F(Cache, InvalidationDropsChangesInsteadOfWritingThemAnywhere) {
 }
 
 // In-place passes over every band-line, against the layout and with it, must agree with a
-// plain model whatever runs the cache reads and writes at once.
+// plain model whatever runs the cache reads and writes at once, also in single passes, whose
+// reads fill all but one slot of a band.
 TEST_F(Cache, InPlacePassesAgreeWithAModel) {
-  for (const int type : {IMG_BSQ, IMG_BIL, IMG_BIP}) {
-    const int rows = 97, columns = 50, bands = 3;
-    RAMImage* image = ownImage(type, PIXEL_USHORT, rows, columns, bands, 1);
-    setRAMImageBuf(image, 8);
-    std::vector<uint16_t> model(static_cast<size_t>(rows) * columns * bands, 0);
-    std::vector<float> line(columns);
-    for (int pass = 0; pass < 3; ++pass) {
-      for (int l = 0; l < rows; ++l) {
-        for (int b = 0; b < bands; ++b) {
-          const int band = pass == 1 ? bands - 1 - b : b;
-          getFloatBILData(image, l, 0, columns, band, line.data());
-          for (int j = pass == 2 ? 1 : 0; j < columns; ++j) {
-            uint16_t& m = model[(static_cast<size_t>(band) * rows + l) * columns + j];
-            ASSERT_EQ(line[j], m);
-            m = static_cast<uint16_t>(m + l + j * band + pass);
-            line[j] = m;
+  for (const int type : {IMG_BSQ, IMG_BIL, IMG_BIP})
+    for (const bool single : {false, true}) {
+      const int rows = 97, columns = 50, bands = 3;
+      RAMImage* image = ownImage(type, PIXEL_USHORT, rows, columns, bands, 1);
+      setRAMImageBuf(image, 8);
+      std::vector<uint16_t> model(static_cast<size_t>(rows) * columns * bands, 0);
+      std::vector<float> line(columns);
+      for (int pass = 0; pass < 3; ++pass) {
+        const SinglePass scope(single ? image : nullptr);
+        for (int l = 0; l < rows; ++l) {
+          for (int b = 0; b < bands; ++b) {
+            const int band = pass == 1 ? bands - 1 - b : b;
+            getFloatBILData(image, l, 0, columns, band, line.data());
+            for (int j = pass == 2 ? 1 : 0; j < columns; ++j) {
+              uint16_t& m = model[(static_cast<size_t>(band) * rows + l) * columns + j];
+              ASSERT_EQ(line[j], m);
+              m = static_cast<uint16_t>(m + l + j * band + pass);
+              line[j] = m;
+            }
+            putFloatBILData(image, l, pass == 2 ? 1 : 0, pass == 2 ? columns - 1 : columns, band,
+                            line.data() + (pass == 2 ? 1 : 0));
           }
-          putFloatBILData(image, l, pass == 2 ? 1 : 0, pass == 2 ? columns - 1 : columns, band,
-                          line.data() + (pass == 2 ? 1 : 0));
         }
       }
-    }
-    flushRAMImage(image);
-    inValidateRAMImage(image);
-    for (int b = 0; b < bands; ++b) {
-      for (int l = 0; l < rows; ++l) {
-        getFloatBILData(image, l, 0, columns, b, line.data());
-        for (int j = 0; j < columns; ++j) {
-          ASSERT_EQ(line[j], model[(static_cast<size_t>(b) * rows + l) * columns + j]) << strImgID(type);
+      flushRAMImage(image);
+      inValidateRAMImage(image);
+      for (int b = 0; b < bands; ++b) {
+        for (int l = 0; l < rows; ++l) {
+          getFloatBILData(image, l, 0, columns, b, line.data());
+          for (int j = 0; j < columns; ++j) {
+            ASSERT_EQ(line[j], model[(static_cast<size_t>(b) * rows + l) * columns + j])
+                << strImgID(type) << (single ? " in single passes" : "");
+          }
         }
       }
+      closeAll();
     }
-    closeAll();
-  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "rimage/arith/kernels.h"
 
 #include <iterator>
+#include <type_traits>
 
 #include "vorn/image.h"
 
@@ -54,7 +55,48 @@ using namespace ops;
   ROW(Random, "rand", 1)              \
   ROW(Ring, "ring", 0)
 
-#define VORN_KERNEL_ROW(Op, name, operands) opRow<Op>(name, operands),
+// Rows of two images added, subtracted or multiplied, compiled for AVX2 as well and chosen at run
+// time (a function template cannot be cloned). Each lane does the one-pixel rule's single
+// operation, so the bits are the same.
+enum class Combine { add, subtract, multiply };
+
+[[gnu::target_clones("avx2", "default")]] void combineRows(float* __restrict values,
+                                                           const float* __restrict operand, int n,
+                                                           Combine how) {
+  switch (how) {
+    case Combine::add:
+      for (int j = 0; j < n; ++j) values[j] = values[j] + operand[j];
+      return;
+    case Combine::subtract:
+      for (int j = 0; j < n; ++j) values[j] = values[j] - operand[j];
+      return;
+    case Combine::multiply:
+      for (int j = 0; j < n; ++j) values[j] = values[j] * operand[j];
+      return;
+  }
+}
+
+template <Combine kHow>
+void combineImageRow(float* values, const float* operand, int n, const RowContext&) {
+  combineRows(values, operand, n, kHow);
+}
+
+template <class Op>
+constexpr RowKernel imageRowKernel() {
+  if constexpr (std::is_same_v<Op, Add>) return combineImageRow<Combine::add>;
+  if constexpr (std::is_same_v<Op, Subtract>) return combineImageRow<Combine::subtract>;
+  if constexpr (std::is_same_v<Op, Multiply>) return combineImageRow<Combine::multiply>;
+  return rowKernel<Op, true>;
+}
+
+template <class Op>
+constexpr RimgOpRow kernelRow(const char* name, int operands) {
+  RimgOpRow row = opRow<Op>(name, operands);
+  row.imageKernel = imageRowKernel<Op>();
+  return row;
+}
+
+#define VORN_KERNEL_ROW(Op, name, operands) kernelRow<Op>(name, operands),
 constexpr RimgOpRow kOperators[] = {VORN_RIMG_OPERATORS(VORN_KERNEL_ROW)};
 #undef VORN_KERNEL_ROW
 

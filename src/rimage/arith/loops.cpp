@@ -96,6 +96,7 @@ void rimgMath(RAMImage* image, const Region& region, const BandPairs& pairs, con
   const auto vector = startVector(image, static_cast<int>(numbers.size()), false, numbers);
   RowContext context = rowContextFromVector(vector.data());
   const int rows = std::max(image->imageHead.rows, 1);
+  const SinglePass pass(image);
   if (usesByteTable(image, op)) {
     const ByteTable table(op, context);
     for (int band : pairs.targetBands) {
@@ -134,16 +135,23 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
                           exactInFloat(image->imageHead.pixelType);
   std::vector<uint32_t> samples(sampleCopy ? static_cast<size_t>(region.width) : 0);
   // FLOAT rows of two images change in the cache's own slots: the same values, no copies. Another
-  // image's fill never touches these slots, so the operand's row stays where it is.
+  // image's fill never touches these slots, so each row stays where it is.
   const bool inPlace = !assign && operand != image && image->imageHead.pixelType == PIXEL_FLOAT &&
                        operand->imageHead.pixelType == PIXEL_FLOAT;
+  // Each image is read one row after the other, unless it is its own operand: then the rows of
+  // both regions are read alongside.
+  const SinglePass imagePass(operand != image ? image : nullptr);
+  const SinglePass operandPass(operand != image ? operand : nullptr);
   auto applyInSlots = [&](size_t p, int r) {
     const int band = pairs.targetBands[p] - 1;
     const int line = region.desy + r;
-    const float* source = floatBILSlot(operand, (region.srcy + r) % operandRows, region.srcx, region.width,
-                                       pairs.operandBands[p] - 1);
-    float* target = source == nullptr ? nullptr : floatBILSlot(image, line, region.desx, region.width, band);
+    // The image's slot first: its write-back then sends out rows it has just changed, still hot.
+    float* target = floatBILSlot(image, line, region.desx, region.width, band);
     if (target == nullptr) return false;
+    const int operandLine = (region.srcy + r) % operandRows;
+    const float* source =
+        floatBILSlot(operand, operandLine, region.srcx, region.width, pairs.operandBands[p] - 1);
+    if (source == nullptr) return false;
     op.imageKernel(target, source, region.width, context);
     updateRAMImageLine(image, line, region.desx, region.width, band);
     return true;
@@ -189,6 +197,7 @@ void rimgMathWithROI(RAMImage* image, const DataBox& box, const RimgOpRow& op,
   context.x0 = x0;
   const bool tabulate = usesByteTable(image, op);
   const ByteTable table = tabulate ? ByteTable(op, context) : ByteTable();
+  const SinglePass pass(image);
   std::vector<float> row(static_cast<size_t>(width));
   for (int band = std::min(box.firstBand, box.lastBand); band <= std::max(box.firstBand, box.lastBand);
        ++band) {
