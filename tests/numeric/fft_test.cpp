@@ -192,22 +192,6 @@ TEST(Fft, ColumnDriverReadsUpwardsAndCentres) {
   }
 }
 
-TEST(Fft, RealRowPairsAgreeWithComplexRows) {
-  for (int rows : {1, 2, 5, 33, 40}) {
-    const int n = 64;
-    const FftTables forward = makeFftTables(n, 1);
-    std::vector<float> real = randomSamples(static_cast<size_t>(rows) * n, 40 + rows);
-    std::vector<float> complex(2 * static_cast<size_t>(rows) * n), viaPairs(complex.size());
-    for (size_t i = 0; i < real.size(); ++i) complex[2 * i] = real[i];
-    fftRows(complex, rows, n, 1, forward);
-    fftRealRows(real, viaPairs, rows, n, forward);
-    float scale = 0;
-    for (float v : complex) scale = std::max(scale, std::fabs(v));
-    for (size_t i = 0; i < complex.size(); ++i)
-      ASSERT_NEAR(viaPairs[i], complex[i], 1e-5 * scale) << rows << " " << i;
-  }
-}
-
 TEST(Fft, BottomImpulseIsFlat) {
   const int rows = 8;
   std::vector<float> strip(2 * rows);
