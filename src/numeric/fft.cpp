@@ -201,11 +201,12 @@ __attribute__((target_clones("avx2", "default"))) void laneButterflies(float* re
   stagesUpTo(re, im, 0, n, block, n, twiddles);
 }
 
-// Where each time sample goes in the bit-reversed scratch.
+// Where each time sample goes in the bit-reversed scratch: t reversed is t / 2 reversed and
+// shifted down, with the low bit of t on top.
 std::vector<int> bitReversal(int n) {
   const int bits = log2Of(n);
   std::vector<int> order(n);
-  for (int t = 0; t < n; ++t) order[t] = reverseBits(t, bits);
+  for (int t = 1; t < n; ++t) order[t] = (order[t >> 1] >> 1) | ((t & 1) << (bits - 1));
   return order;
 }
 

@@ -32,7 +32,13 @@ void readRaw(const GfftRun& run, float* out, int firstRow, int nRows, int firstC
     readFloatBILData(run.input.get(), mirrorRow(firstRow + i, run.sourceRows), 0, run.sourceColumns,
                      run.readBand, line.data());
     float* row = out + static_cast<size_t>(i) * nCols * 2;
-    for (int j = 0; j < nCols; ++j) {
+    // The columns inside the source straight across, then the mirrored ones.
+    const int inside = std::clamp(run.sourceColumns - firstCol, 0, nCols);
+    for (int j = 0; j < inside; ++j) {
+      row[2 * j] = line[firstCol + j];
+      row[2 * j + 1] = 0;
+    }
+    for (int j = inside; j < nCols; ++j) {
       row[2 * j] = line[mirrorColumn(firstCol + j, run.sourceColumns)];
       row[2 * j + 1] = 0;
     }
