@@ -4,12 +4,14 @@
 //   bound inplace FILE OFFSET BYTES [OPERAND]  reads FILE (and OPERAND) in runs of 256 KiB from
 //                                              OFFSET and writes the runs of FILE back
 //   bound fft INPUT OFFSET ROWS COLUMNS OUTPUT  reads the input's bytes, writes a new spectrum
-//                                              file in blocks of 4 MiB, then reads and writes
-//                                              it a row segment at a time in strips, as the
-//                                              column pass of a forward transform does
+//                                              file in blocks of 4 MiB, each in runs of rows
+//                                              of 256 KiB, then reads and writes it a row
+//                                              segment at a time in strips, as the column
+//                                              pass of a forward transform does
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -64,10 +66,15 @@ int fft(const char* input, int64_t offset, int rows, int columns, const char* ou
   if (!ok(::pread(in, samples.data(), inputBytes, offset), inputBytes)) return 1;
   const int fd = ::open(output, O_RDWR | O_CREAT | O_TRUNC, 0600);
   if (fd < 0 || !ok(::pwrite(fd, work.data(), kHead, 0), kHead)) return 1;
+  // Each block of the buffer's rows goes out in runs of whole rows of about 256 KiB, the
+  // cheapest way found for the strips' row segments that rewrite it afterwards.
   const int block = static_cast<int>(std::max<int64_t>(1, kBuffer / rowBytes));
+  const int run = static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(kRun) / rowBytes));
   for (int r = 0; r < rows; r += block) {
-    const size_t n = static_cast<size_t>(std::min(block, rows - r) * rowBytes);
-    if (!ok(::pwrite(fd, work.data(), n, kHead + r * rowBytes), n)) return 1;
+    for (int q = r; q < std::min(rows, r + block); q += run) {
+      const size_t n = static_cast<size_t>(std::min({run, rows - q, r + block - q}) * rowBytes);
+      if (!ok(::pwrite(fd, work.data() + (q - r) * rowBytes, n, kHead + q * rowBytes), n)) return 1;
+    }
   }
   const size_t segment = static_cast<size_t>(strip * kSample);
   for (int c = 0; c < columns; c += strip) {

@@ -2,10 +2,12 @@
 // butterflies together, each doing exactly the operations of its own transform.
 #include "numeric/fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "core/failure.h"
 
@@ -88,46 +90,123 @@ void store4(float* p, Floats4 v) {
   std::memcpy(p, &v, sizeof v);
 }
 
-// One butterfly on four lanes: the twiddle product in double, rounded to float, as above. The
-// lanes are widened element by element, which compiles to one conversion from memory; a
-// conversion of the loaded vector went through two halves and an insertion.
-[[gnu::always_inline]] inline void butterfly4(float* ar, float* ai, float* br, float* bi, double twr,
-                                              double twi) {
-  const Doubles4 wr = {twr, twr, twr, twr};
-  const Doubles4 wi = {twi, twi, twi, twi};
-  const Doubles4 xr = {br[0], br[1], br[2], br[3]};
-  const Doubles4 xi = {bi[0], bi[1], bi[2], bi[3]};
-  const Floats4 tr = __builtin_convertvector(wr * xr - wi * xi, Floats4);
-  const Floats4 ti = __builtin_convertvector(wi * xr + wr * xi, Floats4);
-  const Floats4 yr = load4(ar), yi = load4(ai);
-  store4(br, yr - tr);
-  store4(bi, yi - ti);
-  store4(ar, yr + tr);
-  store4(ai, yi + ti);
+// Four lanes of one sample, held in registers between two stages.
+struct Sample4 {
+  Floats4 re, im;
+};
+
+Sample4 loadSample(const float* re, const float* im) {
+  return {load4(re), load4(im)};
 }
 
-__attribute__((target_clones("avx2", "default"))) void laneButterflies(float* re, float* im, int n,
-                                                                       const double* twiddles) {
-  static_assert(kLanes % 4 == 0);
-  const double* w = twiddles;
-  for (int h = 1; h < n; w += 2 * h, h *= 2) {
+void storeSample(float* re, float* im, const Sample4& s) {
+  store4(re, s.re);
+  store4(im, s.im);
+}
+
+struct Twiddle4 {
+  Doubles4 re, im;
+};
+
+Twiddle4 twiddleAt(const double* w) {
+  return {Doubles4{w[0], w[0], w[0], w[0]}, Doubles4{w[1], w[1], w[1], w[1]}};
+}
+
+// One butterfly on four lanes: the twiddle product in double, rounded to float, then the sum and
+// the difference in float, as the plain loop does them. The floats are widened element by
+// element, which compiles to one conversion; a whole-vector conversion went through two halves
+// and an insertion.
+[[gnu::always_inline]] inline void butterfly4(Sample4& a, Sample4& b, const Twiddle4& w) {
+  const Doubles4 xr = {b.re[0], b.re[1], b.re[2], b.re[3]};
+  const Doubles4 xi = {b.im[0], b.im[1], b.im[2], b.im[3]};
+  const Floats4 tr = __builtin_convertvector(w.re * xr - w.im * xi, Floats4);
+  const Floats4 ti = __builtin_convertvector(w.im * xr + w.re * xi, Floats4);
+  b.re = a.re - tr;
+  b.im = a.im - ti;
+  a.re = a.re + tr;
+  a.im = a.im + ti;
+}
+
+// The twiddles of the stage of half-span h start at entry 2(h − 1) of the stage table.
+const double* stageTwiddlesOf(const double* twiddles, int h) {
+  return twiddles + 2 * static_cast<ptrdiff_t>(h - 1);
+}
+
+// The stage of half-span h over the blocks of 2h samples in [begin, end).
+[[gnu::always_inline]] inline void oneStage(float* re, float* im, int begin, int end, int h,
+                                            const double* w) {
+  for (int start = begin; start < end; start += 2 * h) {
     for (int m = 0; m < h; ++m) {
-      const double wr = w[2 * m];
-      const double wi = w[2 * m + 1];
-      for (int a = m; a < n; a += 2 * h) {
-        const size_t pa = static_cast<size_t>(a) * kLanes, pb = static_cast<size_t>(a + h) * kLanes;
-        for (int l = 0; l < kLanes; l += 4)
-          butterfly4(re + pa + l, im + pa + l, re + pb + l, im + pb + l, wr, wi);
+      const Twiddle4 wm = twiddleAt(w + 2 * m);
+      const size_t pa = static_cast<size_t>(start + m) * kLanes, pb = pa + static_cast<size_t>(h) * kLanes;
+      for (int l = 0; l < kLanes; l += 4) {
+        Sample4 a = loadSample(re + pa + l, im + pa + l), b = loadSample(re + pb + l, im + pb + l);
+        butterfly4(a, b, wm);
+        storeSample(re + pa + l, im + pa + l, a);
+        storeSample(re + pb + l, im + pb + l, b);
       }
     }
   }
 }
 
-// Where each time sample goes in the bit-reversed scratch.
+// The stages of half-spans h and 2h together over the blocks of 4h samples in [begin, end):
+// samples s, s + h, s + 2h and s + 3h pass both stages in registers. Every butterfly takes the
+// same inputs and twiddle as when the stages run one after the other.
+[[gnu::always_inline]] inline void twoStages(float* re, float* im, int begin, int end, int h,
+                                             const double* w1, const double* w2) {
+  const size_t span = static_cast<size_t>(h) * kLanes;
+  for (int start = begin; start < end; start += 4 * h) {
+    for (int m = 0; m < h; ++m) {
+      const Twiddle4 first = twiddleAt(w1 + 2 * m);
+      const Twiddle4 low = twiddleAt(w2 + 2 * m), high = twiddleAt(w2 + 2 * (m + h));
+      const size_t p0 = static_cast<size_t>(start + m) * kLanes;
+      for (int l = 0; l < kLanes; l += 4) {
+        const size_t q = p0 + l;
+        Sample4 s0 = loadSample(re + q, im + q), s1 = loadSample(re + q + span, im + q + span);
+        Sample4 s2 = loadSample(re + q + 2 * span, im + q + 2 * span);
+        Sample4 s3 = loadSample(re + q + 3 * span, im + q + 3 * span);
+        butterfly4(s0, s1, first);
+        butterfly4(s2, s3, first);
+        butterfly4(s0, s2, low);
+        butterfly4(s1, s3, high);
+        storeSample(re + q, im + q, s0);
+        storeSample(re + q + span, im + q + span, s1);
+        storeSample(re + q + 2 * span, im + q + 2 * span, s2);
+        storeSample(re + q + 3 * span, im + q + 3 * span, s3);
+      }
+    }
+  }
+}
+
+// Stages of half-spans from h while below limit, two at a time, over [begin, end).
+[[gnu::always_inline]] inline void stagesUpTo(float* re, float* im, int begin, int end, int h, int limit,
+                                              const double* twiddles) {
+  for (; 2 * h < limit; h *= 4)
+    twoStages(re, im, begin, end, h, stageTwiddlesOf(twiddles, h), stageTwiddlesOf(twiddles, 2 * h));
+  if (h < limit) oneStage(re, im, begin, end, h, stageTwiddlesOf(twiddles, h));
+}
+
+// Samples per block whose early stages run while the block stays in the first-level cache.
+constexpr int kCacheBlock = 128;
+
+// The butterflies of the lanes' transforms in another order than the plain loop's: the stages
+// up to a half-span of kCacheBlock / 2 block by block, the later ones over the whole scratch, two
+// stages per sweep. Butterflies of one stage are independent of each other, so each lane gets
+// exactly the values of its own transform.
+__attribute__((target_clones("avx2", "default"))) void laneButterflies(float* re, float* im, int n,
+                                                                       const double* twiddles) {
+  static_assert(kLanes % 4 == 0);
+  const int block = std::min(n, kCacheBlock);
+  for (int begin = 0; begin < n; begin += block) stagesUpTo(re, im, begin, begin + block, 1, block, twiddles);
+  stagesUpTo(re, im, 0, n, block, n, twiddles);
+}
+
+// Where each time sample goes in the bit-reversed scratch: t reversed is t / 2 reversed and
+// shifted down, with the low bit of t on top.
 std::vector<int> bitReversal(int n) {
   const int bits = log2Of(n);
   std::vector<int> order(n);
-  for (int t = 0; t < n; ++t) order[t] = reverseBits(t, bits);
+  for (int t = 1; t < n; ++t) order[t] = (order[t >> 1] >> 1) | ((t & 1) << (bits - 1));
   return order;
 }
 
@@ -138,47 +217,75 @@ struct LaneScratch {
   explicit LaneScratch(int n) : re(static_cast<size_t>(n) * kLanes), im(static_cast<size_t>(n) * kLanes) {}
 };
 
+// Time samples taken from or put into each lane in one go by the copies of whole rows: one cache
+// line of a row. Lanes then lie a row apart, and a copy that moved one sample of each lane in turn
+// would come back to each row's line after fifteen others of the same cache set.
+constexpr int kRowRun = 8;
+
 // Lane l of time t lies `stride` floats after lane 0 (a compile-time 2 for adjacent columns,
 // which lets the copies vectorise). source(t) and target(k) give lane 0 of a time sample and
-// of where output k goes.
-template <ptrdiff_t FixedStride, class Source, class Target>
+// of where output k goes; with Runs, samples t … t + kRowRun − 1 of a lane lie side by side from
+// source(t) for t a multiple of kRowRun, and the same for target.
+template <ptrdiff_t FixedStride, bool Runs, class Source, class Target>
 void transformGroup(LaneScratch& s, int n, int lanes, int dir, ptrdiff_t runtimeStride,
                     const std::vector<int>& reversed, const std::vector<double>& twiddles, Source source,
                     Target target) {
   const ptrdiff_t stride = FixedStride > 0 ? FixedStride : runtimeStride;
-  for (int t = 0; t < n; ++t) {
-    const float* p = source(t);
-    float* re = s.re.data() + static_cast<size_t>(reversed[t]) * kLanes;
-    float* im = s.im.data() + static_cast<size_t>(reversed[t]) * kLanes;
-    if (lanes == kLanes) {
-      for (int l = 0; l < kLanes; ++l) {
-        re[l] = p[l * stride];
-        im[l] = p[l * stride + 1];
-      }
-    } else {
-      for (int l = 0; l < kLanes; ++l) {
-        re[l] = l < lanes ? p[l * stride] : 0.0f;
-        im[l] = l < lanes ? p[l * stride + 1] : 0.0f;
-      }
-    }
+  float* const re0 = s.re.data();
+  float* const im0 = s.im.data();
+  const int run = Runs ? kRowRun : 1;
+  if (lanes < kLanes) {
+    std::fill(s.re.begin(), s.re.end(), 0.0f);
+    std::fill(s.im.begin(), s.im.end(), 0.0f);
   }
-  laneButterflies(s.re.data(), s.im.data(), n, twiddles.data());
-  const float scale = static_cast<float>(n);
-  for (int k = 0; k < n; ++k) {
-    float* p = target(k);
-    const float* re = s.re.data() + static_cast<size_t>(k) * kLanes;
-    const float* im = s.im.data() + static_cast<size_t>(k) * kLanes;
-    if (dir > 0) {
-      for (int l = 0; l < lanes; ++l) {
-        p[l * stride] = re[l];
-        p[l * stride + 1] = im[l];
-      }
-    } else {
-      for (int l = 0; l < lanes; ++l) {
-        p[l * stride] = re[l] / scale;
-        p[l * stride + 1] = im[l] / scale;
+  // A whole group copies a fixed count of lanes, which the compiler unrolls.
+  // Runs of whole rows are copied in time order and put in bit-reversed order afterwards: the
+  // reversed places of a run lie n/kRowRun samples apart, all in one cache set.
+  auto gather = [&](int count) __attribute__((always_inline)) {
+    for (int t0 = 0; t0 < n; t0 += run) {
+      const float* p = source(t0);
+      for (int l = 0; l < count; ++l) {
+        for (int i = 0; i < run; ++i) {
+          const size_t at = static_cast<size_t>(Runs ? t0 + i : reversed[t0 + i]) * kLanes + l;
+          re0[at] = p[l * stride + 2 * i];
+          im0[at] = p[l * stride + 2 * i + 1];
+        }
       }
     }
+    if (Runs) {
+      for (int t = 0; t < n; ++t) {
+        if (t < reversed[t]) {
+          std::swap_ranges(re0 + static_cast<size_t>(t) * kLanes, re0 + static_cast<size_t>(t + 1) * kLanes,
+                           re0 + static_cast<size_t>(reversed[t]) * kLanes);
+          std::swap_ranges(im0 + static_cast<size_t>(t) * kLanes, im0 + static_cast<size_t>(t + 1) * kLanes,
+                           im0 + static_cast<size_t>(reversed[t]) * kLanes);
+        }
+      }
+    }
+  };
+  const float scale = dir > 0 ? 1.0f : static_cast<float>(n);
+  auto scatter = [&](int count) __attribute__((always_inline)) {
+    for (int k0 = 0; k0 < n; k0 += run) {
+      float* p = target(k0);
+      for (int l = 0; l < count; ++l) {
+        for (int i = 0; i < run; ++i) {
+          const size_t at = static_cast<size_t>(k0 + i) * kLanes + l;
+          p[l * stride + 2 * i] = re0[at] / scale;
+          p[l * stride + 2 * i + 1] = im0[at] / scale;
+        }
+      }
+    }
+  };
+  if (lanes == kLanes) {
+    gather(kLanes);
+  } else {
+    gather(lanes);
+  }
+  laneButterflies(re0, im0, n, twiddles.data());
+  if (lanes == kLanes) {
+    scatter(kLanes);
+  } else {
+    scatter(lanes);
   }
 }
 
@@ -232,16 +339,18 @@ void fftRows(std::span<float> block, int rows, int n, int dir, const FftTables& 
     const int lanes = std::min(kLanes, rows - r0);
     const ptrdiff_t stride = 2 * static_cast<ptrdiff_t>(n);
     auto sample = [&](int t) { return base + (static_cast<size_t>(r0) * n + t) * 2; };
-    if (dir > 0) {
-      // Output position p takes frequency (p + n/2) mod n, so frequency k goes to (k + n/2) mod n.
-      transformGroup<0>(
-          scratch, n, lanes, dir, stride, reversed, twiddles, [&](int t) { return sample(t); },
-          [&](int k) { return sample((k + half) & (n - 1)); });
-    } else {
-      transformGroup<0>(
-          scratch, n, lanes, dir, stride, reversed, twiddles,
-          [&](int t) { return sample((t + half) & (n - 1)); }, [&](int k) { return sample(k); });
-    }
+    // Output position p takes frequency (p + n/2) mod n, so frequency k goes to (k + n/2) mod n;
+    // the inverse undoes it on the way in. A run of samples stays side by side through the turn
+    // once half a row is a whole number of runs.
+    auto turned = [&](int t) { return sample((t + half) & (n - 1)); };
+    auto transform = [&](auto runs, auto from, auto to) {
+      transformGroup<0, decltype(runs)::value>(scratch, n, lanes, dir, stride, reversed, twiddles, from, to);
+    };
+    const bool runs = half % kRowRun == 0;
+    if (dir > 0 && runs) transform(std::true_type{}, sample, turned);
+    if (dir > 0 && !runs) transform(std::false_type{}, sample, turned);
+    if (dir <= 0 && runs) transform(std::true_type{}, turned, sample);
+    if (dir <= 0 && !runs) transform(std::false_type{}, turned, sample);
   }
 }
 
@@ -257,11 +366,11 @@ void fftColumns(std::span<float> strip, int rows, int columns, int dir, const Ff
     const int lanes = std::min(kLanes, columns - c0);
     auto sample = [&](int row) { return base + (static_cast<size_t>(row) * columns + c0) * 2; };
     if (dir > 0) {
-      transformGroup<2>(
+      transformGroup<2, false>(
           scratch, rows, lanes, dir, 2, reversed, twiddles, [&](int t) { return sample(rows - 1 - t); },
           [&](int k) { return sample((k + half) & (rows - 1)); });
     } else {
-      transformGroup<2>(
+      transformGroup<2, false>(
           scratch, rows, lanes, dir, 2, reversed, twiddles,
           [&](int t) { return sample((t + half) & (rows - 1)); },
           [&](int k) { return sample(rows - 1 - k); });

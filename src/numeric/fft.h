@@ -34,12 +34,6 @@ void fftTransform(std::span<float> data, int n, int dir, std::span<const double>
 // forward result lies at n/2 and an inverse transform expects it there.
 void fftRows(std::span<float> block, int rows, int n, int dir, const FftTables& tables);
 
-// The forward row pass of real rows (rows × n floats) into centred spectra (rows × n complex
-// samples), two rows at a time as the real and imaginary parts of one complex row. Agrees with
-// fftRows on the same rows with zero imaginary parts to single-precision rounding.
-void fftRealRows(std::span<const float> real, std::span<float> spectra, int rows, int n,
-                 const FftTables& forward);
-
 // Transforms each of the columns of a strip of rows × columns samples (row-major). A column is
 // taken from the bottom row upwards as time 0, 1, …; its forward result is written top-down with
 // the zero frequency at row rows/2, and the inverse pass undoes both.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -20,6 +21,7 @@ namespace vorn {
 namespace {
 
 constexpr int64_t kSampleBytes = 8;
+constexpr size_t kBlockRun = 256 * 1024;
 
 int64_t rowOffset(const FFTHead& head, int row, int column) {
   return kFFTHeadBytes + (static_cast<int64_t>(row) * head.columns + column) * kSampleBytes;
@@ -92,9 +94,18 @@ void readFftSegment(int fd, const FFTHead& head, float* buf, int firstCol, int n
 void writeFftBlock(int fd, FFTHead& head, const float* data, int firstRow, int nRows, bool withStats) {
   const long long samples = static_cast<long long>(nRows) * head.columns;
   if (withStats) foldFftStats(head, samples, data);
-  errno = 0;
-  if (!writeAll(fd, data, static_cast<size_t>(samples) * kSampleBytes, rowOffset(head, firstRow, 0)))
-    failWith("write error in PutFFTFileBlock");
+  // Runs of whole rows of about 256 KiB: the page cache then holds the new file in pieces that
+  // the column pass's row segments rewrite cheaply, where one write of a whole 4 MiB block
+  // made each of those 2 KiB writes cost several times as much.
+  const size_t rowBytes = static_cast<size_t>(head.columns) * kSampleBytes;
+  const int runRows = static_cast<int>(std::max<size_t>(1, kBlockRun / rowBytes));
+  for (int r = 0; r < nRows; r += runRows) {
+    const int n = std::min(runRows, nRows - r);
+    errno = 0;
+    if (!writeAll(fd, data + static_cast<size_t>(r) * head.columns * 2, n * rowBytes,
+                  rowOffset(head, firstRow + r, 0)))
+      failWith("write error in PutFFTFileBlock");
+  }
 }
 
 void writeFftSegment(int fd, FFTHead& head, const float* data, int firstCol, int nCols, bool withStats) {

@@ -32,20 +32,16 @@ void readRaw(const GfftRun& run, float* out, int firstRow, int nRows, int firstC
     readFloatBILData(run.input.get(), mirrorRow(firstRow + i, run.sourceRows), 0, run.sourceColumns,
                      run.readBand, line.data());
     float* row = out + static_cast<size_t>(i) * nCols * 2;
-    for (int j = 0; j < nCols; ++j) {
+    // The columns inside the source straight across, then the mirrored ones.
+    const int inside = std::clamp(run.sourceColumns - firstCol, 0, nCols);
+    for (int j = 0; j < inside; ++j) {
+      row[2 * j] = line[firstCol + j];
+      row[2 * j + 1] = 0;
+    }
+    for (int j = inside; j < nCols; ++j) {
       row[2 * j] = line[mirrorColumn(firstCol + j, run.sourceColumns)];
       row[2 * j + 1] = 0;
     }
-  }
-}
-
-// Padded rows firstRow … firstRow + nRows − 1 as real values, whole rows.
-void readRawReal(const GfftRun& run, float* out, int firstRow, int nRows) {
-  for (int i = 0; i < nRows; ++i) {
-    float* row = out + static_cast<size_t>(i) * run.columns;
-    readFloatBILData(run.input.get(), mirrorRow(firstRow + i, run.sourceRows), 0, run.sourceColumns,
-                     run.readBand, row);
-    for (int c = run.sourceColumns; c < run.columns; ++c) row[c] = row[mirrorColumn(c, run.sourceColumns)];
   }
 }
 
@@ -92,19 +88,11 @@ void rowPass(GfftRun& run, int dir, bool withFilter, bool last) {
   const FftTables tables = makeFftTables(run.columns, dir);
   const int step = blockRows(run);
   const bool fromOutput = run.outputWritten;
-  std::vector<float> real;
   for (int r0 = 0; r0 < run.rows; r0 += step) {
     const int n = std::min(step, run.rows - r0);
     std::span<float> data(run.work.data(), static_cast<size_t>(samplesOf(n, run.columns)) * 2);
-    if (!fromOutput && run.raw && dir > 0) {
-      // Real rows go two at a time through one complex transform.
-      real.resize(static_cast<size_t>(samplesOf(n, run.columns)));
-      readRawReal(run, real.data(), r0, n);
-      fftRealRows(real, data, n, run.columns, tables);
-    } else {
-      fetchRows(run, data.data(), r0, n, fromOutput);
-      fftRows(data, n, run.columns, dir, tables);
-    }
+    fetchRows(run, data.data(), r0, n, fromOutput);
+    fftRows(data, n, run.columns, dir, tables);
     if (withFilter && run.filter != nullptr)
       run.filter(&run.filterParams, data.data(), 0, run.columns, r0, n);
     if (run.op == kXPP) riToPowerPhase(data.data(), samplesOf(n, run.columns));

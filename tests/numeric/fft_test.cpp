@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/failure.h"
@@ -119,10 +120,10 @@ TEST(Fft, RefusesLengthsThatAreNotPowersOfTwo) {
 }
 
 // Rows: each row is the plain transform rotated by half a row; odd row counts exercise the
-// partial group of lanes.
+// partial group of lanes, short rows the copies of single samples, long rows the stages past
+// the cache blocks.
 TEST(Fft, RowDriverCentresEveryRow) {
-  for (int rows : {1, 3, 8, 13}) {
-    const int n = 32;
+  for (auto [rows, n] : {std::pair{1, 32}, {3, 32}, {8, 32}, {13, 32}, {5, 8}, {17, 2048}}) {
     const FftTables forward = makeFftTables(n, 1), inverse = makeFftTables(n, -1);
     const std::vector<float> input = randomSamples(2 * static_cast<size_t>(rows) * n, rows);
     std::vector<float> block = input;
@@ -165,10 +166,10 @@ TEST(Fft, ConstantRowPeaksInTheMiddle) {
   for (int t = 0; t < n; ++t) EXPECT_NEAR(row[2 * t], 2.5, 1e-6);
 }
 
-// Columns: read from the bottom up, centred top-down; odd widths leave a partial lane group.
+// Columns: read from the bottom up, centred top-down; odd widths leave a partial lane group,
+// long columns pass the stages past the cache blocks, the last of them alone.
 TEST(Fft, ColumnDriverReadsUpwardsAndCentres) {
-  for (int columns : {1, 5, 8, 11}) {
-    const int rows = 16;
+  for (auto [columns, rows] : {std::pair{1, 16}, {5, 16}, {8, 16}, {11, 16}, {18, 1024}}) {
     const FftTables forward = makeFftTables(rows, 1), inverse = makeFftTables(rows, -1);
     const std::vector<float> input = randomSamples(2 * static_cast<size_t>(rows) * columns, columns);
     std::vector<float> strip = input;
@@ -188,22 +189,6 @@ TEST(Fft, ColumnDriverReadsUpwardsAndCentres) {
     }
     fftColumns(strip, rows, columns, -1, inverse);
     for (size_t i = 0; i < strip.size(); ++i) ASSERT_NEAR(strip[i], input[i], 1e-3);
-  }
-}
-
-TEST(Fft, RealRowPairsAgreeWithComplexRows) {
-  for (int rows : {1, 2, 5, 33, 40}) {
-    const int n = 64;
-    const FftTables forward = makeFftTables(n, 1);
-    std::vector<float> real = randomSamples(static_cast<size_t>(rows) * n, 40 + rows);
-    std::vector<float> complex(2 * static_cast<size_t>(rows) * n), viaPairs(complex.size());
-    for (size_t i = 0; i < real.size(); ++i) complex[2 * i] = real[i];
-    fftRows(complex, rows, n, 1, forward);
-    fftRealRows(real, viaPairs, rows, n, forward);
-    float scale = 0;
-    for (float v : complex) scale = std::max(scale, std::fabs(v));
-    for (size_t i = 0; i < complex.size(); ++i)
-      ASSERT_NEAR(viaPairs[i], complex[i], 1e-5 * scale) << rows << " " << i;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/file.h"
+#include "numeric/fft.h"
 #include "support/app_fixture.h"
 #include "support/files.h"
 #include "transform/fftfile.h"
@@ -116,6 +117,29 @@ TEST_F(Gfftrans, ForwardSpectrumOfALargeOddImageAgreesWithNumPy) {
   EXPECT_NEAR(f.head.spread1, 202049.267552, 1);
   EXPECT_NEAR(f.head.spread2, 68721.0103644, 1);
   EXPECT_EQ(f.head.max1, f.at(512, 1024).real());
+}
+
+// A raw band goes in as (value, 0) samples, padded by repeating the last row and mirroring the
+// last column; the stored spectrum is the row transform and then the column transform of that
+// block, bit for bit, real rows included.
+TEST_F(Gfftrans, ForwardSpectrumIsTheRowAndColumnTransformBitForBit) {
+  const int sourceRows = 21, sourceColumns = 27, rows = 32, columns = 32;
+  formulaImage("fin", sourceRows, sourceColumns, 1);
+  const std::string spectrum = file("s.fft");
+  ASSERT_EQ(gfft({"-in", "fin", "-out", spectrum.c_str()}), 1) << console.text();
+  std::vector<float> expected(2 * static_cast<size_t>(rows) * columns);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const int rr = r < sourceRows ? r : 2 * sourceRows - 1 - r;
+      const int cc = c < sourceColumns ? c : 2 * sourceColumns - 2 - c;
+      expected[2 * (static_cast<size_t>(r) * columns + c)] = formula(rr, cc, 0);
+    }
+  }
+  fftRows(expected, rows, columns, 1, makeFftTables(columns, 1));
+  fftColumns(expected, rows, columns, 1, makeFftTables(rows, 1));
+  const FftFileData f = readFile(spectrum);
+  ASSERT_EQ(f.data.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(f.data[k], expected[k]) << k;
 }
 
 TEST_F(Gfftrans, InverseRestoresTheBandWithItsMirroredPadding) {
