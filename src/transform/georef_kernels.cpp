@@ -24,10 +24,11 @@ inline Out store(double value) {
     return static_cast<float>(value);
   } else {
     // Blends of bytes are never negative: halves away from zero, without a call to round; a
-    // byte, or its value in 32 bits.
+    // byte, or its value in 32 bits. Nor do they pass 255.5: the four weights sum to 1 within a
+    // few units in the last place, so no clamp is needed.
     const double whole = std::trunc(value);
     const double r = whole + (value - whole >= 0.5 ? 1.0 : 0.0);
-    return static_cast<Out>(static_cast<int32_t>(r < 255.0 ? r : 255.0));
+    return static_cast<Out>(static_cast<int32_t>(r));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -267,6 +268,7 @@ TEST(GeorefKernels, BilinearSamplesOfBytesFollowTheRuleForEachPosition) {
   tile.ix0 = 0, tile.iy0 = 15, tile.ix1 = 60, tile.iy1 = 49;  // the tile ends at the input's bottom row
   tile.data.assign(tileBufferSize(tile.width, tile.height), 0);
   for (int i = 0; i < tile.width * tile.height; ++i) tile.data[static_cast<size_t>(i)] = random() % 256;
+  std::fill_n(tile.data.begin(), 3 * tile.width, 255);  // blends of the brightest samples stay 255
   std::uniform_real_distribution<double> x(0.0, 65.0), y(10.0, 55.0);
   std::uniform_real_distribution<double> heldX(10.0, 48.0), heldY(20.0, 48.0);
   std::vector<double> col, row;
