@@ -58,7 +58,9 @@ inline void joinLoop(const T* __restrict a, const T* __restrict b, const T* __re
 #define kRoundKernel [[gnu::target_clones("avx2", "default"), gnu::optimize("no-trapping-math")]]
 
 kRoundKernel void roundFloatsToU8(const float* in, int count, uint8_t* out) {
-  for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
+  int j = 0;
+  for (; j + 32 <= count; j += 32) roundThirtyTwoToU8(in + j, out + j);
+  for (; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
 }
 kRoundKernel void roundFloatsToI8(const float* in, int count, int8_t* out) {
   for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);

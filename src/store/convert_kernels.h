@@ -4,8 +4,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vorn {
+
+// roundSaturate<uint8_t> of 32 floats at once, in vectors of eight (the rule of roundFloatsToU8,
+// for kernels that round their own results in registers). Past the clamps c lies in [0, 256],
+// where truncation is the floor and c − floor(c) is exact, so this is floor(x + 0.5) as in
+// double; NaN fails the first comparison and gives 0.
+[[gnu::always_inline]] inline void roundThirtyTwoToU8(const float* in, uint8_t* out) {
+  using Floats8 = float __attribute__((vector_size(32)));
+  using Ints8 = int32_t __attribute__((vector_size(32)));
+  int32_t values[32];
+  for (int v = 0; v < 4; ++v) {
+    Floats8 x;
+    std::memcpy(&x, in + 8 * v, sizeof x);
+    const Floats8 zero = {}, top = zero + 256.0f;
+    Floats8 c = x > zero ? x : zero;
+    c = c < top ? c : top;
+    const Ints8 whole = __builtin_convertvector(c, Ints8);
+    const Ints8 r = whole - (c - __builtin_convertvector(whole, Floats8) >= 0.5f);  // true is −1
+    const Ints8 high = r - r + 255;
+    const Ints8 rounded = r < high ? r : high;
+    std::memcpy(values + 8 * v, &rounded, sizeof rounded);
+  }
+  for (int j = 0; j < 32; ++j) out[j] = static_cast<uint8_t>(values[j]);
+}
 
 // out[j] = roundSaturate<T>(in[j]) for j below count (rounding half up in double, NaN 0).
 void roundFloatsToU8(const float* in, int count, uint8_t* out);

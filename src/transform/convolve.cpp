@@ -2,6 +2,8 @@
 // defines, so every clone gives the same bits as the plain form.
 #include "transform/convolve.h"
 
+#include "store/convert_kernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,52 +14,34 @@ namespace vorn {
 namespace {
 
 using Floats8 = float __attribute__((vector_size(32)));
-using Ints8 = int32_t __attribute__((vector_size(32)));
-constexpr int kBlock = 32;  // output samples whose sums stay in registers across every tap
-
-// Rounds sums as a byte image stores them: halves up, saturated to 0 … 255, NaN to 0. Past the
-// clamps c lies in [0, 256], where truncation is the floor and c − floor(c) is exact, so this is
-// floor(x + 0.5) in any precision.
-[[gnu::always_inline]] inline void roundToBytes(const Floats8& x, Ints8& out) {
-  const Floats8 zero = {}, top = zero + 256.0f;
-  Floats8 c = x > zero ? x : zero;  // NaN fails the comparison
-  c = c < top ? c : top;
-  const Ints8 whole = __builtin_convertvector(c, Ints8);
-  const Ints8 r = whole - (c - __builtin_convertvector(whole, Floats8) >= 0.5f);  // true is −1
-  const Ints8 high = r - r + 255;
-  out = r < high ? r : high;
-}
+constexpr int kBlock = 64;  // output samples whose sums stay in registers across every tap
 
 // Blocks of output samples take every tap before the next block, so their sums stay in
 // registers instead of passing through memory once per tap; each sum still adds its taps from 0
-// in the order m outer, d inner. store(k0, sums) takes the kBlock sums of samples k0 onwards.
+// in the order m outer, d inner. store(k0, sums) takes the kBlock sums of samples k0 onwards,
+// eight to a vector.
 template <class Store>
 [[gnu::always_inline]] inline int correlateBlocks(const float* const* rows, const float* w, int nx, int ny,
                                                   int columns, Store store) {
+  constexpr int kVectors = kBlock / 8;
   int k0 = 0;
   for (; k0 + kBlock <= columns; k0 += kBlock) {
-    Floats8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    // Enough independent sums that their additions, each waiting for the one before, keep the
+    // multipliers busy.
+    Floats8 a[kVectors] = {};
     for (int m = 0; m < ny; ++m) {
       for (int d = 0; d < nx; ++d) {
         const float weight = w[m * nx + d];
         const float* source = rows[m] + d + k0;
-        Floats8 v0, v1, v2, v3;
-        std::memcpy(&v0, source, sizeof v0);
-        std::memcpy(&v1, source + 8, sizeof v1);
-        std::memcpy(&v2, source + 16, sizeof v2);
-        std::memcpy(&v3, source + 24, sizeof v3);
-        a0 += weight * v0;
-        a1 += weight * v1;
-        a2 += weight * v2;
-        a3 += weight * v3;
+#pragma GCC unroll 8
+        for (int v = 0; v < kVectors; ++v) {
+          Floats8 x;
+          std::memcpy(&x, source + 8 * v, sizeof x);
+          a[v] += weight * x;
+        }
       }
     }
-    float sums[kBlock];
-    std::memcpy(sums, &a0, sizeof a0);
-    std::memcpy(sums + 8, &a1, sizeof a1);
-    std::memcpy(sums + 16, &a2, sizeof a2);
-    std::memcpy(sums + 24, &a3, sizeof a3);
-    store(k0, sums);
+    store(k0, a);
   }
   return k0;
 }
@@ -75,12 +59,34 @@ inline void correlateTail(const float* const* rows, const float* w, int nx, int 
   }
 }
 
+// Rounds N sums (whole vectors) to bytes as a byte image stores them.
+template <int N>
+[[gnu::always_inline]] inline void narrow(const Floats8* sums, uint8_t* bytes) {
+  float values[N];
+  std::memcpy(values, sums, sizeof values);
+  for (int j = 0; j < N; j += 32) roundThirtyTwoToU8(values + j, bytes + j);
+}
+
+// The bytes of samples k0 … columns − 1 (fewer than kBlock), through tail.
+[[gnu::always_inline]] inline void narrowTail(const float* const* rows, const float* w, int nx, int ny,
+                                              int k0, int columns, float* tail, uint8_t* out) {
+  const int n = columns - k0;
+  if (n <= 0) return;
+  Floats8 v[kBlock / 8] = {};
+  correlateTail(rows, w, nx, ny, k0, columns, tail);
+  std::memcpy(v, tail, static_cast<size_t>(n) * sizeof(float));
+  uint8_t bytes[kBlock];
+  narrow<kBlock>(v, bytes);
+  std::memcpy(out + k0, bytes, static_cast<size_t>(n));
+}
+
 }  // namespace
 
 [[gnu::target_clones("avx2", "default")]] void correlateRow(const float* const* rows, const float* w, int nx,
                                                             int ny, int columns, float* out) {
-  const int k0 = correlateBlocks(rows, w, nx, ny, columns, [out](int k, const float* sums) {
-    std::memcpy(out + k, sums, kBlock * sizeof(float));
+  const int k0 = correlateBlocks(rows, w, nx, ny, columns, [out](int k, const Floats8* sums) {
+#pragma GCC unroll 8
+    for (int v = 0; v < kBlock / 8; ++v) std::memcpy(out + k + 8 * v, sums + v, sizeof(Floats8));
   });
   correlateTail(rows, w, nx, ny, k0, columns, out + k0);
 }
@@ -88,27 +94,9 @@ inline void correlateTail(const float* const* rows, const float* w, int nx, int 
 [[gnu::target_clones("avx2", "default")]] void correlateRowToBytes(const float* const* rows, const float* w,
                                                                    int nx, int ny, int columns, float* tail,
                                                                    uint8_t* out) {
-  const auto narrow = [](const Floats8* sums, int n, uint8_t* bytes) {
-    int32_t values[kBlock];
-    for (int v = 0; v < n / 8; ++v) {
-      Ints8 r;
-      roundToBytes(sums[v], r);
-      std::memcpy(values + 8 * v, &r, sizeof r);
-    }
-    for (int j = 0; j < n; ++j) bytes[j] = static_cast<uint8_t>(values[j]);
-  };
-  const int k0 = correlateBlocks(rows, w, nx, ny, columns, [&](int k, const float* sums) {
-    Floats8 v[kBlock / 8];
-    std::memcpy(v, sums, sizeof v);
-    narrow(v, kBlock, out + k);
-  });
-  const int n = columns - k0;
-  Floats8 v[kBlock / 8] = {};
-  correlateTail(rows, w, nx, ny, k0, columns, tail);
-  std::memcpy(v, tail, static_cast<size_t>(n) * sizeof(float));
-  uint8_t bytes[kBlock];
-  narrow(v, kBlock, bytes);
-  std::memcpy(out + k0, bytes, static_cast<size_t>(n));
+  const int k0 = correlateBlocks(rows, w, nx, ny, columns,
+                                 [&](int k, const Floats8* sums) { narrow<kBlock>(sums, out + k); });
+  narrowTail(rows, w, nx, ny, k0, columns, tail, out);
 }
 
 [[gnu::target_clones("avx2", "default")]] void rowKernel(const float* row, const float* rw, int nx,

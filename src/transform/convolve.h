@@ -13,7 +13,7 @@ namespace vorn {
 void correlateRow(const float* const* rows, const float* w, int nx, int ny, int columns, float* out);
 
 // The same sums rounded as a byte image stores them (halves up, saturated to 0 … 255, NaN to 0);
-// tail is scratch of 32 floats.
+// tail is scratch of 64 floats.
 void correlateRowToBytes(const float* const* rows, const float* w, int nx, int ny, int columns, float* tail,
                          uint8_t* out);
 

@@ -214,7 +214,7 @@ void convolve(GconvRun& run) {
 
   std::optional<RowResults> separable;
   if (kernel.type == KernelType::separable) separable.emplace(kernel, run.pairs.size(), columns);
-  std::vector<float> out(static_cast<size_t>(columns)), scratch(static_cast<size_t>(std::max(nx * ny, 32)));
+  std::vector<float> out(static_cast<size_t>(columns)), scratch(static_cast<size_t>(std::max(nx * ny, 64)));
   // Full kernels into a byte image round their sums as they leave the registers.
   const bool bytes = kernel.type == KernelType::full2D && run.output.head().pixelType == PIXEL_BYTE;
   std::vector<uint8_t> byteRow(bytes ? static_cast<size_t>(columns) : 0);

@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "      RSP   resampling method: NN (Nearest NB); BI (Bilinear).\n";
 
 constexpr int64_t kTileBytes = 4 << 20;
+constexpr int kStretch = 1024;  // output pixels whose positions are evaluated together
 
 struct GeorefRun {
   ImageHold input, output, snapshot;
@@ -176,12 +177,18 @@ class TileResampler {
     const int64_t n = areaPixels(area);
     tile.width = n > 0 ? area.lastColumn - area.firstColumn + 1 : 0;
     tile.height = n > 0 ? area.lastRow - area.firstRow + 1 : 0;
-    tile.data.assign(tileBufferSize(tile.width, tile.height), T{0});
+    // Every sample is written below: the readers give zeros outside the input's columns.
+    tile.data.resize(tileBufferSize(tile.width, tile.height));
+    const size_t pixels = static_cast<size_t>(tile.width) * static_cast<size_t>(tile.height);
+    std::fill(tile.data.begin() + static_cast<std::ptrdiff_t>(pixels), tile.data.end(), T{0});
     const ImageHead& ih = run_.input.head();
     for (int y = 0; y < tile.height; ++y) {
       const int64_t line = tile.y0 + y - ih.top;
-      if (line < 0 || line >= ih.rows) continue;  // rows outside the input stay zero
       T* row = tile.data.data() + static_cast<size_t>(y) * tile.width;
+      if (line < 0 || line >= ih.rows) {
+        std::fill(row, row + tile.width, T{0});
+        continue;
+      }
       const int start = static_cast<int>(tile.x0 - ih.left);
       if constexpr (std::is_same_v<T, float>) {
         getFloatBILData(run_.source, static_cast<int>(line), start, tile.width, band, row);
@@ -193,9 +200,11 @@ class TileResampler {
 
   template <class T, class Out>
   void resampleTile(const ImageArea& area, int firstRow, int firstColumn, int rows, int columns) {
-    TileBuffer<T> tile;
+    TileBuffer<T>& tile = buffer<T>();
     std::vector<Out> line(static_cast<size_t>(columns));
-    std::vector<double> col(static_cast<size_t>(columns)), row(static_cast<size_t>(columns));
+    // The positions of a stretch of the row at a time, so that they stay in the nearest cache.
+    const int stretch = std::min(columns, kStretch);
+    std::vector<double> col(static_cast<size_t>(stretch)), row(static_cast<size_t>(stretch));
     const GeoParams& p = run_.params;
     const int count = pairCount(p.degree);
     std::vector<CoefficientPair> pairs(static_cast<size_t>(count));
@@ -208,7 +217,6 @@ class TileResampler {
         const int sceneRow = firstRow + r;
         const double y = f.firstRowY - (sceneRow - run_.outArea.firstRow) * f.cellHeight - p.yOrigin;
         derivePairsInX(geoCoefficients(p), p.degree, y, pairs);
-        rowPositions(pairs.data(), count, t0, f.cellWidth, columns, col.data(), row.data());
         const int outLine = sceneRow - oh.top, outColumn = firstColumn - oh.left;
         if (run_.overwrite) {
           std::fill(line.begin(), line.end(), Out{0});
@@ -217,7 +225,11 @@ class TileResampler {
         } else {
           getByteBILData(run_.output.get(), outLine, outColumn, columns, pair.out, line.data());
         }
-        resampleRow(tile, run_.method, col.data(), row.data(), columns, line.data());
+        for (int first = 0; first < columns; first += stretch) {
+          const int n = std::min(stretch, columns - first);
+          rowPositions(pairs.data(), count, t0, f.cellWidth, first, n, col.data(), row.data());
+          resampleRow(tile, run_.method, col.data(), row.data(), n, line.data() + first);
+        }
         if constexpr (std::is_same_v<Out, float>) {
           putFloatBILData(run_.output.get(), outLine, outColumn, columns, pair.out, line.data());
         } else {
@@ -228,9 +240,21 @@ class TileResampler {
     }
   }
 
+  // The tile buffer, kept from tile to tile.
+  template <class T>
+  TileBuffer<T>& buffer() {
+    if constexpr (std::is_same_v<T, float>) {
+      return floats_;
+    } else {
+      return bytes_;
+    }
+  }
+
   GeorefRun& run_;
   Meter& meter_;
   long long done_ = 0;
+  TileBuffer<uint8_t> bytes_;
+  TileBuffer<float> floats_;
 };
 
 }  // namespace

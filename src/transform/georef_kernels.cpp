@@ -24,10 +24,11 @@ inline Out store(double value) {
     return static_cast<float>(value);
   } else {
     // Blends of bytes are never negative: halves away from zero, without a call to round; a
-    // byte, or its value in 32 bits.
+    // byte, or its value in 32 bits. Nor do they pass 255.5: the four weights sum to 1 within a
+    // few units in the last place, so no clamp is needed.
     const double whole = std::trunc(value);
     const double r = whole + (value - whole >= 0.5 ? 1.0 : 0.0);
-    return static_cast<Out>(static_cast<int32_t>(r < 255.0 ? r : 255.0));
+    return static_cast<Out>(static_cast<int32_t>(r));
   }
 }
 
@@ -84,18 +85,48 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
     const double r = row[i] - g.y0;
     const double a = std::floor(c), b = std::floor(r);
     const bool near = (a >= g.ix0 - 1) & (a <= g.ix1) & (b >= g.iy0 - 1) & (b <= g.iy1);
-    const bool held = (a >= 0) & (a + 1 < g.w) & (b >= 0) & (b + 1 < g.h);
-    const bool sample = near & held;
-    const double sa = sample ? a : 0, sb = sample ? b : 0;
-    at[i] = sample ? static_cast<int>(sb) * g.width + static_cast<int>(sa) : g.zero;
-    fxs[i] = sample ? c - a : 0;
-    fys[i] = sample ? r - b : 0;
+    // Held implies near, the buffer lying within one pixel of the input; a + 1 < w for a whole a.
+    const bool held = (a >= 0) & (a <= g.w - 2) & (b >= 0) & (b <= g.h - 2);
+    const double sa = held ? a : 0, sb = held ? b : 0;
+    at[i] = held ? static_cast<int>(sb) * g.width + static_cast<int>(sa) : g.zero;
+    fxs[i] = held ? c - a : 0;
+    fys[i] = held ? r - b : 0;
     keep[i] = near & !held;
   }
 }
 
+// Whether every position of the run has its four neighbours in the buffer. Rounding the offsets
+// from the buffer's origin keeps their order, so a position within [x0, x0 + w − 2] × [y0, y0 +
+// h − 2] is held; NaN fails.
+[[gnu::target_clones("avx2", "default")]] bool allHeld(const Geometry& geometry, const double* __restrict col,
+                                                       const double* __restrict row, int m) {
+  const double c0 = geometry.x0, c1 = geometry.x0 + geometry.w - 2;
+  const double r0 = geometry.y0, r1 = geometry.y0 + geometry.h - 2;
+  int64_t held = 1;  // as wide as the comparisons' lanes
+  for (int i = 0; i < m; ++i) held &= (col[i] >= c0) & (col[i] <= c1) & (row[i] >= r0) & (row[i] <= r1);
+  return held != 0;
+}
+
+// Pass 1 of bilinear for a run whose positions are all held.
+[[gnu::target_clones("avx2", "default")]] void heldIndices(const Geometry& geometry,
+                                                           const double* __restrict col,
+                                                           const double* __restrict row, int m,
+                                                           int* __restrict at, double* __restrict fxs,
+                                                           double* __restrict fys) {
+  const Geometry g = geometry;
+  for (int i = 0; i < m; ++i) {
+    const double c = col[i] - g.x0;
+    const double r = row[i] - g.y0;
+    const double a = std::floor(c), b = std::floor(r);
+    at[i] = static_cast<int>(b) * g.width + static_cast<int>(a);
+    fxs[i] = c - a;
+    fys[i] = r - b;
+  }
+}
+
 // Pass 3 of bilinear: the weighted sum of each position's neighbours, in the defined order.
-// fetch(i) gives the four neighbours of position i.
+// fetch(i) gives the four neighbours of position i; keep is null where no position keeps its old
+// value.
 struct Neighbours {
   double s00, s01, s10, s11;
 };
@@ -113,10 +144,16 @@ template <class Out, class Fetch>
     // carries vectors of both widths.
     int32_t values[kRun];
     for (int i = 0; i < m; ++i) values[i] = store<int32_t>(blendOne(i));
+    if (keep == nullptr) {
+      for (int i = 0; i < m; ++i) o[i] = static_cast<uint8_t>(values[i]);
+      return;
+    }
     for (int i = 0; i < m; ++i) {
       const uint8_t mask = static_cast<uint8_t>(-keep[i]);  // all ones where the old value stays
       o[i] = static_cast<uint8_t>((o[i] & mask) | (static_cast<uint8_t>(values[i]) & ~mask));
     }
+  } else if (keep == nullptr) {
+    for (int i = 0; i < m; ++i) o[i] = store<Out>(blendOne(i));
   } else {
     for (int i = 0; i < m; ++i) {
       const Out value = store<Out>(blendOne(i));
@@ -197,7 +234,19 @@ template <class T, class Out>
   int32_t keep[kRun];
   for (int first = 0; first < n; first += kRun) {
     const int m = n - first < kRun ? n - first : kRun;
-    bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
+    const bool held = allHeld(g, col + first, row + first, m);
+    if (held) {
+      heldIndices(g, col + first, row + first, m, at, fxs, fys);
+    } else {
+      bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
+    }
+    const int32_t* kept = held ? nullptr : keep;
+    // The neighbours' cache lines are asked for ahead of the fetch, which would otherwise wait
+    // for each: consecutive positions step about a pixel, so every eighth is enough.
+    for (int i = 0; i < m; i += 8) {
+      __builtin_prefetch(data + at[i]);
+      __builtin_prefetch(data + at[i] + stride);
+    }
     // Pass 2: the four neighbours; positions that take 0 read the zero samples.
     if constexpr (std::is_same_v<T, uint8_t> && std::endian::native == std::endian::little) {
       uint32_t top[kRun], bottom[kRun];
@@ -210,7 +259,7 @@ template <class T, class Out>
         top[i] = upper;
         bottom[i] = lower;
       }
-      blendPairs(top, bottom, fxs, fys, keep, m, out + first);
+      blendPairs(top, bottom, fxs, fys, kept, m, out + first);
       continue;
     }
     for (int i = 0; i < m; ++i) {
@@ -220,7 +269,7 @@ template <class T, class Out>
       s10[i] = static_cast<double>(p[stride]);
       s11[i] = static_cast<double>(p[stride + 1]);
     }
-    blend(s00, s01, s10, s11, fxs, fys, keep, m, out + first);
+    blend(s00, s01, s10, s11, fxs, fys, kept, m, out + first);
   }
 }
 
@@ -258,15 +307,16 @@ namespace {
 
 // Horner's rule for polynomials of Count coefficients, each position whole in registers.
 template <int Count>
-[[gnu::always_inline]] inline void positionsOf(const CoefficientPair* pairs, double t0, double step, int n,
-                                               double* __restrict col, double* __restrict row) {
+[[gnu::always_inline]] inline void positionsOf(const CoefficientPair* pairs, double t0, double step,
+                                               int first, int n, double* __restrict col,
+                                               double* __restrict row) {
   double cs[Count], rs[Count];
   for (int k = 0; k < Count; ++k) {
     cs[k] = pairs[k].column;
     rs[k] = pairs[k].row;
   }
   for (int i = 0; i < n; ++i) {
-    const double t = t0 + static_cast<double>(i) * step;
+    const double t = t0 + static_cast<double>(first + i) * step;
     double c = cs[Count - 1], r = rs[Count - 1];
     for (int k = Count - 2; k >= 0; --k) {
       c = c * t + cs[k];
@@ -279,7 +329,7 @@ template <int Count>
 
 // Horner's rule one coefficient at a time over the whole row, for any count.
 [[gnu::always_inline]] inline void positionsOfAny(const CoefficientPair* pairs, int count, double t0,
-                                                  double step, int n, double* __restrict col,
+                                                  double step, int first, int n, double* __restrict col,
                                                   double* __restrict row) {
   const double c0 = pairs[count - 1].column, r0 = pairs[count - 1].row;
   for (int i = 0; i < n; ++i) {
@@ -289,7 +339,7 @@ template <int Count>
   for (int k = count - 2; k >= 0; --k) {
     const double c = pairs[k].column, r = pairs[k].row;
     for (int i = 0; i < n; ++i) {
-      const double t = t0 + static_cast<double>(i) * step;
+      const double t = t0 + static_cast<double>(first + i) * step;
       col[i] = col[i] * t + c;
       row[i] = row[i] * t + r;
     }
@@ -300,20 +350,20 @@ template <int Count>
 
 // The positions side by side across the row; every position takes the same operations as alone.
 [[gnu::target_clones("avx2", "default")]] void rowPositions(const CoefficientPair* pairs, int count,
-                                                            double t0, double step, int n,
+                                                            double t0, double step, int first, int n,
                                                             double* __restrict col, double* __restrict row) {
   switch (count) {
     case 2:
-      positionsOf<2>(pairs, t0, step, n, col, row);
+      positionsOf<2>(pairs, t0, step, first, n, col, row);
       break;
     case 3:
-      positionsOf<3>(pairs, t0, step, n, col, row);
+      positionsOf<3>(pairs, t0, step, first, n, col, row);
       break;
     case 4:
-      positionsOf<4>(pairs, t0, step, n, col, row);
+      positionsOf<4>(pairs, t0, step, first, n, col, row);
       break;
     default:
-      positionsOfAny(pairs, count, t0, step, n, col, row);
+      positionsOfAny(pairs, count, t0, step, first, n, col, row);
       break;
   }
 }

@@ -14,7 +14,8 @@ namespace vorn {
 
 enum class Resampling { nearest, bilinear };
 
-// A rectangle of one input band. Coordinates are input scene columns and rows.
+// A rectangle of one input band, lying within one pixel of the input. Coordinates are input
+// scene columns and rows.
 template <class T>
 struct TileBuffer {
   int64_t x0 = 0, y0 = 0;                        // scene position of data[0]
@@ -28,10 +29,10 @@ inline size_t tileBufferSize(int width, int height) {
   return static_cast<size_t>(width) * (static_cast<size_t>(height) + 1) + 2;
 }
 
-// Evaluates the two 1-D polynomials of pairs (count pairs) at t = t0 + i·step for i < n: the
-// input columns into col, the rows into row.
-void rowPositions(const CoefficientPair* pairs, int count, double t0, double step, int n, double* col,
-                  double* row);
+// Evaluates the two 1-D polynomials of pairs (count pairs) at t = t0 + (first + i)·step for
+// i < n: the input columns into col, the rows into row.
+void rowPositions(const CoefficientPair* pairs, int count, double t0, double step, int first, int n,
+                  double* col, double* row);
 
 // Resamples n positions into out. A position whose samples all lie outside the input gives 0
 // (as do positions that are not finite); one inside the input whose samples the buffer lacks

@@ -221,7 +221,7 @@ namespace {
 TEST(CorrelateRow, GivesThePlainSumsBitForBit) {
   std::mt19937 random(9);
   std::uniform_real_distribution<float> value(-300.0f, 300.0f);
-  for (int columns : {1, 31, 32, 77}) {
+  for (int columns : {1, 31, 64, 77, 130}) {
     const int nx = 5, ny = 3;
     std::vector<std::vector<float>> rows(ny, std::vector<float>(static_cast<size_t>(columns + nx - 1)));
     for (auto& row : rows) std::generate(row.begin(), row.end(), [&] { return value(random); });
@@ -247,7 +247,7 @@ TEST(CorrelateRow, RoundsToBytesAsByteImagesStore) {
   std::mt19937 random(11);
   std::uniform_real_distribution<float> value(-100.0f, 400.0f);
   const float specials[] = {std::nanf(""), INFINITY, -INFINITY, 254.5f, 255.5f, 0.5f, -0.5f, 0.49999997f};
-  for (int columns : {1, 31, 32, 77}) {
+  for (int columns : {1, 31, 64, 77, 130}) {
     for (const bool halves : {false, true}) {
       const int nx = 5, ny = 3;
       std::vector<std::vector<float>> rows(ny, std::vector<float>(static_cast<size_t>(columns + nx - 1)));
@@ -264,7 +264,7 @@ TEST(CorrelateRow, RoundsToBytesAsByteImagesStore) {
         std::generate(w.begin(), w.end(), [&] { return value(random) / 1500.0f; });
       }
       const float* pointers[ny] = {rows[0].data(), rows[1].data(), rows[2].data()};
-      std::vector<float> sums(static_cast<size_t>(columns)), tail(32);
+      std::vector<float> sums(static_cast<size_t>(columns)), tail(64);
       std::vector<uint8_t> out(sums.size()), expected(sums.size());
       correlateRow(pointers, w.data(), nx, ny, columns, sums.data());
       std::transform(sums.begin(), sums.end(), expected.begin(), roundSaturate<uint8_t>);

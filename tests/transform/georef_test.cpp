@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -227,8 +228,8 @@ TEST_F(Georef, ScaleZeroAndWildPositionsGiveZero) {
   EXPECT_EQ(band(out, 0), (std::vector<float>{0, 0, 0, 0, 7, 0, 0, 0, 0}));
 }
 
-// The positions of a row against Horner's rule for each position alone, for the counts with
-// kernels of their own and one beyond them.
+// The positions of a stretch of a row against Horner's rule for each position alone, for the
+// counts with kernels of their own and one beyond them.
 TEST(GeorefKernels, RowPositionsAreHornersRuleBitForBit) {
   std::mt19937 random(5);
   std::uniform_real_distribution<double> value(-3.0, 3.0);
@@ -237,10 +238,11 @@ TEST(GeorefKernels, RowPositionsAreHornersRuleBitForBit) {
     for (CoefficientPair& p : pairs) p = {value(random) * 1000, value(random) / 7};
     for (int n : {1, 7, 301}) {
       const double t0 = value(random) * 400, step = value(random);
+      const int first = n == 7 ? 1021 : 0;
       std::vector<double> col(static_cast<size_t>(n)), row(col.size());
-      rowPositions(pairs.data(), count, t0, step, n, col.data(), row.data());
+      rowPositions(pairs.data(), count, t0, step, first, n, col.data(), row.data());
       for (int i = 0; i < n; ++i) {
-        const double t = t0 + static_cast<double>(i) * step;
+        const double t = t0 + static_cast<double>(first + i) * step;
         double c = pairs[count - 1].column, r = pairs[count - 1].row;
         for (int k = count - 2; k >= 0; --k) {
           c = c * t + pairs[k].column;
@@ -257,7 +259,8 @@ TEST(GeorefKernels, RowPositionsAreHornersRuleBitForBit) {
 // 0 where no neighbour lies in the input (or the position is not finite), the old value where
 // the input has neighbours the tile lacks, else the blend of the tile's samples, bytes rounding
 // halves away from zero. The positions fall inside, on the tile's edges, in the input beyond the
-// tile, outside the input, on whole pixels and on halves of the blend.
+// tile, outside the input, on whole pixels and on halves of the blend, and in whole runs within
+// the tile.
 TEST(GeorefKernels, BilinearSamplesOfBytesFollowTheRuleForEachPosition) {
   std::mt19937 random(3);
   TileBuffer<uint8_t> tile;
@@ -265,8 +268,14 @@ TEST(GeorefKernels, BilinearSamplesOfBytesFollowTheRuleForEachPosition) {
   tile.ix0 = 0, tile.iy0 = 15, tile.ix1 = 60, tile.iy1 = 49;  // the tile ends at the input's bottom row
   tile.data.assign(tileBufferSize(tile.width, tile.height), 0);
   for (int i = 0; i < tile.width * tile.height; ++i) tile.data[static_cast<size_t>(i)] = random() % 256;
+  std::fill_n(tile.data.begin(), 3 * tile.width, 255);  // blends of the brightest samples stay 255
   std::uniform_real_distribution<double> x(0.0, 65.0), y(10.0, 55.0);
+  std::uniform_real_distribution<double> heldX(10.0, 48.0), heldY(20.0, 48.0);
   std::vector<double> col, row;
+  for (int i = 0; i < 600; ++i) {  // whole runs of positions with every neighbour in the tile
+    col.push_back(i == 0 ? 10.0 : heldX(random));
+    row.push_back(i == 1 ? 20.0 : heldY(random));
+  }
   for (int i = 0; i < 997; ++i) {
     col.push_back(x(random));
     row.push_back(y(random));
