@@ -82,6 +82,14 @@ void ushortsToSamples(int pixelType, int swap, const uint16_t* in, int from, int
 void copySampleBILData(RAMImage* to, int toLine, int toStart, int toBand, RAMImage* from, int fromLine,
                        int fromStart, int fromBand, int count, void* buffer);
 
+// Copies every row of `from` into `to` as the files hold them, when both images are files of
+// the same size, pixel type and bands whose rows hold the same bytes (pixel-interleaved rows
+// of whole-byte samples without padding, in one byte order) and the copy gives exactly what
+// copying every band-line with copySampleBILData would: what `to` holds in its cache is
+// dropped and its file written, `from` is read as a band-line read would see it. False, with
+// nothing done, otherwise.
+bool copyImageRows(RAMImage* to, RAMImage* from);
+
 // Replaces samples [start, start + count) of a BYTE band-line in the cache by table[sample] and
 // marks them changed, clipped as the put functions are; other pixel types are left alone. A found
 // line is the table's own (fitByteLine) and is applied instead of the lookups.

@@ -1,11 +1,15 @@
 // The pixel-row layouts of the line cache: rows that hold every band (top-down, bottom-up or in
 // blocks), de-interleaved into band slots when read and assembled again when written.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "core/file.h"
 #include "store/cache.h"
+#include "store/convert.h"
 #include "store/io.h"
 #include "store/layouts.h"
 #include "store/swap.h"
@@ -149,7 +153,161 @@ void readFileRow(RAMImage* image, int line, uint8_t* row, size_t rowBytes) {
   std::memcpy(row, block.data() + record * (line - firstLine), std::min(rowBytes, record));
 }
 
+bool isRowLayout(Layout layout) {
+  return layout == Layout::pixelRows || layout == Layout::rowBlocks;
+}
+
+bool anyDirty(const RAMImage* image) {
+  for (int i = 0; i <= image->slots / 8; ++i) {
+    if (image->dirtyBits[i] != 0) return true;
+  }
+  return false;
+}
+
+bool sameFile(int a, int b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0 || (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino);
+}
+
+// Whether every row of `from` holds, in its file, the very bytes the row of `to` takes: the same
+// size and pixel type, whole-byte samples, rows of every band without padding, in the same byte
+// order, and every row of `to` at a place of its own. The copy must also be unable to differ
+// from the band-line one: nothing changed in `from` waits in its cache, `to` can be written,
+// and `to` is larger than its cache, so the band-line copy too would write its rows during the
+// copy.
+bool rowsCopyAsBytes(const RAMImage* to, const RAMImage* from) {
+  const ImageHead& a = to->imageHead;
+  const ImageHead& b = from->imageHead;
+  if (to == from || to->fd < 0 || from->fd < 0 || to->slots == 0 || from->slots == 0 ||
+      recordOf(to).readOnlyErrno != 0) {
+    return false;
+  }
+  if (to->getLine != getRAMImageLine || from->getLine != getRAMImageLine) return false;
+  if (a.rows != b.rows || a.columns != b.columns || a.bands != b.bands || a.pixelType != b.pixelType ||
+      sampleBytes(a.pixelType) == 0 || a.rows <= to->linesPerBand) {
+    return false;
+  }
+  if (!isRowLayout(formatOf(to).layout) || !isRowLayout(formatOf(from).layout)) return false;
+  if (formatOf(from).layout == Layout::rowBlocks && formatOf(from).readBlock == nullptr) return false;
+  if (static_cast<size_t>(a.recordBytes) != rowSampleBytes(to) || a.recordBytes != b.recordBytes)
+    return false;
+  if (swapsSamples(to) != swapsSamples(from) || anyDirty(from) || sameFile(to->fd, from->fd)) return false;
+  for (int line = 0; line < a.rows; ++line) {
+    if (rowPosition(to, line) < 0) return false;
+  }
+  return true;
+}
+
+// Rows of `from` in its file order, read a run or a block at a time into buffers of its own,
+// with what its cache holds of a row put over the file's bytes, as a band-line read would see it.
+class RowSource {
+ public:
+  explicit RowSource(RAMImage* from)
+      : from_(from), record_(static_cast<size_t>(from->imageHead.recordBytes)) {}
+
+  // Rows from `line` on (at least one, at most `most`) into buffer; answers their count.
+  int read(int line, int most, std::vector<uint8_t>& buffer) {
+    const int n =
+        formatOf(from_).layout == Layout::rowBlocks ? readBlock(line, buffer) : readRun(line, most, buffer);
+    for (int j = 0; j < n; ++j) overlayCache(line + j, buffer.data() + record_ * j);
+    return n;
+  }
+
+ private:
+  int readRun(int line, int most, std::vector<uint8_t>& buffer) {
+    int n = 1;
+    while (n < most && line + n < from_->imageHead.rows && continuesRun(from_, line, n)) ++n;
+    buffer.resize(record_ * n);
+    const int64_t at = rowPosition(from_, line);
+    if (at < 0) {
+      std::fill(buffer.begin(), buffer.end(), 0);
+    } else {
+      readVector(from_, buffer.data(), buffer.size(), at);
+    }
+    return n;
+  }
+
+  // The block that holds `line`, from `line` on; a block that cannot be read gives a row of
+  // zeros, and the next row asks for its block again.
+  int readBlock(int line, std::vector<uint8_t>& buffer) {
+    int firstLine = line, lineCount = 0;
+    formatOf(from_).readBlock(from_, line, &firstLine, &lineCount, buffer);
+    const int last = std::min(firstLine + lineCount, from_->imageHead.rows);
+    if (buffer.empty() || line < firstLine || line >= last ||
+        buffer.size() < record_ * static_cast<size_t>(lineCount)) {
+      buffer.assign(record_, 0);
+      return 1;
+    }
+    if (firstLine < line)
+      buffer.erase(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(record_ * (line - firstLine)));
+    return last - line;
+  }
+
+  void overlayCache(int line, uint8_t* row) {
+    bool cached = false;
+    for (int band = 0; band < from_->imageHead.bands && !cached; ++band)
+      cached = from_->slotTags[slotOf(from_, line, band)] == tagOf(from_, line, band);
+    if (!cached) return;
+    const int size = sampleBytes(from_->imageHead.pixelType);
+    if (swapsSamples(from_)) swapSamples(row, record_ / size, size);
+    assembleRow(from_, line, row);  // swaps the row back for the file
+  }
+
+  RAMImage* from_;
+  size_t record_;
+};
+
+// Writes rows (one address each, from `line` on) at their places in the file of `to`, each
+// run of rows that follow one another there in one call.
+void writeRowsAt(RAMImage* to, int line, const std::vector<const uint8_t*>& rows) {
+  const size_t record = static_cast<size_t>(to->imageHead.recordBytes);
+  std::vector<iovec> iov;
+  for (size_t i = 0; i < rows.size();) {
+    const int first = line + static_cast<int>(i);
+    iov.clear();
+    size_t j = i;
+    do {
+      if (!iov.empty() && static_cast<const uint8_t*>(iov.back().iov_base) + iov.back().iov_len == rows[j]) {
+        iov.back().iov_len += record;
+      } else {
+        iov.push_back({const_cast<uint8_t*>(rows[j]), record});
+      }
+      ++j;
+    } while (j < rows.size() && iov.size() < IOV_MAX && continuesRun(to, first, static_cast<int>(j - i)));
+    writeVector(to, iov, rowPosition(to, first));
+    i = j;
+  }
+}
+
 }  // namespace
+
+bool copyImageRows(RAMImage* to, RAMImage* from) {
+  if (!rowsCopyAsBytes(to, from)) return false;
+  // Every row of `to` is overwritten whole: what its cache holds, changed or not, is dropped.
+  inValidateRAMImage(to);
+  const ImageHead& desc = to->imageHead;
+  const size_t record = static_cast<size_t>(desc.recordBytes);
+  const int batchRows = static_cast<int>(std::max<size_t>(kRunBytes / record, 1));
+  RowSource source(from);
+  std::vector<std::vector<uint8_t>> buffers;
+  std::vector<const uint8_t*> rows;
+  for (int line = 0; line < desc.rows;) {
+    // A batch of rows, read into buffers that stay put until the batch is written.
+    rows.clear();
+    for (size_t used = 0;
+         line + static_cast<int>(rows.size()) < desc.rows && static_cast<int>(rows.size()) < batchRows;
+         ++used) {
+      if (used == buffers.size()) buffers.emplace_back();
+      const int next = line + static_cast<int>(rows.size());
+      const int n = source.read(next, batchRows - static_cast<int>(rows.size()), buffers[used]);
+      for (int j = 0; j < n; ++j) rows.push_back(buffers[used].data() + record * j);
+    }
+    writeRowsAt(to, line, rows);
+    line += static_cast<int>(rows.size());
+  }
+  return true;
+}
 
 void fillRows(RAMImage* image, int line, int slot, bool read) {
   const ImageHead& desc = image->imageHead;

@@ -80,6 +80,24 @@ bool exactInFloat(int pixelType) {
   }
 }
 
+// Whether the region and band pairs take every pixel of every band of the operand into the
+// same place of the image.
+bool wholeImageInOrder(const RAMImage* image, const Region& region, const BandPairs& pairs,
+                       const RAMImage* operand) {
+  const ImageHead& desc = image->imageHead;
+  if (region.desx != 0 || region.desy != 0 || region.srcx != 0 || region.srcy != 0 ||
+      region.width != desc.columns || region.height != desc.rows ||
+      operand->imageHead.columns != desc.columns || operand->imageHead.rows != desc.rows ||
+      operand->imageHead.bands != desc.bands || pairs.targetBands.size() != static_cast<size_t>(desc.bands) ||
+      pairs.operandBands.size() != pairs.targetBands.size()) {
+    return false;
+  }
+  for (int i = 0; i < desc.bands; ++i) {
+    if (pairs.targetBands[i] != i + 1 || pairs.operandBands[i] != i + 1) return false;
+  }
+  return true;
+}
+
 bool usesByteTable(const RAMImage* image, const RimgOpRow& op) {
   return op.pure && image->imageHead.pixelType == PIXEL_BYTE;
 }
@@ -133,6 +151,13 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
   const bool assign = op.imageKernel == rimgOpTable()[0].imageKernel;
   const bool sampleCopy = assign && image->imageHead.pixelType == operand->imageHead.pixelType &&
                           exactInFloat(image->imageHead.pixelType);
+  // A whole image into another whose file rows hold the same bytes moves as file rows.
+  if (sampleCopy && operand != image && wholeImageInOrder(image, region, pairs, operand) &&
+      copyImageRows(image, operand)) {
+    for (int band : pairs.targetBands) resetHistogram(image, band - 1);
+    updateClient(image, nullptr, 1);
+    return;
+  }
   std::vector<uint32_t> samples(sampleCopy ? static_cast<size_t>(region.width) : 0);
   // FLOAT rows of two images change in the cache's own slots: the same values, no copies. Another
   // image's fill never touches these slots, so each row stays where it is.

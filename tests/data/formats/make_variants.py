@@ -35,6 +35,8 @@ def tiffs():
     ds.SetGeoTransform([300.0, 30.0, 0.0, 930.0, 0.0, -30.0])
     ds = None
     run('tiffcp', '-8', 'strips.tif', 'big.tif')
+    # PackBits strips after the directory, so that a file cut short still has its directory.
+    gdal.Translate('packbits_ifd_first.tif', 'strips.tif', creationOptions=['COMPRESS=PACKBITS', 'BLOCKYSIZE=3'])
     # Claims of 100000 × 100000 pixels over a few hundred bytes.
     liar = bytearray(open('strips.tif', 'rb').read())
     ifd, = struct.unpack_from('<I', liar, 4)
