@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cpu.h"
 #include "store/convert_kernels.h"
 
 #ifdef VORN_HAVE_HWY
@@ -91,17 +92,6 @@ void mapBytesPlain(uint8_t* bytes, size_t count, const uint8_t* table) {
   for (size_t j = 0; j < count; ++j) bytes[j] = table[bytes[j]];
 }
 
-#if defined(VORN_HAVE_HWY) && (HWY_TARGETS & HWY_AVX2)
-// The features Highway's AVX2 target lets the compiler use in this loop (its others, F16C, LZCNT
-// and MOVBE, serve operations the loop has none of). Checked here rather than through Highway's
-// own dispatch, which would load its library, whose start-up spends milliseconds timing its clock.
-static bool avx2Target() {
-  static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                                __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma");
-  return supported;
-}
-#endif
-
 namespace {
 
 constexpr int kMaxShift = 14;
@@ -164,7 +154,7 @@ void mapBytesOnLinePlain(uint8_t* bytes, size_t count, const ByteLine& line) {
 void mapBytesOnLine(uint8_t* bytes, size_t count, const ByteLine& line) {
   size_t done = 0;
 #if defined(VORN_HAVE_HWY) && (HWY_TARGETS & HWY_AVX2)
-  if (avx2Target()) done = N_AVX2::mapLineVectors(bytes, count, line);
+  if (haveAvx2Target()) done = N_AVX2::mapLineVectors(bytes, count, line);
 #endif
   mapBytesOnLinePlain(bytes + done, count - done, line);
 }
@@ -172,7 +162,7 @@ void mapBytesOnLine(uint8_t* bytes, size_t count, const ByteLine& line) {
 void mapBytes(uint8_t* bytes, size_t count, const uint8_t* table) {
   size_t done = 0;
 #if defined(VORN_HAVE_HWY) && (HWY_TARGETS & HWY_AVX2)
-  if (avx2Target()) done = N_AVX2::mapByteVectors(bytes, count, table);
+  if (haveAvx2Target()) done = N_AVX2::mapByteVectors(bytes, count, table);
 #endif
   mapBytesPlain(bytes + done, count - done, table);
 }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "core/cpu.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -80,12 +82,6 @@ kRoundKernel void roundFloatsToU32(const float* in, int count, uint32_t* out) {
 
 #if defined(__x86_64__)
 namespace {
-
-bool haveAvx2() {
-  // Initialised first: the answer may be asked for while the library's constructors run.
-  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-  return have;
-}
 
 // Byte shuffles of 16 pixels within each 128-bit half: 48 interleaved bytes are three parts of
 // 16. kSplitPick[band][part] gathers the samples of the band that lie in the part into their
