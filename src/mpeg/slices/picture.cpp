@@ -183,7 +183,7 @@ void SliceDecoder::reconstruct(const Macroblock& mb, int mba) {
     const bool refined = (snrPattern_ & bit) != 0;
     if (!coded && !refined) continue;
     Block& block = blocks_[comp];
-    if (!coded) block.fill(0);
+    if (!coded) clearBlock(block);
     if (refined) {
       for (int i = 0; i < 64; ++i) block[i] += snrBlocks_[comp][i];
     }

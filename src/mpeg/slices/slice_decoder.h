@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mpeg/slices/picture.h"
 
 namespace vorn::mpeg {
@@ -25,6 +29,17 @@ struct Macroblock {
 };
 
 using Block = std::array<int32_t, 64>;
+
+// Clears a block with sixteen vector stores: the string instruction that a fill of 256 bytes
+// otherwise compiles to starts slowly, and it runs for every coded block.
+inline void clearBlock(Block& b) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 64; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(b.data() + i), zero);
+#else
+  b.fill(0);
+#endif
+}
 
 // What the coefficient codes of one block are dequantised with.
 struct CoefficientRun {
