@@ -34,22 +34,25 @@ struct Factors {
 // The butterflies of one row or column in sums of type Sum (a number, or one lane a row or column
 // of a vector type): x holds the coefficients 0..7 and receives the outputs, of the row pass or,
 // before the clamp, of the column pass. k holds the factors and rounding terms, as numbers or
-// as vectors of them.
-template <class Sum, class Factors>
-[[gnu::always_inline]] inline void rowButterflies(Sum (&x)[8], const Factors& k) {
-  Sum x1 = x[4] * 2048, x2 = x[6], x3 = x[2], x4 = x[1], x5 = x[7], x6 = x[5], x7 = x[3];
-  Sum x0 = x[0] * 2048 + k.round8;
-  Sum x8 = k.w7 * (x4 + x5);
-  x4 = x8 + k.w1Less7 * x4;
-  x5 = x8 - k.w1Plus7 * x5;
-  x8 = k.w3 * (x6 + x7);
-  x6 = x8 - k.w3Less5 * x6;
-  x7 = x8 - k.w3Plus5 * x7;
+// as vectors of them. The passes differ only in scale: the row pass keeps its products whole and
+// drops 8 bits at the end; the column pass rounds its products to 3 fewer bits and drops 14.
+template <bool Column, class Sum, class Factors>
+[[gnu::always_inline]] inline void butterflies(Sum (&x)[8], const Factors& k) {
+  constexpr int scale = Column ? 256 : 2048, cut = Column ? 3 : 0, shift = Column ? 14 : 8;
+  const auto bias = Column ? k.round3 : decltype(k.round3){};
+  Sum x1 = x[4] * scale, x2 = x[6], x3 = x[2], x4 = x[1], x5 = x[7], x6 = x[5], x7 = x[3];
+  Sum x0 = x[0] * scale + (Column ? k.round14 : k.round8);
+  Sum x8 = k.w7 * (x4 + x5) + bias;
+  x4 = (x8 + k.w1Less7 * x4) >> cut;
+  x5 = (x8 - k.w1Plus7 * x5) >> cut;
+  x8 = k.w3 * (x6 + x7) + bias;
+  x6 = (x8 - k.w3Less5 * x6) >> cut;
+  x7 = (x8 - k.w3Plus5 * x7) >> cut;
   x8 = x0 + x1;
   x0 -= x1;
-  x1 = k.w6 * (x3 + x2);
-  x2 = x1 - k.w2Plus6 * x2;
-  x3 = x1 + k.w2Less6 * x3;
+  x1 = k.w6 * (x3 + x2) + bias;
+  x2 = (x1 - k.w2Plus6 * x2) >> cut;
+  x3 = (x1 + k.w2Less6 * x3) >> cut;
   x1 = x4 + x6;
   x4 -= x6;
   x6 = x5 + x7;
@@ -60,49 +63,14 @@ template <class Sum, class Factors>
   x0 -= x2;
   x2 = (k.f181 * (x4 + x5) + k.round8) >> 8;
   x4 = (k.f181 * (x4 - x5) + k.round8) >> 8;
-  x[0] = (x7 + x1) >> 8;
-  x[1] = (x3 + x2) >> 8;
-  x[2] = (x0 + x4) >> 8;
-  x[3] = (x8 + x6) >> 8;
-  x[4] = (x8 - x6) >> 8;
-  x[5] = (x0 - x4) >> 8;
-  x[6] = (x3 - x2) >> 8;
-  x[7] = (x7 - x1) >> 8;
-}
-
-template <class Sum, class Factors>
-[[gnu::always_inline]] inline void columnButterflies(Sum (&x)[8], const Factors& k) {
-  Sum x1 = x[4] * 256, x2 = x[6], x3 = x[2], x4 = x[1], x5 = x[7], x6 = x[5], x7 = x[3];
-  Sum x0 = x[0] * 256 + k.round14;
-  Sum x8 = k.w7 * (x4 + x5) + k.round3;
-  x4 = (x8 + k.w1Less7 * x4) >> 3;
-  x5 = (x8 - k.w1Plus7 * x5) >> 3;
-  x8 = k.w3 * (x6 + x7) + k.round3;
-  x6 = (x8 - k.w3Less5 * x6) >> 3;
-  x7 = (x8 - k.w3Plus5 * x7) >> 3;
-  x8 = x0 + x1;
-  x0 -= x1;
-  x1 = k.w6 * (x3 + x2) + k.round3;
-  x2 = (x1 - k.w2Plus6 * x2) >> 3;
-  x3 = (x1 + k.w2Less6 * x3) >> 3;
-  x1 = x4 + x6;
-  x4 -= x6;
-  x6 = x5 + x7;
-  x5 -= x7;
-  x7 = x8 + x3;
-  x8 -= x3;
-  x3 = x0 + x2;
-  x0 -= x2;
-  x2 = (k.f181 * (x4 + x5) + k.round8) >> 8;
-  x4 = (k.f181 * (x4 - x5) + k.round8) >> 8;
-  x[0] = (x7 + x1) >> 14;
-  x[1] = (x3 + x2) >> 14;
-  x[2] = (x0 + x4) >> 14;
-  x[3] = (x8 + x6) >> 14;
-  x[4] = (x8 - x6) >> 14;
-  x[5] = (x0 - x4) >> 14;
-  x[6] = (x3 - x2) >> 14;
-  x[7] = (x7 - x1) >> 14;
+  x[0] = (x7 + x1) >> shift;
+  x[1] = (x3 + x2) >> shift;
+  x[2] = (x0 + x4) >> shift;
+  x[3] = (x8 + x6) >> shift;
+  x[4] = (x8 - x6) >> shift;
+  x[5] = (x0 - x4) >> shift;
+  x[6] = (x3 - x2) >> shift;
+  x[7] = (x7 - x1) >> shift;
 }
 
 // One row (b[0..7]) or column (b[0], b[8], ..., b[56]) in sums of type Sum.
@@ -110,7 +78,7 @@ template <class Sum>
 [[gnu::always_inline]] inline void rowOf(int32_t* b) {
   Sum x[8];
   for (int i = 0; i < 8; ++i) x[i] = b[i];
-  rowButterflies(x, Factors{});
+  butterflies<false>(x, Factors{});
   for (int i = 0; i < 8; ++i) b[i] = static_cast<int32_t>(x[i]);
 }
 
@@ -118,7 +86,7 @@ template <class Sum>
 [[gnu::always_inline]] inline void columnOf(int32_t* b) {
   Sum x[8];
   for (int i = 0; i < 8; ++i) x[i] = b[8 * i];
-  columnButterflies(x, Factors{});
+  butterflies<true>(x, Factors{});
   for (int i = 0; i < 8; ++i) b[8 * i] = clampSample(x[i]);
 }
 
@@ -280,7 +248,7 @@ inline const LaneFactors& laneFactors() {
       _mm256_setr_epi32(kRowFirst, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest);
   if (withinRows(r, rowLimit, rowLimit)) {
     transpose(r);
-    rowButterflies(r, laneFactors());
+    butterflies<false>(r, laneFactors());
     transpose(r);
   } else {
     for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
@@ -292,7 +260,7 @@ inline const LaneFactors& laneFactors() {
     load(r, block);
     return;
   }
-  columnButterflies(r, laneFactors());
+  butterflies<true>(r, laneFactors());
   const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
   for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
 }
@@ -361,14 +329,6 @@ const CosineTable& cosines() {
 
 }  // namespace
 
-void fastIdct(int32_t* block) {
-  if (haveAvx2()) {
-    registerIdct(block);
-  } else {
-    plainIdct(block);
-  }
-}
-
 void plainIdct(int32_t* block) {
   if (!rowsNarrow(block)) {
     for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
@@ -395,9 +355,14 @@ void plainIdct(int32_t* block) {
 
 namespace {
 
+const auto kIdct = chosenKernel(registerIdct, plainIdct);
 const auto kIdctAdd = chosenKernel(registerIdctAdd, idctAddPlain);
 
 }  // namespace
+
+void fastIdct(int32_t* block) {
+  kIdct(block);
+}
 
 void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
   kIdctAdd(block, plane, step, intra);
