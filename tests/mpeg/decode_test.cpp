@@ -141,6 +141,35 @@ TEST(CutStreams, DecodeFromTheFirstSequenceHeader) {
   }
 }
 
+// A program stream cut inside a pack is read from the next pack on, its video from the first
+// sequence header in it, with the bytes of its packet after the header handed on whole.
+TEST(CutStreams, AProgramStreamCutInsideAPackDecodesFromItsNextSequenceHeader) {
+  const CollectingSink whole = decodeAll("m2ps.vob");
+  const std::vector<uint8_t> bytes = readFile(kData + "m2ps.vob");
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string header("\0\0\1\xb3", 4);
+  const size_t second = text.find(header, text.find(header) + 1);
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_GT(second, 3000u);
+  const size_t cut = second - 1000;  // inside the pack before the one that holds the header
+  const std::string path = ::testing::TempDir() + "cut-m2ps.vob";
+  std::ofstream(path, std::ios::binary)
+      .write(text.data() + cut, static_cast<std::streamsize>(text.size() - cut));
+  VideoDecoder d;
+  CollectingSink sink;
+  DecoderSettings settings;
+  settings.quiet = true;
+  ASSERT_EQ(rewindStreams(d, settings, path, ""), "");
+  ASSERT_EQ(d.initSequence(settings), "");
+  while (stepPicture(d, settings, sink, true) == 1) {
+  }
+  std::remove(path.c_str());
+  // The two pictures after the header; the group is open, so only the last, which predicts from
+  // nothing before the header, is the whole stream's.
+  ASSERT_EQ(sink.frames.size(), 2u);
+  EXPECT_EQ(sink.frames.back(), whole.frames.back());
+}
+
 TEST(DecodeOrder, FramesLeaveNumberedInStreamOrder) {
   const CollectingSink sink = decodeAll("m2.m2v");
   ASSERT_EQ(sink.numbers.size(), 7u);
