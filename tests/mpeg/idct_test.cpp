@@ -38,6 +38,30 @@ TEST(Idct, VectorPassesEqualTheWidePasses) {
   EXPECT_GT(blocks, 10000);
 }
 
+// Blocks of their DC term and a last coefficient, which the vector transform takes a shorter
+// way when that coefficient is -1, 0 or 1 (the mismatch bit of a DC block); the neighbours of
+// that case take the whole passes.
+TEST(Idct, DcBlocksWithTheMismatchBitEqualTheWidePasses) {
+  for (int dc = -2048; dc <= 2047; ++dc) {
+    for (int last : {-2, -1, 0, 1, 2}) {
+      std::array<int32_t, 64> block{};
+      block[0] = dc;
+      block[63] = last;
+      std::array<int32_t, 64> wide = block, added = block;
+      fastIdct(block.data());
+      wideIdct(wide.data());
+      ASSERT_EQ(block, wide) << "dc " << dc << ", last " << last;
+      std::array<uint8_t, 64> plane, plain;
+      plane.fill(static_cast<uint8_t>(dc & 255));
+      plain = plane;
+      std::array<int32_t, 64> other = added;
+      idctAdd(added.data(), plane.data(), 8, false);
+      idctAddPlain(other.data(), plain.data(), 8, false);
+      ASSERT_EQ(plane, plain) << "dc " << dc << ", last " << last;
+    }
+  }
+}
+
 // The transform added onto a plane in one step against the plain transform and add, for intra
 // and predicted blocks, at every clamp: samples near 0 and 255 under large outputs of both signs.
 TEST(Idct, AddInRegistersEqualsThePlainAdd) {

@@ -241,9 +241,56 @@ inline const LaneFactors& laneFactors() {
   for (int i = 0; i < 8; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * i), asInt(r[i]));
 }
 
+// The row pass of a row that holds only a last coefficient of -1, 0 or 1.
+struct LastRows {
+  alignas(32) int32_t row[3][8];
+  LastRows() : row() {
+    for (int e = -1; e <= 1; ++e) {
+      row[e + 1][7] = e;
+      idctRow(row[e + 1]);
+    }
+  }
+};
+const LastRows kLastRows;
+
+// The column pass on the row pass's outputs in r, clamped; through the 64-bit loops (the block
+// receiving r first) where r lies outside the limits.
+[[gnu::target("avx2"), gnu::always_inline]] inline void columnPass(int32_t* block, Lanes (&r)[8]) {
+  if (!withinRows(r, _mm256_set1_epi32(kColumnFirst), _mm256_set1_epi32(kColumnRest))) {
+    store(r, block);
+    for (int i = 0; i < 8; ++i) idctColumn(block + i);
+    load(r, block);
+    return;
+  }
+  butterflies<true>(r, laneFactors());
+  const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
+  for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+}
+
 // Both passes, leaving the outputs in r; the block is overwritten.
 [[gnu::target("avx2"), gnu::always_inline]] inline void registerPasses(int32_t* block, Lanes (&r)[8]) {
   load(r, block);
+  // A block of its DC term and a last coefficient of -1, 0 or 1 (the mismatch bit): the row pass
+  // makes row 0 eight times the DC term, rows 1 to 6 zero and row 7 one of three rows known
+  // beforehand, and the column pass, with the zero rows known, drops their products.
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i others = _mm256_or_si256(_mm256_blend_epi32(asInt(r[0]), zero, 0x01),
+                                   _mm256_blend_epi32(asInt(r[7]), zero, 0x80));
+  for (int i = 1; i < 7; ++i) others = _mm256_or_si256(others, asInt(r[i]));
+  const int32_t last = block[63];
+  if (_mm256_testz_si256(others, others) != 0 && last >= -1 && last <= 1) {
+    Lanes outer[8] = {asLanes(_mm256_set1_epi32(block[0] * 8)),
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      asLanes(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLastRows.row[last + 1])))};
+    columnPass(block, outer);
+    for (int i = 0; i < 8; ++i) r[i] = outer[i];
+    return;
+  }
   const __m256i rowLimit =
       _mm256_setr_epi32(kRowFirst, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest);
   if (withinRows(r, rowLimit, rowLimit)) {
@@ -254,15 +301,7 @@ inline const LaneFactors& laneFactors() {
     for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
     load(r, block);
   }
-  if (!withinRows(r, _mm256_set1_epi32(kColumnFirst), _mm256_set1_epi32(kColumnRest))) {
-    store(r, block);
-    for (int i = 0; i < 8; ++i) idctColumn(block + i);
-    load(r, block);
-    return;
-  }
-  butterflies<true>(r, laneFactors());
-  const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
-  for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+  columnPass(block, r);
 }
 
 [[gnu::target("avx2")]] void registerIdct(int32_t* block) {
