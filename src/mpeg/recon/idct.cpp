@@ -267,9 +267,28 @@ const LastRows kLastRows;
   for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
 }
 
+// saturateWithMismatch on the rows in r, which the block receives too: the parity of the sum is
+// that of the exclusive or of every value.
+[[gnu::target("avx2"), gnu::always_inline]] inline void saturateRows(int32_t* block, Lanes (&r)[8]) {
+  const __m256i low = _mm256_set1_epi32(-2048), high = _mm256_set1_epi32(2047);
+  __m256i bits = _mm256_setzero_si256();
+  for (auto& v : r) {
+    v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+    bits = _mm256_xor_si256(bits, asInt(v));
+  }
+  __m128i half = _mm_xor_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+  half = _mm_xor_si128(half, _mm_unpackhi_epi64(half, half));
+  half = _mm_xor_si128(half, _mm_srli_epi64(half, 32));
+  if ((_mm_cvtsi128_si32(half) & 1) == 0)
+    r[7] = asLanes(_mm256_xor_si256(asInt(r[7]), _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1)));
+  store(r, block);
+}
+
 // Both passes, leaving the outputs in r; the block is overwritten.
-[[gnu::target("avx2"), gnu::always_inline]] inline void registerPasses(int32_t* block, Lanes (&r)[8]) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void registerPasses(int32_t* block, Lanes (&r)[8],
+                                                                       bool saturate) {
   load(r, block);
+  if (saturate) saturateRows(block, r);
   // A block of its DC term and a last coefficient of -1, 0 or 1 (the mismatch bit): the row pass
   // makes row 0 eight times the DC term, rows 1 to 6 zero and row 7 one of three rows known
   // beforehand, and the column pass, with the zero rows known, drops their products.
@@ -306,7 +325,7 @@ const LastRows kLastRows;
 
 [[gnu::target("avx2")]] void registerIdct(int32_t* block) {
   Lanes r[8];
-  registerPasses(block, r);
+  registerPasses(block, r, false);
   store(r, block);
 }
 
@@ -319,9 +338,10 @@ const LastRows kLastRows;
 
 // The outputs, within -256..255, narrowed to 16 bits two rows a register, added to the samples
 // (or to 128) and narrowed to bytes with the clamp to 0..255.
-[[gnu::target("avx2")]] void registerIdctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
+[[gnu::target("avx2")]] void registerIdctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra,
+                                             bool saturate) {
   Lanes r[8];
-  registerPasses(block, r);
+  registerPasses(block, r, saturate);
   for (int i = 0; i < 8; i += 4) {
     uint8_t* rows = plane + i * step;
     __m256i upper = _mm256_permute4x64_epi64(_mm256_packs_epi32(asInt(r[i]), asInt(r[i + 1])), 0xD8);
@@ -377,6 +397,15 @@ void plainIdct(int32_t* block) {
   }
 }
 
+[[gnu::target_clones("avx2", "default")]] void saturateWithMismatch(int32_t* block) {
+  int32_t sum = 0;
+  for (int i = 0; i < 64; ++i) {
+    block[i] = std::clamp<int32_t>(block[i], -2048, 2047);
+    sum += block[i];
+  }
+  if ((sum & 1) == 0) block[63] ^= 1;
+}
+
 [[gnu::target_clones("avx2", "default")]] void addBlockRows(const int32_t* in, uint8_t* plane, ptrdiff_t step,
                                                             bool intra) {
   if (intra) {
@@ -403,11 +432,12 @@ void fastIdct(int32_t* block) {
   kIdct(block);
 }
 
-void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
-  kIdctAdd(block, plane, step, intra);
+void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra, bool saturate) {
+  kIdctAdd(block, plane, step, intra, saturate);
 }
 
-void idctAddPlain(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
+void idctAddPlain(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra, bool saturate) {
+  if (saturate) saturateWithMismatch(block);
   plainIdct(block);
   addBlockRows(block, plane, step, intra);
 }

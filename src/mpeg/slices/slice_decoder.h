@@ -60,8 +60,9 @@ class SliceDecoder {
   bool syncSnrSlice();
   bool snrStep(int mba);
   void reconstruct(const Macroblock& mb, int mba);
-  // Transforms the block and adds it onto its place in the current frame.
-  void addBlock(int comp, int bx, int by, int dctType, bool intra, Block& block);
+  // Transforms the block (saturate: after saturation and mismatch control) and adds it onto its
+  // place in the current frame.
+  void addBlock(int comp, int bx, int by, int dctType, bool intra, bool saturate, Block& block);
   void resetPredictors();
   bool fault(const char* message);
 
