@@ -44,15 +44,32 @@ std::vector<uint8_t> readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-CollectingSink decodeAll(const std::string& name, DecoderSettings settings = {},
-                         const std::string& enhancement = "") {
+CollectingSink decodePath(const std::string& path, DecoderSettings settings = {},
+                          const std::string& enhancementPath = "") {
   VideoDecoder d;
   CollectingSink sink;
-  settings.twoStreams = !enhancement.empty();
-  EXPECT_EQ(rewindStreams(d, settings, kData + name, enhancement.empty() ? "" : kData + enhancement), "");
-  EXPECT_EQ(d.initSequence(settings), "");
+  settings.twoStreams = !enhancementPath.empty();
+  EXPECT_EQ(rewindStreams(d, settings, path, enhancementPath), "") << path;
+  EXPECT_EQ(d.initSequence(settings), "") << path;
   while (stepPicture(d, settings, sink, true) == 1) {
   }
+  return sink;
+}
+
+CollectingSink decodeAll(const std::string& name, DecoderSettings settings = {},
+                         const std::string& enhancement = "") {
+  return decodePath(kData + name, settings, enhancement.empty() ? "" : kData + enhancement);
+}
+
+// The bytes of a stream from cut on, decoded from a file of their own.
+CollectingSink decodeCut(const std::string& text, size_t cut, const std::string& name) {
+  const std::string path = ::testing::TempDir() + "cut-" + std::to_string(cut) + "-" + name;
+  std::ofstream(path, std::ios::binary)
+      .write(text.data() + cut, static_cast<std::streamsize>(text.size() - cut));
+  DecoderSettings settings;
+  settings.quiet = true;
+  CollectingSink sink = decodePath(path, settings);
+  std::remove(path.c_str());
   return sink;
 }
 
@@ -115,18 +132,7 @@ TEST(CutStreams, DecodeFromTheFirstSequenceHeader) {
     const size_t second = text.find(header, 4);
     ASSERT_NE(second, std::string::npos);
     for (const size_t cut : {size_t{1000}, second - 1, second + 1}) {
-      const std::string path = ::testing::TempDir() + "cut-" + std::to_string(cut) + "-" + name;
-      std::ofstream(path, std::ios::binary)
-          .write(text.data() + cut, static_cast<std::streamsize>(text.size() - cut));
-      VideoDecoder d;
-      CollectingSink sink;
-      DecoderSettings settings;
-      settings.quiet = true;
-      ASSERT_EQ(rewindStreams(d, settings, path, ""), "") << name << " " << cut;
-      ASSERT_EQ(d.initSequence(settings), "") << name << " " << cut;
-      while (stepPicture(d, settings, sink, true) == 1) {
-      }
-      std::remove(path.c_str());
+      const CollectingSink sink = decodeCut(text, cut, name);
       // The pictures after the first whole sequence header, as the whole stream decodes them.
       size_t pictures = 0;
       for (size_t at = text.find(header, cut);
@@ -152,18 +158,7 @@ TEST(CutStreams, AProgramStreamCutInsideAPackDecodesFromItsNextSequenceHeader) {
   ASSERT_NE(second, std::string::npos);
   ASSERT_GT(second, 3000u);
   const size_t cut = second - 1000;  // inside the pack before the one that holds the header
-  const std::string path = ::testing::TempDir() + "cut-m2ps.vob";
-  std::ofstream(path, std::ios::binary)
-      .write(text.data() + cut, static_cast<std::streamsize>(text.size() - cut));
-  VideoDecoder d;
-  CollectingSink sink;
-  DecoderSettings settings;
-  settings.quiet = true;
-  ASSERT_EQ(rewindStreams(d, settings, path, ""), "");
-  ASSERT_EQ(d.initSequence(settings), "");
-  while (stepPicture(d, settings, sink, true) == 1) {
-  }
-  std::remove(path.c_str());
+  const CollectingSink sink = decodeCut(text, cut, "m2ps.vob");
   // The two pictures after the header; the group is open, so only the last, which predicts from
   // nothing before the header, is the whole stream's.
   ASSERT_EQ(sink.frames.size(), 2u);
