@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mpeg/decoder/stream_run.h"
@@ -58,7 +59,7 @@ CollectingSink decodePath(const std::string& path, DecoderSettings settings = {}
 
 CollectingSink decodeAll(const std::string& name, DecoderSettings settings = {},
                          const std::string& enhancement = "") {
-  return decodePath(kData + name, settings, enhancement.empty() ? "" : kData + enhancement);
+  return decodePath(kData + name, std::move(settings), enhancement.empty() ? "" : kData + enhancement);
 }
 
 // The bytes of a stream from cut on, decoded from a file of their own.
