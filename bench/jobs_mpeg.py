@@ -1,13 +1,14 @@
 """Video decoding beside ffmpeg on one thread. ffmpeg's whole run is timed (start-up included);
 ours from the decoder's creation to its last picture."""
 
+import glob
 import os
 import re
 import subprocess
 
 import numpy as np
 
-from bench import each_kind, measure, run_process, run_tcl, textured
+from bench import each_kind, fresh, measure, run_process, run_tcl, textured
 
 
 def _ff(*args):
@@ -37,15 +38,23 @@ def _source(work, kind, width, height, frames, speed):
 
 
 def _job(work, kind, name, make, options, ffmpeg_out, compare=lambda frames: True):
+    """Each side's frame files of the run before (ours `frames/f0a.Y` or `frames/p0.ppm`, ffmpeg's
+    `frames/ff1.*`) are removed outside its clock, so that neither truncates them inside it."""
     src = os.path.join(work, f"{kind}-{name}")
     if not os.path.exists(src):
         make(src)
     frames = os.path.join(work, "frames")
     os.makedirs(frames, exist_ok=True)
     os.chdir(work)
-    ours = measure(lambda: run_tcl(_timed_decode(f"-b {{{src}}} -q {options}"), timing=True))
+
+    def ours_once():
+        fresh(*glob.glob(os.path.join(frames, "[fp][0-9]*")))
+        return run_tcl(_timed_decode(f"-b {{{src}}} -q {options}"), timing=True)
+
+    ours = measure(ours_once)
     peer = measure(lambda: run_process(
-        ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-threads", "1", "-i", src, *ffmpeg_out]))
+        ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-threads", "1", "-i", src, *ffmpeg_out],
+        outputs=glob.glob(os.path.join(frames, "ff*"))))
     return ours, {"ffmpeg*": peer}, compare(frames)
 
 

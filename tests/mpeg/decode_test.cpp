@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mpeg/decoder/stream_run.h"
@@ -44,15 +45,32 @@ std::vector<uint8_t> readFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-CollectingSink decodeAll(const std::string& name, DecoderSettings settings = {},
-                         const std::string& enhancement = "") {
+CollectingSink decodePath(const std::string& path, DecoderSettings settings = {},
+                          const std::string& enhancementPath = "") {
   VideoDecoder d;
   CollectingSink sink;
-  settings.twoStreams = !enhancement.empty();
-  EXPECT_EQ(rewindStreams(d, settings, kData + name, enhancement.empty() ? "" : kData + enhancement), "");
-  EXPECT_EQ(d.initSequence(settings), "");
+  settings.twoStreams = !enhancementPath.empty();
+  EXPECT_EQ(rewindStreams(d, settings, path, enhancementPath), "") << path;
+  EXPECT_EQ(d.initSequence(settings), "") << path;
   while (stepPicture(d, settings, sink, true) == 1) {
   }
+  return sink;
+}
+
+CollectingSink decodeAll(const std::string& name, DecoderSettings settings = {},
+                         const std::string& enhancement = "") {
+  return decodePath(kData + name, std::move(settings), enhancement.empty() ? "" : kData + enhancement);
+}
+
+// The bytes of a stream from cut on, decoded from a file of their own.
+CollectingSink decodeCut(const std::string& text, size_t cut, const std::string& name) {
+  const std::string path = ::testing::TempDir() + "cut-" + std::to_string(cut) + "-" + name;
+  std::ofstream(path, std::ios::binary)
+      .write(text.data() + cut, static_cast<std::streamsize>(text.size() - cut));
+  DecoderSettings settings;
+  settings.quiet = true;
+  CollectingSink sink = decodePath(path, settings);
+  std::remove(path.c_str());
   return sink;
 }
 
@@ -115,18 +133,7 @@ TEST(CutStreams, DecodeFromTheFirstSequenceHeader) {
     const size_t second = text.find(header, 4);
     ASSERT_NE(second, std::string::npos);
     for (const size_t cut : {size_t{1000}, second - 1, second + 1}) {
-      const std::string path = ::testing::TempDir() + "cut-" + std::to_string(cut) + "-" + name;
-      std::ofstream(path, std::ios::binary)
-          .write(text.data() + cut, static_cast<std::streamsize>(text.size() - cut));
-      VideoDecoder d;
-      CollectingSink sink;
-      DecoderSettings settings;
-      settings.quiet = true;
-      ASSERT_EQ(rewindStreams(d, settings, path, ""), "") << name << " " << cut;
-      ASSERT_EQ(d.initSequence(settings), "") << name << " " << cut;
-      while (stepPicture(d, settings, sink, true) == 1) {
-      }
-      std::remove(path.c_str());
+      const CollectingSink sink = decodeCut(text, cut, name);
       // The pictures after the first whole sequence header, as the whole stream decodes them.
       size_t pictures = 0;
       for (size_t at = text.find(header, cut);
@@ -139,6 +146,24 @@ TEST(CutStreams, DecodeFromTheFirstSequenceHeader) {
       EXPECT_EQ(sink.frames, tail) << name << " cut at " << cut;
     }
   }
+}
+
+// A program stream cut inside a pack is read from the next pack on, its video from the first
+// sequence header in it, with the bytes of its packet after the header handed on whole.
+TEST(CutStreams, AProgramStreamCutInsideAPackDecodesFromItsNextSequenceHeader) {
+  const CollectingSink whole = decodeAll("m2ps.vob");
+  const std::vector<uint8_t> bytes = readFile(kData + "m2ps.vob");
+  const std::string text(bytes.begin(), bytes.end());
+  const std::string header("\0\0\1\xb3", 4);
+  const size_t second = text.find(header, text.find(header) + 1);
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_GT(second, 3000u);
+  const size_t cut = second - 1000;  // inside the pack before the one that holds the header
+  const CollectingSink sink = decodeCut(text, cut, "m2ps.vob");
+  // The two pictures after the header; the group is open, so only the last, which predicts from
+  // nothing before the header, is the whole stream's.
+  ASSERT_EQ(sink.frames.size(), 2u);
+  EXPECT_EQ(sink.frames.back(), whole.frames.back());
 }
 
 TEST(DecodeOrder, FramesLeaveNumberedInStreamOrder) {

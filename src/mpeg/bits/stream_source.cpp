@@ -145,14 +145,24 @@ StreamStart recogniseStream(int fd) {
 size_t FromSequenceHeader::read(uint8_t* out, size_t max) {
   static constexpr uint8_t kHeaderCode[4] = {0x00, 0x00, 0x01, 0xB3};
   while (!found_) {
-    uint8_t b;
-    if (source_->read(&b, 1) == 0) return 0;
-    code_ = (code_ << 8) | b;
-    found_ = code_ == kSequenceHeader;
-    if (found_) pending_ = 4;
+    const size_t got = source_->read(block_.data(), block_.size());
+    if (got == 0) return 0;
+    for (size_t i = 0; i < got && !found_; ++i) {
+      code_ = (code_ << 8) | block_[i];
+      found_ = code_ == kSequenceHeader;
+      if (found_) {
+        pending_ = 4;
+        held_ = i + 1;
+        heldEnd_ = got;
+      }
+    }
   }
   size_t n = 0;
   for (; pending_ > 0 && n < max; --pending_) out[n++] = kHeaderCode[4 - pending_];
+  const size_t fromBlock = std::min(max - n, heldEnd_ - held_);
+  std::memcpy(out + n, block_.data() + held_, fromBlock);
+  held_ += fromBlock;
+  n += fromBlock;
   if (n < max) n += source_->read(out + n, max - n);
   return n;
 }

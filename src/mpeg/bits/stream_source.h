@@ -2,6 +2,7 @@
 // the video payload of an MPEG-1 system or MPEG-2 PES stream with the packet layer stripped.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -88,6 +89,10 @@ class FromSequenceHeader : public ByteSource {
   uint32_t code_ = 0xFFFFFFFF;  // the last four bytes passed over
   bool found_ = false;
   int pending_ = 0;  // bytes of the header's start code still to hand out
+  // The block searched last; the bytes after the header's code, from held_ to heldEnd_, are
+  // handed out before the source is read again.
+  std::array<uint8_t, 4096> block_{};
+  size_t held_ = 0, heldEnd_ = 0;
 };
 
 std::unique_ptr<ByteSource> makeSource(int fd, bool system, int64_t start = 0, bool toSequenceHeader = false);

@@ -2,9 +2,13 @@
 // two chroma planes of chromaWidth x chromaHeight.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace vorn::mpeg {
@@ -24,20 +28,57 @@ struct Geometry {
   }
 };
 
+// Memory for frame stores. A block of at least one large page (2 MiB) is aligned to one and
+// offered to the kernel for large pages: prediction reads a store at positions all over the
+// frame, and across the stores of a large frame in small pages most of those reads miss the
+// address translation caches. Smaller blocks come from malloc as usual.
+template <class T>
+struct FrameAllocator {
+  using value_type = T;
+  static constexpr size_t kLargePage = size_t{2} << 20;
+
+  FrameAllocator() = default;
+  template <class U>
+  explicit FrameAllocator(const FrameAllocator<U>&) {}
+  T* allocate(size_t n) {
+    const size_t bytes = n * sizeof(T);
+    void* p;
+    if (bytes < kLargePage) {
+      p = std::malloc(bytes);
+    } else {
+      // Whole large pages, as aligned_alloc asks; the kernel backs only what is touched.
+      const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+      p = std::aligned_alloc(kLargePage, size);
+#if defined(MADV_HUGEPAGE)
+      if (p != nullptr) ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+    }
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) {
+    std::free(p);
+  }
+  bool operator==(const FrameAllocator&) const {
+    return true;
+  }
+};
+
 struct FrameStore {
-  std::array<std::vector<uint8_t>, 3> planes;
+  // The three planes one after the other.
+  std::vector<uint8_t, FrameAllocator<uint8_t>> bytes;
+  std::array<size_t, 3> start{};
 
   // Allocates the planes, cleared, so a picture with missing slices or references shows no
   // stale memory.
   void allocate(const Geometry& g) {
-    for (int c = 0; c < 3; ++c) planes[c].assign(g.planeSize(c), 0);
+    start = {0, g.planeSize(0), g.planeSize(0) + g.planeSize(1)};
+    bytes.assign(start[2] + g.planeSize(2), 0);
   }
-  void release() {
-    for (auto& p : planes) std::vector<uint8_t>().swap(p);
-  }
-  bool empty() const { return planes[0].empty(); }
-  uint8_t* plane(int c) { return planes[c].data(); }
-  const uint8_t* plane(int c) const { return planes[c].data(); }
+  void release() { decltype(bytes)().swap(bytes); }
+  bool empty() const { return bytes.empty(); }
+  uint8_t* plane(int c) { return bytes.data() + start[c]; }
+  const uint8_t* plane(int c) const { return bytes.data() + start[c]; }
 };
 
 // Three plane pointers of a frame to read (the writers and the display take these).

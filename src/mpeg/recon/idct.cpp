@@ -34,22 +34,25 @@ struct Factors {
 // The butterflies of one row or column in sums of type Sum (a number, or one lane a row or column
 // of a vector type): x holds the coefficients 0..7 and receives the outputs, of the row pass or,
 // before the clamp, of the column pass. k holds the factors and rounding terms, as numbers or
-// as vectors of them.
-template <class Sum, class Factors>
-[[gnu::always_inline]] inline void rowButterflies(Sum (&x)[8], const Factors& k) {
-  Sum x1 = x[4] * 2048, x2 = x[6], x3 = x[2], x4 = x[1], x5 = x[7], x6 = x[5], x7 = x[3];
-  Sum x0 = x[0] * 2048 + k.round8;
-  Sum x8 = k.w7 * (x4 + x5);
-  x4 = x8 + k.w1Less7 * x4;
-  x5 = x8 - k.w1Plus7 * x5;
-  x8 = k.w3 * (x6 + x7);
-  x6 = x8 - k.w3Less5 * x6;
-  x7 = x8 - k.w3Plus5 * x7;
+// as vectors of them. The passes differ only in scale: the row pass keeps its products whole and
+// drops 8 bits at the end; the column pass rounds its products to 3 fewer bits and drops 14.
+template <bool Column, class Sum, class Factors>
+[[gnu::always_inline]] inline void butterflies(Sum (&x)[8], const Factors& k) {
+  constexpr int scale = Column ? 256 : 2048, cut = Column ? 3 : 0, shift = Column ? 14 : 8;
+  const auto bias = Column ? k.round3 : decltype(k.round3){};
+  Sum x1 = x[4] * scale, x2 = x[6], x3 = x[2], x4 = x[1], x5 = x[7], x6 = x[5], x7 = x[3];
+  Sum x0 = x[0] * scale + (Column ? k.round14 : k.round8);
+  Sum x8 = k.w7 * (x4 + x5) + bias;
+  x4 = (x8 + k.w1Less7 * x4) >> cut;
+  x5 = (x8 - k.w1Plus7 * x5) >> cut;
+  x8 = k.w3 * (x6 + x7) + bias;
+  x6 = (x8 - k.w3Less5 * x6) >> cut;
+  x7 = (x8 - k.w3Plus5 * x7) >> cut;
   x8 = x0 + x1;
   x0 -= x1;
-  x1 = k.w6 * (x3 + x2);
-  x2 = x1 - k.w2Plus6 * x2;
-  x3 = x1 + k.w2Less6 * x3;
+  x1 = k.w6 * (x3 + x2) + bias;
+  x2 = (x1 - k.w2Plus6 * x2) >> cut;
+  x3 = (x1 + k.w2Less6 * x3) >> cut;
   x1 = x4 + x6;
   x4 -= x6;
   x6 = x5 + x7;
@@ -60,49 +63,14 @@ template <class Sum, class Factors>
   x0 -= x2;
   x2 = (k.f181 * (x4 + x5) + k.round8) >> 8;
   x4 = (k.f181 * (x4 - x5) + k.round8) >> 8;
-  x[0] = (x7 + x1) >> 8;
-  x[1] = (x3 + x2) >> 8;
-  x[2] = (x0 + x4) >> 8;
-  x[3] = (x8 + x6) >> 8;
-  x[4] = (x8 - x6) >> 8;
-  x[5] = (x0 - x4) >> 8;
-  x[6] = (x3 - x2) >> 8;
-  x[7] = (x7 - x1) >> 8;
-}
-
-template <class Sum, class Factors>
-[[gnu::always_inline]] inline void columnButterflies(Sum (&x)[8], const Factors& k) {
-  Sum x1 = x[4] * 256, x2 = x[6], x3 = x[2], x4 = x[1], x5 = x[7], x6 = x[5], x7 = x[3];
-  Sum x0 = x[0] * 256 + k.round14;
-  Sum x8 = k.w7 * (x4 + x5) + k.round3;
-  x4 = (x8 + k.w1Less7 * x4) >> 3;
-  x5 = (x8 - k.w1Plus7 * x5) >> 3;
-  x8 = k.w3 * (x6 + x7) + k.round3;
-  x6 = (x8 - k.w3Less5 * x6) >> 3;
-  x7 = (x8 - k.w3Plus5 * x7) >> 3;
-  x8 = x0 + x1;
-  x0 -= x1;
-  x1 = k.w6 * (x3 + x2) + k.round3;
-  x2 = (x1 - k.w2Plus6 * x2) >> 3;
-  x3 = (x1 + k.w2Less6 * x3) >> 3;
-  x1 = x4 + x6;
-  x4 -= x6;
-  x6 = x5 + x7;
-  x5 -= x7;
-  x7 = x8 + x3;
-  x8 -= x3;
-  x3 = x0 + x2;
-  x0 -= x2;
-  x2 = (k.f181 * (x4 + x5) + k.round8) >> 8;
-  x4 = (k.f181 * (x4 - x5) + k.round8) >> 8;
-  x[0] = (x7 + x1) >> 14;
-  x[1] = (x3 + x2) >> 14;
-  x[2] = (x0 + x4) >> 14;
-  x[3] = (x8 + x6) >> 14;
-  x[4] = (x8 - x6) >> 14;
-  x[5] = (x0 - x4) >> 14;
-  x[6] = (x3 - x2) >> 14;
-  x[7] = (x7 - x1) >> 14;
+  x[0] = (x7 + x1) >> shift;
+  x[1] = (x3 + x2) >> shift;
+  x[2] = (x0 + x4) >> shift;
+  x[3] = (x8 + x6) >> shift;
+  x[4] = (x8 - x6) >> shift;
+  x[5] = (x0 - x4) >> shift;
+  x[6] = (x3 - x2) >> shift;
+  x[7] = (x7 - x1) >> shift;
 }
 
 // One row (b[0..7]) or column (b[0], b[8], ..., b[56]) in sums of type Sum.
@@ -110,7 +78,7 @@ template <class Sum>
 [[gnu::always_inline]] inline void rowOf(int32_t* b) {
   Sum x[8];
   for (int i = 0; i < 8; ++i) x[i] = b[i];
-  rowButterflies(x, Factors{});
+  butterflies<false>(x, Factors{});
   for (int i = 0; i < 8; ++i) b[i] = static_cast<int32_t>(x[i]);
 }
 
@@ -118,7 +86,7 @@ template <class Sum>
 [[gnu::always_inline]] inline void columnOf(int32_t* b) {
   Sum x[8];
   for (int i = 0; i < 8; ++i) x[i] = b[8 * i];
-  columnButterflies(x, Factors{});
+  butterflies<true>(x, Factors{});
   for (int i = 0; i < 8; ++i) b[8 * i] = clampSample(x[i]);
 }
 
@@ -273,33 +241,91 @@ inline const LaneFactors& laneFactors() {
   for (int i = 0; i < 8; ++i) _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + 8 * i), asInt(r[i]));
 }
 
-// Both passes, leaving the outputs in r; the block is overwritten.
-[[gnu::target("avx2"), gnu::always_inline]] inline void registerPasses(int32_t* block, Lanes (&r)[8]) {
-  load(r, block);
-  const __m256i rowLimit =
-      _mm256_setr_epi32(kRowFirst, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest);
-  if (withinRows(r, rowLimit, rowLimit)) {
-    transpose(r);
-    rowButterflies(r, laneFactors());
-    transpose(r);
-  } else {
-    for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
-    load(r, block);
+// The row pass of a row that holds only a last coefficient of -1, 0 or 1.
+struct LastRows {
+  alignas(32) int32_t row[3][8];
+  LastRows() : row() {
+    for (int e = -1; e <= 1; ++e) {
+      row[e + 1][7] = e;
+      idctRow(row[e + 1]);
+    }
   }
+};
+const LastRows kLastRows;
+
+// The column pass on the row pass's outputs in r, clamped; through the 64-bit loops (the block
+// receiving r first) where r lies outside the limits.
+[[gnu::target("avx2"), gnu::always_inline]] inline void columnPass(int32_t* block, Lanes (&r)[8]) {
   if (!withinRows(r, _mm256_set1_epi32(kColumnFirst), _mm256_set1_epi32(kColumnRest))) {
     store(r, block);
     for (int i = 0; i < 8; ++i) idctColumn(block + i);
     load(r, block);
     return;
   }
-  columnButterflies(r, laneFactors());
+  butterflies<true>(r, laneFactors());
   const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
   for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
 }
 
+// saturateWithMismatch on the rows in r, which the block receives too: the parity of the sum is
+// that of the exclusive or of every value.
+[[gnu::target("avx2"), gnu::always_inline]] inline void saturateRows(int32_t* block, Lanes (&r)[8]) {
+  const __m256i low = _mm256_set1_epi32(-2048), high = _mm256_set1_epi32(2047);
+  __m256i bits = _mm256_setzero_si256();
+  for (auto& v : r) {
+    v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+    bits = _mm256_xor_si256(bits, asInt(v));
+  }
+  __m128i half = _mm_xor_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
+  half = _mm_xor_si128(half, _mm_unpackhi_epi64(half, half));
+  half = _mm_xor_si128(half, _mm_srli_epi64(half, 32));
+  if ((_mm_cvtsi128_si32(half) & 1) == 0)
+    r[7] = asLanes(_mm256_xor_si256(asInt(r[7]), _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1)));
+  store(r, block);
+}
+
+// Both passes, leaving the outputs in r; the block is overwritten.
+[[gnu::target("avx2"), gnu::always_inline]] inline void registerPasses(int32_t* block, Lanes (&r)[8],
+                                                                       bool saturate) {
+  load(r, block);
+  if (saturate) saturateRows(block, r);
+  // A block of its DC term and a last coefficient of -1, 0 or 1 (the mismatch bit): the row pass
+  // makes row 0 eight times the DC term, rows 1 to 6 zero and row 7 one of three rows known
+  // beforehand, and the column pass, with the zero rows known, drops their products.
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i others = _mm256_or_si256(_mm256_blend_epi32(asInt(r[0]), zero, 0x01),
+                                   _mm256_blend_epi32(asInt(r[7]), zero, 0x80));
+  for (int i = 1; i < 7; ++i) others = _mm256_or_si256(others, asInt(r[i]));
+  const int32_t last = block[63];
+  if (_mm256_testz_si256(others, others) != 0 && last >= -1 && last <= 1) {
+    Lanes outer[8] = {asLanes(_mm256_set1_epi32(block[0] * 8)),
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      asLanes(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLastRows.row[last + 1])))};
+    columnPass(block, outer);
+    for (int i = 0; i < 8; ++i) r[i] = outer[i];
+    return;
+  }
+  const __m256i rowLimit =
+      _mm256_setr_epi32(kRowFirst, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest, kRowRest);
+  if (withinRows(r, rowLimit, rowLimit)) {
+    transpose(r);
+    butterflies<false>(r, laneFactors());
+    transpose(r);
+  } else {
+    for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
+    load(r, block);
+  }
+  columnPass(block, r);
+}
+
 [[gnu::target("avx2")]] void registerIdct(int32_t* block) {
   Lanes r[8];
-  registerPasses(block, r);
+  registerPasses(block, r, false);
   store(r, block);
 }
 
@@ -312,9 +338,10 @@ inline const LaneFactors& laneFactors() {
 
 // The outputs, within -256..255, narrowed to 16 bits two rows a register, added to the samples
 // (or to 128) and narrowed to bytes with the clamp to 0..255.
-[[gnu::target("avx2")]] void registerIdctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
+[[gnu::target("avx2")]] void registerIdctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra,
+                                             bool saturate) {
   Lanes r[8];
-  registerPasses(block, r);
+  registerPasses(block, r, saturate);
   for (int i = 0; i < 8; i += 4) {
     uint8_t* rows = plane + i * step;
     __m256i upper = _mm256_permute4x64_epi64(_mm256_packs_epi32(asInt(r[i]), asInt(r[i + 1])), 0xD8);
@@ -361,14 +388,6 @@ const CosineTable& cosines() {
 
 }  // namespace
 
-void fastIdct(int32_t* block) {
-  if (haveAvx2()) {
-    registerIdct(block);
-  } else {
-    plainIdct(block);
-  }
-}
-
 void plainIdct(int32_t* block) {
   if (!rowsNarrow(block)) {
     for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
@@ -376,6 +395,15 @@ void plainIdct(int32_t* block) {
   if (!columnsNarrow(block)) {
     for (int i = 0; i < 8; ++i) idctColumn(block + i);
   }
+}
+
+[[gnu::target_clones("avx2", "default")]] void saturateWithMismatch(int32_t* block) {
+  int32_t sum = 0;
+  for (int i = 0; i < 64; ++i) {
+    block[i] = std::clamp<int32_t>(block[i], -2048, 2047);
+    sum += block[i];
+  }
+  if ((sum & 1) == 0) block[63] ^= 1;
 }
 
 [[gnu::target_clones("avx2", "default")]] void addBlockRows(const int32_t* in, uint8_t* plane, ptrdiff_t step,
@@ -395,15 +423,21 @@ void plainIdct(int32_t* block) {
 
 namespace {
 
+const auto kIdct = chosenKernel(registerIdct, plainIdct);
 const auto kIdctAdd = chosenKernel(registerIdctAdd, idctAddPlain);
 
 }  // namespace
 
-void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
-  kIdctAdd(block, plane, step, intra);
+void fastIdct(int32_t* block) {
+  kIdct(block);
 }
 
-void idctAddPlain(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra) {
+void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra, bool saturate) {
+  kIdctAdd(block, plane, step, intra, saturate);
+}
+
+void idctAddPlain(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra, bool saturate) {
+  if (saturate) saturateWithMismatch(block);
   plainIdct(block);
   addBlockRows(block, plane, step, intra);
 }

@@ -18,9 +18,13 @@ void referenceIdct(int32_t* block);
 // Transformed samples in (8 rows of 8) onto eight rows of the plane from plane on, step apart,
 // clamped to 0..255: added to what the plane holds, or to 128 for intra blocks.
 void addBlockRows(const int32_t* in, uint8_t* plane, ptrdiff_t step, bool intra);
-// fastIdct and addBlockRows in one, the outputs kept in registers where the processor allows;
-// the block is left overwritten. idctAddPlain is the two in turn, through plainIdct.
-void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra);
-void idctAddPlain(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra);
+// Saturation of every coefficient to -2048..2047 and mismatch control: the last coefficient's
+// low bit flipped when the sum is even (MPEG-2 and SNR sums).
+void saturateWithMismatch(int32_t* block);
+// fastIdct and addBlockRows in one, with saturate first saturateWithMismatch, the values kept in
+// registers where the processor allows; the block is left overwritten. idctAddPlain is the
+// three in turn, through plainIdct.
+void idctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra, bool saturate);
+void idctAddPlain(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra, bool saturate);
 
 }  // namespace vorn::mpeg

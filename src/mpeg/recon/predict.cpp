@@ -13,6 +13,25 @@ namespace vorn::mpeg {
 
 namespace {
 
+// Runs kernel.operator()<HalfX, HalfY>() for the interpolation case of the half-sample flags, so
+// that each case is a loop of its own and the flags are tested once a block.
+template <class Kernel>
+[[gnu::always_inline]] inline void byCase(int hx, int hy, const Kernel& kernel) {
+  switch (hx * 2 + hy) {
+    case 0:
+      kernel.template operator()<0, 0>();
+      break;
+    case 1:
+      kernel.template operator()<0, 1>();
+      break;
+    case 2:
+      kernel.template operator()<1, 0>();
+      break;
+    default:
+      kernel.template operator()<1, 1>();
+  }
+}
+
 // Source sample access for one of the four interpolation cases; Clamp selects the edge-safe path.
 template <int HalfX, int HalfY, bool Clamp>
 void predictKernel(const uint8_t* s, int stride, int sx, int sy, int maxX, int maxY, uint8_t* d, int dstride,
@@ -72,19 +91,7 @@ void insideKernel(const uint8_t* s, int stride, uint8_t* d, int dstride, int wid
 
 template <bool Average, int W>
 void insideOf(int hx, int hy, const uint8_t* s, int stride, uint8_t* d, int dstride, int w, int h) {
-  switch (hx * 2 + hy) {
-    case 0:
-      insideKernel<0, 0, Average, W>(s, stride, d, dstride, w, h);
-      break;
-    case 1:
-      insideKernel<0, 1, Average, W>(s, stride, d, dstride, w, h);
-      break;
-    case 2:
-      insideKernel<1, 0, Average, W>(s, stride, d, dstride, w, h);
-      break;
-    default:
-      insideKernel<1, 1, Average, W>(s, stride, d, dstride, w, h);
-  }
+  byCase(hx, hy, [&]<int X, int Y>() { insideKernel<X, Y, Average, W>(s, stride, d, dstride, w, h); });
 }
 
 template <bool Average>
@@ -185,19 +192,7 @@ void vectorKernel(const uint8_t* s, ptrdiff_t stride, uint8_t* d, ptrdiff_t dstr
 
 template <bool Average, int W>
 void vectorOf(int hx, int hy, const uint8_t* s, ptrdiff_t stride, uint8_t* d, ptrdiff_t dstride, int h) {
-  switch (hx * 2 + hy) {
-    case 0:
-      vectorKernel<0, 0, Average, W>(s, stride, d, dstride, h);
-      break;
-    case 1:
-      vectorKernel<0, 1, Average, W>(s, stride, d, dstride, h);
-      break;
-    case 2:
-      vectorKernel<1, 0, Average, W>(s, stride, d, dstride, h);
-      break;
-    default:
-      vectorKernel<1, 1, Average, W>(s, stride, d, dstride, h);
-  }
+  byCase(hx, hy, [&]<int X, int Y>() { vectorKernel<X, Y, Average, W>(s, stride, d, dstride, h); });
 }
 
 // The vector kernels where the block is 16 wide, or 8 wide with an even height; false otherwise.
@@ -226,19 +221,9 @@ bool vectorInside(int, int, const uint8_t*, int, uint8_t*, int, int, int) {
 template <bool Clamp>
 void dispatch(int hx, int hy, const uint8_t* s, int stride, int sx, int sy, int maxX, int maxY, uint8_t* d,
               int dstride, int w, int h, bool average) {
-  switch (hx * 2 + hy) {
-    case 0:
-      predictKernel<0, 0, Clamp>(s, stride, sx, sy, maxX, maxY, d, dstride, w, h, average);
-      break;
-    case 1:
-      predictKernel<0, 1, Clamp>(s, stride, sx, sy, maxX, maxY, d, dstride, w, h, average);
-      break;
-    case 2:
-      predictKernel<1, 0, Clamp>(s, stride, sx, sy, maxX, maxY, d, dstride, w, h, average);
-      break;
-    default:
-      predictKernel<1, 1, Clamp>(s, stride, sx, sy, maxX, maxY, d, dstride, w, h, average);
-  }
+  byCase(hx, hy, [&]<int X, int Y>() {
+    predictKernel<X, Y, Clamp>(s, stride, sx, sy, maxX, maxY, d, dstride, w, h, average);
+  });
 }
 
 template <bool Vector>

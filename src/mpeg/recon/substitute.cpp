@@ -85,14 +85,14 @@ void substitute(const SubstitutionInput& in, int n, FrameStore& target, int pari
   if (n < 0) say(format("ERROR: framenum (%lld) is less than zero\n", n, 0, ""));
   FrameStore frame;
   frame.allocate(in.geometry);
-  for (int c = 0; c < 3; ++c) frame.planes[c] = target.planes[c];
+  frame.bytes = target.bytes;
   const bool ok = in.bigPicture ? readBigPicture(in, n, frame) : readPlaneFiles(in, n, frame);
   if (!ok) say("was unable to substitute frame\n");
+  if (parity < 0) {
+    target.bytes = frame.bytes;
+    return;
+  }
   for (int c = 0; c < 3; ++c) {
-    if (parity < 0) {
-      target.planes[c] = frame.planes[c];
-      continue;
-    }
     const int w = in.geometry.planeWidth(c), h = in.geometry.planeHeight(c);
     for (int row = parity; row < h; row += 2) {
       std::memcpy(target.plane(c) + static_cast<size_t>(row) * w,

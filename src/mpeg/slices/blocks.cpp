@@ -57,7 +57,7 @@ bool SliceDecoder::readBlocks(Macroblock& mb) {
     if (!(mb.pattern & (1 << (g_.blockCount - 1 - comp)))) continue;
     cur_ = start;
     Block& block = blocks_[comp];
-    block.fill(0);
+    clearBlock(block);
     const bool ok = intra ? readIntraBlock(comp, block) : readNonIntraBlock(comp, block, base_);
     if (!ok) return false;
   }
@@ -196,7 +196,7 @@ bool SliceDecoder::readSnrMacroblock() {
   }
   for (int comp = 0; comp < g_.blockCount; ++comp) {
     if (!(pattern & (1 << (g_.blockCount - 1 - comp)))) continue;
-    snrBlocks_[comp].fill(0);
+    clearBlock(snrBlocks_[comp]);
     if (!readNonIntraBlock(comp, snrBlocks_[comp], *enh_)) {
       cur_ = saved;
       return false;

@@ -20,20 +20,6 @@ bool isSliceCode(uint32_t code) {
   return code >= kSliceMin && code <= kSliceMax;
 }
 
-// Saturation to -2048..2047 and mismatch control over a whole block (MPEG-2 and SNR sums).
-// Block loops chosen at run time by the processor's features: the clamps vectorise well only
-// with the newer instruction sets.
-#define kBlockKernel [[gnu::target_clones("avx2", "default")]]
-
-kBlockKernel void saturateWithMismatch(Block& b) {
-  int32_t sum = 0;
-  for (int32_t& v : b) {
-    v = std::clamp<int32_t>(v, -2048, 2047);
-    sum += v;
-  }
-  if ((sum & 1) == 0) b[63] ^= 1;
-}
-
 }  // namespace
 
 void decodePictureData(const PictureParams& params, const PictureFrames& frames) {
@@ -183,16 +169,15 @@ void SliceDecoder::reconstruct(const Macroblock& mb, int mba) {
     const bool refined = (snrPattern_ & bit) != 0;
     if (!coded && !refined) continue;
     Block& block = blocks_[comp];
-    if (!coded) block.fill(0);
+    if (!coded) clearBlock(block);
     if (refined) {
       for (int i = 0; i < 64; ++i) block[i] += snrBlocks_[comp][i];
     }
-    if (mpeg2() || refined) saturateWithMismatch(block);
-    addBlock(comp, bx, by, mb.dctType, intra, block);
+    addBlock(comp, bx, by, mb.dctType, intra, mpeg2() || refined, block);
   }
 }
 
-void SliceDecoder::addBlock(int comp, int bx, int by, int dctType, bool intra, Block& block) {
+void SliceDecoder::addBlock(int comp, int bx, int by, int dctType, bool intra, bool saturate, Block& block) {
   const int cc = comp < 4 ? 0 : (comp & 1) + 1;
   const int width = g_.planeWidth(cc);
   uint8_t* plane = frames_.current->plane(cc);
@@ -234,10 +219,11 @@ void SliceDecoder::addBlock(int comp, int bx, int by, int dctType, bool intra, B
   }
   plane += x;
   if (params_.referenceIdct) {
+    if (saturate) saturateWithMismatch(block.data());
     referenceIdct(block.data());
     addBlockRows(block.data(), plane, step, intra);
   } else {
-    idctAdd(block.data(), plane, step, intra);
+    idctAdd(block.data(), plane, step, intra, saturate);
   }
 }
 

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mpeg/slices/picture.h"
 
 namespace vorn::mpeg {
@@ -26,6 +30,17 @@ struct Macroblock {
 
 using Block = std::array<int32_t, 64>;
 
+// Clears a block with sixteen vector stores: the string instruction that a fill of 256 bytes
+// otherwise compiles to starts slowly, and it runs for every coded block.
+inline void clearBlock(Block& b) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 64; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(b.data() + i), zero);
+#else
+  b.fill(0);
+#endif
+}
+
 // What the coefficient codes of one block are dequantised with.
 struct CoefficientRun {
   const uint8_t* matrix;
@@ -45,8 +60,9 @@ class SliceDecoder {
   bool syncSnrSlice();
   bool snrStep(int mba);
   void reconstruct(const Macroblock& mb, int mba);
-  // Transforms the block and adds it onto its place in the current frame.
-  void addBlock(int comp, int bx, int by, int dctType, bool intra, Block& block);
+  // Transforms the block (saturate: after saturation and mismatch control) and adds it onto its
+  // place in the current frame.
+  void addBlock(int comp, int bx, int by, int dctType, bool intra, bool saturate, Block& block);
   void resetPredictors();
   bool fault(const char* message);
 
