@@ -10,7 +10,7 @@
 #include <immintrin.h>
 #endif
 
-#include "mpeg/cpu.h"
+#include "core/cpu.h"
 
 namespace vorn::mpeg {
 
