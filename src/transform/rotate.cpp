@@ -8,6 +8,7 @@
 #include "apps/hold.h"
 #include "apps/samples.h"
 #include "core/console.h"
+#include "store/convert.h"
 #include "transform/rotate_kernels.h"
 #include "vorn/export.h"
 
@@ -84,6 +85,8 @@ void rotate(RotateRun& run, const SampleMover& mover) {
   std::vector<unsigned char> strip(static_cast<size_t>(column) * w), rows(static_cast<size_t>(column) * g);
   const bool right = run.direction == kRight;
   print(right ? "Rotating image in right direction...\n" : "Rotating image in left direction...\n");
+  // Each strip takes every input line once, in order: its reads may fill all of the cache.
+  const SinglePass pass(run.source);
   long done = 0;
   for (int k = 0; done < m; ++k) {
     const int width = std::min(w, m - static_cast<int>(done));
