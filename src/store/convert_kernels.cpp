@@ -34,6 +34,16 @@ template <class T>
 }
 
 template <class T>
+[[gnu::always_inline]] inline void widenLoop(const uint8_t* __restrict samples, int count,
+                                             float* __restrict out) {
+  for (int j = 0; j < count; ++j) {
+    T v;
+    std::memcpy(&v, samples + static_cast<size_t>(j) * sizeof(T), sizeof(T));
+    out[j] = static_cast<float>(v);
+  }
+}
+
+template <class T>
 inline void splitLoop(const T* __restrict row, int columns, T* __restrict a, T* __restrict b,
                       T* __restrict c) {
   for (int j = 0; j < columns; ++j) {
@@ -78,6 +88,27 @@ kRoundKernel void roundFloatsToI32(const float* in, int count, int32_t* out) {
 }
 kRoundKernel void roundFloatsToU32(const float* in, int count, uint32_t* out) {
   for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
+}
+
+#define kWidenKernel [[gnu::target_clones("avx2", "default")]]
+
+kWidenKernel void widenU8ToFloats(const uint8_t* samples, int count, float* out) {
+  widenLoop<uint8_t>(samples, count, out);
+}
+kWidenKernel void widenI8ToFloats(const uint8_t* samples, int count, float* out) {
+  widenLoop<int8_t>(samples, count, out);
+}
+kWidenKernel void widenI16ToFloats(const uint8_t* samples, int count, float* out) {
+  widenLoop<int16_t>(samples, count, out);
+}
+kWidenKernel void widenU16ToFloats(const uint8_t* samples, int count, float* out) {
+  widenLoop<uint16_t>(samples, count, out);
+}
+kWidenKernel void widenI32ToFloats(const uint8_t* samples, int count, float* out) {
+  widenLoop<int32_t>(samples, count, out);
+}
+kWidenKernel void widenU32ToFloats(const uint8_t* samples, int count, float* out) {
+  widenLoop<uint32_t>(samples, count, out);
 }
 
 #if defined(__x86_64__)
