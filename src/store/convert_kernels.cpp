@@ -90,26 +90,18 @@ kRoundKernel void roundFloatsToU32(const float* in, int count, uint32_t* out) {
   for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
 }
 
-#define kWidenKernel [[gnu::target_clones("avx2", "default")]]
-
-kWidenKernel void widenU8ToFloats(const uint8_t* samples, int count, float* out) {
-  widenLoop<uint8_t>(samples, count, out);
-}
-kWidenKernel void widenI8ToFloats(const uint8_t* samples, int count, float* out) {
-  widenLoop<int8_t>(samples, count, out);
-}
-kWidenKernel void widenI16ToFloats(const uint8_t* samples, int count, float* out) {
-  widenLoop<int16_t>(samples, count, out);
-}
-kWidenKernel void widenU16ToFloats(const uint8_t* samples, int count, float* out) {
-  widenLoop<uint16_t>(samples, count, out);
-}
-kWidenKernel void widenI32ToFloats(const uint8_t* samples, int count, float* out) {
-  widenLoop<int32_t>(samples, count, out);
-}
-kWidenKernel void widenU32ToFloats(const uint8_t* samples, int count, float* out) {
-  widenLoop<uint32_t>(samples, count, out);
-}
+// One cloned function per sample type: a function template cannot be cloned.
+#define VORN_WIDEN_KERNEL(name, T)                                                                     \
+  [[gnu::target_clones("avx2", "default")]] void name(const uint8_t* samples, int count, float* out) { \
+    widenLoop<T>(samples, count, out);                                                                 \
+  }
+VORN_WIDEN_KERNEL(widenU8ToFloats, uint8_t)
+VORN_WIDEN_KERNEL(widenI8ToFloats, int8_t)
+VORN_WIDEN_KERNEL(widenI16ToFloats, int16_t)
+VORN_WIDEN_KERNEL(widenU16ToFloats, uint16_t)
+VORN_WIDEN_KERNEL(widenI32ToFloats, int32_t)
+VORN_WIDEN_KERNEL(widenU32ToFloats, uint32_t)
+#undef VORN_WIDEN_KERNEL
 
 #if defined(__x86_64__)
 namespace {
