@@ -7,6 +7,17 @@ namespace vorn {
 
 namespace {
 
+// The stride-1 case through its kernel, any other stride through the plain loop.
+template <class T>
+void widenSamples(const uint8_t* line, int from, int to, float* out, int stride,
+                  void (*kernel)(const uint8_t*, int, float*)) {
+  if (stride == 1) {
+    kernel(line + static_cast<size_t>(from) * sizeof(T), to - from, out);
+    return;
+  }
+  for (int p = from, q = 0; p < to; ++p, q += stride) out[q] = static_cast<float>(loadSample<T>(line, p));
+}
+
 template <class T, class Out, class F>
 void readLoop(const uint8_t* line, int from, int to, Out* out, int stride, F convert) {
   if (stride == 1) {  // the common case, kept apart so that it vectorises
@@ -54,22 +65,22 @@ void samplesToFloat(int pixelType, int swap, const uint8_t* line, int from, int 
         out[q] = static_cast<float>(loadNibble(line, p, swap));
       break;
     case PIXEL_BYTE:
-      readLoop<uint8_t>(line, from, to, out, stride, same);
+      widenSamples<uint8_t>(line, from, to, out, stride, widenU8ToFloats);
       break;
     case PIXEL_SBYTE:
-      readLoop<int8_t>(line, from, to, out, stride, same);
+      widenSamples<int8_t>(line, from, to, out, stride, widenI8ToFloats);
       break;
     case PIXEL_SHORT:
-      readLoop<int16_t>(line, from, to, out, stride, same);
+      widenSamples<int16_t>(line, from, to, out, stride, widenI16ToFloats);
       break;
     case PIXEL_USHORT:
-      readLoop<uint16_t>(line, from, to, out, stride, same);
+      widenSamples<uint16_t>(line, from, to, out, stride, widenU16ToFloats);
       break;
     case PIXEL_LONG:
-      readLoop<int32_t>(line, from, to, out, stride, same);
+      widenSamples<int32_t>(line, from, to, out, stride, widenI32ToFloats);
       break;
     case PIXEL_ULONG:
-      readLoop<uint32_t>(line, from, to, out, stride, same);
+      widenSamples<uint32_t>(line, from, to, out, stride, widenU32ToFloats);
       break;
     case PIXEL_FLOAT:
       if (stride == 1) {

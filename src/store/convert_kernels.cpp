@@ -34,6 +34,16 @@ template <class T>
 }
 
 template <class T>
+[[gnu::always_inline]] inline void widenLoop(const uint8_t* __restrict samples, int count,
+                                             float* __restrict out) {
+  for (int j = 0; j < count; ++j) {
+    T v;
+    std::memcpy(&v, samples + static_cast<size_t>(j) * sizeof(T), sizeof(T));
+    out[j] = static_cast<float>(v);
+  }
+}
+
+template <class T>
 inline void splitLoop(const T* __restrict row, int columns, T* __restrict a, T* __restrict b,
                       T* __restrict c) {
   for (int j = 0; j < columns; ++j) {
@@ -79,6 +89,19 @@ kRoundKernel void roundFloatsToI32(const float* in, int count, int32_t* out) {
 kRoundKernel void roundFloatsToU32(const float* in, int count, uint32_t* out) {
   for (int j = 0; j < count; ++j) out[j] = roundOne<std::remove_pointer_t<decltype(out)>>(in[j]);
 }
+
+// One cloned function per sample type: a function template cannot be cloned.
+#define VORN_WIDEN_KERNEL(name, T)                                                                     \
+  [[gnu::target_clones("avx2", "default")]] void name(const uint8_t* samples, int count, float* out) { \
+    widenLoop<T>(samples, count, out);                                                                 \
+  }
+VORN_WIDEN_KERNEL(widenU8ToFloats, uint8_t)
+VORN_WIDEN_KERNEL(widenI8ToFloats, int8_t)
+VORN_WIDEN_KERNEL(widenI16ToFloats, int16_t)
+VORN_WIDEN_KERNEL(widenU16ToFloats, uint16_t)
+VORN_WIDEN_KERNEL(widenI32ToFloats, int32_t)
+VORN_WIDEN_KERNEL(widenU32ToFloats, uint32_t)
+#undef VORN_WIDEN_KERNEL
 
 #if defined(__x86_64__)
 namespace {

@@ -39,6 +39,15 @@ void roundFloatsToU16(const float* in, int count, uint16_t* out);
 void roundFloatsToI32(const float* in, int count, int32_t* out);
 void roundFloatsToU32(const float* in, int count, uint32_t* out);
 
+// out[j] = sample j of `samples` as a float, for j below count: the readers' widening of a
+// band-line, compiled for AVX2 as well. Samples are host order and need not be aligned.
+void widenU8ToFloats(const uint8_t* samples, int count, float* out);
+void widenI8ToFloats(const uint8_t* samples, int count, float* out);
+void widenI16ToFloats(const uint8_t* samples, int count, float* out);
+void widenU16ToFloats(const uint8_t* samples, int count, float* out);
+void widenI32ToFloats(const uint8_t* samples, int count, float* out);
+void widenU32ToFloats(const uint8_t* samples, int count, float* out);
+
 // A row of three interleaved byte bands split into three band-lines (none null), and joined
 // again: byte shuffles where the processor has AVX2, and the plain loops.
 void splitThreeBytes(const uint8_t* row, int columns, uint8_t* const* outs);

@@ -28,9 +28,25 @@ int count(std::span<const iovec> iov, size_t first) {
   return static_cast<int>(iov.size() - first);
 }
 
+// Joins buffers that follow one another in memory (slots of a run in one stretch of the cache),
+// so that the kernel walks one buffer where it would walk many, and answers the buffers left.
+std::span<iovec> joinAdjacent(std::span<iovec> iov) {
+  size_t n = 0;
+  for (const iovec& next : iov) {
+    if (next.iov_len == 0) continue;
+    if (n > 0 && static_cast<char*>(iov[n - 1].iov_base) + iov[n - 1].iov_len == next.iov_base) {
+      iov[n - 1].iov_len += next.iov_len;
+    } else {
+      iov[n++] = next;
+    }
+  }
+  return iov.first(n);
+}
+
 }  // namespace
 
 void readVector(RAMImage* image, std::span<iovec> iov, int64_t offset) {
+  iov = joinAdjacent(iov);
   size_t first = 0;
   while (first < iov.size()) {
     const ssize_t got = ::preadv(image->fd, iov.data() + first, count(iov, first), offset);
@@ -44,6 +60,7 @@ void readVector(RAMImage* image, std::span<iovec> iov, int64_t offset) {
 }
 
 bool writeVector(RAMImage* image, std::span<iovec> iov, int64_t offset) {
+  iov = joinAdjacent(iov);
   size_t first = 0;
   while (first < iov.size()) {
     const ssize_t put = ::pwritev(image->fd, iov.data() + first, count(iov, first), offset);

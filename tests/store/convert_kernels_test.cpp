@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -72,6 +73,44 @@ TEST(ConvertKernels, RoundingEqualsThePlainRule) {
   expectPlain<uint16_t, roundFloatsToU16>();
   expectPlain<int32_t, roundFloatsToI32>();
   expectPlain<uint32_t, roundFloatsToU32>();
+}
+
+template <class T>
+void expectWidenedAsPlain(int pixelType, void (*kernel)(const uint8_t*, int, float*)) {
+  // Every value of the narrow types, the ends and a spread of the wide ones, at odd byte offsets
+  // (band-lines need not be aligned for their type) and lengths around the vector widths.
+  std::mt19937 rng(11);
+  std::vector<T> values;
+  for (int i = 0; i < 700; ++i) values.push_back(static_cast<T>(rng() * 2654435761u + i));
+  values.push_back(std::numeric_limits<T>::lowest());
+  values.push_back(std::numeric_limits<T>::max());
+  std::vector<uint8_t> line(values.size() * sizeof(T) + 3);
+  std::memcpy(line.data() + 3, values.data(), values.size() * sizeof(T));
+  const int n = static_cast<int>(values.size());
+  for (int from : {0, 1, 5}) {
+    for (int to : {from, from + 7, from + 33, n - 9, n}) {
+      std::vector<float> got(2 * static_cast<size_t>(n), -1.0f), strided = got;
+      kernel(line.data() + 3 + from * sizeof(T), to - from, got.data());
+      samplesToFloat(pixelType, 0, line.data() + 3, from, to, strided.data(), 2);
+      for (int p = from; p < to; ++p) {
+        ASSERT_EQ(got[p - from], static_cast<float>(values[p])) << p;
+        ASSERT_EQ(strided[2 * (p - from)], static_cast<float>(values[p])) << p;
+      }
+      ASSERT_EQ(got[to - from], -1.0f);
+      std::vector<float> viaReader(static_cast<size_t>(n), -1.0f);
+      samplesToFloat(pixelType, 0, line.data() + 3, from, to, viaReader.data(), 1);
+      ASSERT_TRUE(std::equal(viaReader.begin(), viaReader.begin() + (to - from), got.begin()));
+    }
+  }
+}
+
+TEST(ConvertKernels, WideningEqualsThePlainRule) {
+  expectWidenedAsPlain<uint8_t>(PIXEL_BYTE, widenU8ToFloats);
+  expectWidenedAsPlain<int8_t>(PIXEL_SBYTE, widenI8ToFloats);
+  expectWidenedAsPlain<int16_t>(PIXEL_SHORT, widenI16ToFloats);
+  expectWidenedAsPlain<uint16_t>(PIXEL_USHORT, widenU16ToFloats);
+  expectWidenedAsPlain<int32_t>(PIXEL_LONG, widenI32ToFloats);
+  expectWidenedAsPlain<uint32_t>(PIXEL_ULONG, widenU32ToFloats);
 }
 
 template <class T, void (*Split)(const T*, int, T* const*), void (*Join)(const T* const*, int, T*)>
