@@ -127,6 +127,20 @@ Twiddle4 twiddleAt(const double* w) {
   a.im = a.im + ti;
 }
 
+// The butterfly of the first twiddle position of every stage, whose twiddle is exactly 1 + 0i.
+// Its products are exact (1·x is x, 0·x is a zero of x's sign or x's NaN), and so is the
+// difference of a value and such a zero, which makes the double arithmetic round to the same
+// float as this float arithmetic, infinities and NaNs included, without the conversions.
+[[gnu::always_inline]] inline void unitButterfly4(Sample4& a, Sample4& b) {
+  const Floats4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  const Floats4 tr = b.re - zero * b.im;
+  const Floats4 ti = zero * b.re + b.im;
+  b.re = a.re - tr;
+  b.im = a.im - ti;
+  a.re = a.re + tr;
+  a.im = a.im + ti;
+}
+
 // The twiddles of the stage of half-span h start at entry 2(h − 1) of the stage table.
 const double* stageTwiddlesOf(const double* twiddles, int h) {
   return twiddles + 2 * static_cast<ptrdiff_t>(h - 1);
@@ -135,16 +149,22 @@ const double* stageTwiddlesOf(const double* twiddles, int h) {
 // The stage of half-span h over the blocks of 2h samples in [begin, end).
 [[gnu::always_inline]] inline void oneStage(float* re, float* im, int begin, int end, int h,
                                             const double* w) {
+  const auto position = [&](int start, int m, auto butterfly) __attribute__((always_inline)) {
+    const size_t pa = static_cast<size_t>(start + m) * kLanes, pb = pa + static_cast<size_t>(h) * kLanes;
+    for (int l = 0; l < kLanes; l += 4) {
+      Sample4 a = loadSample(re + pa + l, im + pa + l), b = loadSample(re + pb + l, im + pb + l);
+      butterfly(a, b);
+      storeSample(re + pa + l, im + pa + l, a);
+      storeSample(re + pb + l, im + pb + l, b);
+    }
+  };
   for (int start = begin; start < end; start += 2 * h) {
-    for (int m = 0; m < h; ++m) {
+    position(
+        start, 0, [](Sample4 & a, Sample4 & b) __attribute__((always_inline)) { unitButterfly4(a, b); });
+    for (int m = 1; m < h; ++m) {
       const Twiddle4 wm = twiddleAt(w + 2 * m);
-      const size_t pa = static_cast<size_t>(start + m) * kLanes, pb = pa + static_cast<size_t>(h) * kLanes;
-      for (int l = 0; l < kLanes; l += 4) {
-        Sample4 a = loadSample(re + pa + l, im + pa + l), b = loadSample(re + pb + l, im + pb + l);
-        butterfly4(a, b, wm);
-        storeSample(re + pa + l, im + pa + l, a);
-        storeSample(re + pb + l, im + pb + l, b);
-      }
+      position(
+          start, m, [&](Sample4 & a, Sample4 & b) __attribute__((always_inline)) { butterfly4(a, b, wm); });
     }
   }
 }
@@ -155,26 +175,36 @@ const double* stageTwiddlesOf(const double* twiddles, int h) {
 [[gnu::always_inline]] inline void twoStages(float* re, float* im, int begin, int end, int h,
                                              const double* w1, const double* w2) {
   const size_t span = static_cast<size_t>(h) * kLanes;
-  for (int start = begin; start < end; start += 4 * h) {
-    for (int m = 0; m < h; ++m) {
-      const Twiddle4 first = twiddleAt(w1 + 2 * m);
-      const Twiddle4 low = twiddleAt(w2 + 2 * m), high = twiddleAt(w2 + 2 * (m + h));
-      const size_t p0 = static_cast<size_t>(start + m) * kLanes;
-      for (int l = 0; l < kLanes; l += 4) {
-        const size_t q = p0 + l;
-        Sample4 s0 = loadSample(re + q, im + q), s1 = loadSample(re + q + span, im + q + span);
-        Sample4 s2 = loadSample(re + q + 2 * span, im + q + 2 * span);
-        Sample4 s3 = loadSample(re + q + 3 * span, im + q + 3 * span);
+  // Position m of the first stage with its twiddles, or with the unit ones at m = 0 (the
+  // second stage's twiddle at h is not a unit one).
+  const auto position = [&](int start, int m, auto unit) __attribute__((always_inline)) {
+    const Twiddle4 first = twiddleAt(w1 + 2 * m);
+    const Twiddle4 low = twiddleAt(w2 + 2 * m), high = twiddleAt(w2 + 2 * (m + h));
+    const size_t p0 = static_cast<size_t>(start + m) * kLanes;
+    for (int l = 0; l < kLanes; l += 4) {
+      const size_t q = p0 + l;
+      Sample4 s0 = loadSample(re + q, im + q), s1 = loadSample(re + q + span, im + q + span);
+      Sample4 s2 = loadSample(re + q + 2 * span, im + q + 2 * span);
+      Sample4 s3 = loadSample(re + q + 3 * span, im + q + 3 * span);
+      if constexpr (decltype(unit)::value) {
+        unitButterfly4(s0, s1);
+        unitButterfly4(s2, s3);
+        unitButterfly4(s0, s2);
+      } else {
         butterfly4(s0, s1, first);
         butterfly4(s2, s3, first);
         butterfly4(s0, s2, low);
-        butterfly4(s1, s3, high);
-        storeSample(re + q, im + q, s0);
-        storeSample(re + q + span, im + q + span, s1);
-        storeSample(re + q + 2 * span, im + q + 2 * span, s2);
-        storeSample(re + q + 3 * span, im + q + 3 * span, s3);
       }
+      butterfly4(s1, s3, high);
+      storeSample(re + q, im + q, s0);
+      storeSample(re + q + span, im + q + span, s1);
+      storeSample(re + q + 2 * span, im + q + 2 * span, s2);
+      storeSample(re + q + 3 * span, im + q + 3 * span, s3);
     }
+  };
+  for (int start = begin; start < end; start += 4 * h) {
+    position(start, 0, std::true_type{});
+    for (int m = 1; m < h; ++m) position(start, m, std::false_type{});
   }
 }
 
