@@ -240,12 +240,107 @@ std::vector<int> bitReversal(int n) {
   return order;
 }
 
+using Floats8 = float __attribute__((vector_size(32)));
+
+// Element j of vector l becomes element l of vector j: pairs of vectors interleaved, then pairs
+// of pairs, then the halves exchanged.
+[[gnu::always_inline]] inline void transpose8(Floats8 v[8]) {
+  Floats8 t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = __builtin_shufflevector(v[i], v[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[i + 1] = __builtin_shufflevector(v[i], v[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    for (int j = 0; j < 2; ++j) {
+      u[i + 2 * j] = __builtin_shufflevector(t[i + j], t[i + j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[i + 2 * j + 1] = __builtin_shufflevector(t[i + j], t[i + j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+  }
+  for (int j = 0; j < 4; ++j) {
+    v[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    v[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// A whole group of rows between the rows and the planar scratch, in time order (the scratch is
+// put in bit-reversed order afterwards). Four time samples of eight lanes are one 8 × 8 block of
+// floats, moved by one transposition; lane l of time t lies at lane0 + l·stride + 2·((t + shift)
+// mod n), so that a shift of half a row turns the row. Both halves of a lane's cache line are
+// moved before the next lane's line, since the lanes' lines share one cache set. The loops over
+// the eight vectors are unrolled so that the vectors stay in registers.
+__attribute__((target_clones("avx2", "default"))) void gatherRowGroup(const float* lane0, ptrdiff_t stride,
+                                                                      int n, int shift, float* re,
+                                                                      float* im) {
+  for (int t0 = 0; t0 < n; t0 += 8) {
+    const float* p = lane0 + 2 * static_cast<ptrdiff_t>((t0 + shift) & (n - 1));
+    for (int l0 = 0; l0 < kLanes; l0 += 8) {
+#pragma GCC unroll 8
+      for (int h = 0; h < 8; h += 4) {
+        Floats8 v[8];
+#pragma GCC unroll 8
+        for (int l = 0; l < 8; ++l) std::memcpy(&v[l], p + (l0 + l) * stride + 2 * h, sizeof v[l]);
+        transpose8(v);
+#pragma GCC unroll 8
+        for (int i = 0; i < 4; ++i) {
+          const size_t at = static_cast<size_t>(t0 + h + i) * kLanes + l0;
+          std::memcpy(re + at, &v[2 * i], sizeof v[0]);
+          std::memcpy(im + at, &v[2 * i + 1], sizeof v[0]);
+        }
+      }
+    }
+  }
+}
+
+// The reverse of gatherRowGroup, dividing every value by n first when divide is set.
+__attribute__((target_clones("avx2", "default"))) void scatterRowGroup(const float* re, const float* im,
+                                                                       int n, int shift, bool divide,
+                                                                       float* lane0, ptrdiff_t stride) {
+  const float count = static_cast<float>(n);
+  const Floats8 scale = {count, count, count, count, count, count, count, count};
+  for (int t0 = 0; t0 < n; t0 += 8) {
+    float* p = lane0 + 2 * static_cast<ptrdiff_t>((t0 + shift) & (n - 1));
+    for (int l0 = 0; l0 < kLanes; l0 += 8) {
+#pragma GCC unroll 8
+      for (int h = 0; h < 8; h += 4) {
+        Floats8 v[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 4; ++i) {
+          const size_t at = static_cast<size_t>(t0 + h + i) * kLanes + l0;
+          std::memcpy(&v[2 * i], re + at, sizeof v[0]);
+          std::memcpy(&v[2 * i + 1], im + at, sizeof v[0]);
+        }
+        if (divide) {
+#pragma GCC unroll 8
+          for (Floats8& x : v) x /= scale;
+        }
+        transpose8(v);
+#pragma GCC unroll 8
+        for (int l = 0; l < 8; ++l) std::memcpy(p + (l0 + l) * stride + 2 * h, &v[l], sizeof v[l]);
+      }
+    }
+  }
+}
+
 // One group of up to kLanes sequences, gathered into planar scratch, transformed and scattered.
 // source(t, l) gives the float pair of time sample t of lane l; target(k, l) where output k goes.
 struct LaneScratch {
   std::vector<float> re, im;
   explicit LaneScratch(int n) : re(static_cast<size_t>(n) * kLanes), im(static_cast<size_t>(n) * kLanes) {}
 };
+
+// Puts scratch gathered in time order into bit-reversed order.
+void reverseScratch(LaneScratch& s, int n, const std::vector<int>& reversed) {
+  float* const re = s.re.data();
+  float* const im = s.im.data();
+  for (int t = 0; t < n; ++t) {
+    if (t < reversed[t]) {
+      std::swap_ranges(re + static_cast<size_t>(t) * kLanes, re + static_cast<size_t>(t + 1) * kLanes,
+                       re + static_cast<size_t>(reversed[t]) * kLanes);
+      std::swap_ranges(im + static_cast<size_t>(t) * kLanes, im + static_cast<size_t>(t + 1) * kLanes,
+                       im + static_cast<size_t>(reversed[t]) * kLanes);
+    }
+  }
+}
 
 // Time samples taken from or put into each lane in one go by the copies of whole rows: one cache
 // line of a row. Lanes then lie a row apart, and a copy that moved one sample of each lane in turn
@@ -282,26 +377,18 @@ void transformGroup(LaneScratch& s, int n, int lanes, int dir, ptrdiff_t runtime
         }
       }
     }
-    if (Runs) {
-      for (int t = 0; t < n; ++t) {
-        if (t < reversed[t]) {
-          std::swap_ranges(re0 + static_cast<size_t>(t) * kLanes, re0 + static_cast<size_t>(t + 1) * kLanes,
-                           re0 + static_cast<size_t>(reversed[t]) * kLanes);
-          std::swap_ranges(im0 + static_cast<size_t>(t) * kLanes, im0 + static_cast<size_t>(t + 1) * kLanes,
-                           im0 + static_cast<size_t>(reversed[t]) * kLanes);
-        }
-      }
-    }
+    if (Runs) reverseScratch(s, n, reversed);
   };
-  const float scale = dir > 0 ? 1.0f : static_cast<float>(n);
+  // Only the inverse divides, as the plain transform does.
+  const float scale = static_cast<float>(n);
   auto scatter = [&](int count) __attribute__((always_inline)) {
     for (int k0 = 0; k0 < n; k0 += run) {
       float* p = target(k0);
       for (int l = 0; l < count; ++l) {
         for (int i = 0; i < run; ++i) {
           const size_t at = static_cast<size_t>(k0 + i) * kLanes + l;
-          p[l * stride + 2 * i] = re0[at] / scale;
-          p[l * stride + 2 * i + 1] = im0[at] / scale;
+          p[l * stride + 2 * i] = dir > 0 ? re0[at] : re0[at] / scale;
+          p[l * stride + 2 * i + 1] = dir > 0 ? im0[at] : im0[at] / scale;
         }
       }
     }
@@ -377,6 +464,15 @@ void fftRows(std::span<float> block, int rows, int n, int dir, const FftTables& 
       transformGroup<0, decltype(runs)::value>(scratch, n, lanes, dir, stride, reversed, twiddles, from, to);
     };
     const bool runs = half % kRowRun == 0;
+    if (lanes == kLanes && runs) {
+      // Forward: rows in as they are, results out turned; inverse: the other way round.
+      gatherRowGroup(sample(0), stride, n, dir > 0 ? 0 : half, scratch.re.data(), scratch.im.data());
+      reverseScratch(scratch, n, reversed);
+      laneButterflies(scratch.re.data(), scratch.im.data(), n, twiddles.data());
+      scatterRowGroup(scratch.re.data(), scratch.im.data(), n, dir > 0 ? half : 0, dir <= 0, sample(0),
+                      stride);
+      continue;
+    }
     if (dir > 0 && runs) transform(std::true_type{}, sample, turned);
     if (dir > 0 && !runs) transform(std::false_type{}, sample, turned);
     if (dir <= 0 && runs) transform(std::true_type{}, turned, sample);

@@ -120,11 +120,11 @@ TEST(Fft, RefusesLengthsThatAreNotPowersOfTwo) {
   EXPECT_THROW(fftColumns(d, 3, 4, 1, t), Failure);
 }
 
-// Rows: each row is the plain transform rotated by half a row; odd row counts exercise the
-// partial group of lanes, short rows the copies of single samples, long rows the stages past
-// the cache blocks.
+// Rows: each row is the plain transform rotated by half a row; whole groups of lanes pass the
+// transposing copies, odd row counts the partial group, short rows the copies of single samples,
+// long rows the stages past the cache blocks.
 TEST(Fft, RowDriverCentresEveryRow) {
-  for (auto [rows, n] : {std::pair{1, 32}, {3, 32}, {8, 32}, {13, 32}, {5, 8}, {17, 2048}}) {
+  for (auto [rows, n] : {std::pair{1, 32}, {3, 32}, {8, 32}, {13, 32}, {5, 8}, {32, 16}, {17, 2048}}) {
     const FftTables forward = makeFftTables(n, 1), inverse = makeFftTables(n, -1);
     const std::vector<float> input = randomSamples(2 * static_cast<size_t>(rows) * n, rows);
     std::vector<float> block = input;
@@ -158,7 +158,7 @@ TEST(Fft, RowDriverCentresEveryRow) {
 // loop, the ones of twiddle 1 + 0i included: rows of zeros of mixed signs keep their signs, a row
 // with an infinity or a NaN gets the same NaNs.
 TEST(Fft, SpecialValuesMatchThePlainLoop) {
-  const int rows = 4, n = 64;
+  const int rows = kFftLanes, n = 64;
   std::vector<float> input(2 * rows * n);
   std::mt19937 random(3);
   for (int t = 0; t < n; ++t) {
