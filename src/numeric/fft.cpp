@@ -127,6 +127,20 @@ Twiddle4 twiddleAt(const double* w) {
   a.im = a.im + ti;
 }
 
+// The butterfly of the first twiddle position of every stage, whose twiddle is exactly 1 + 0i.
+// Its products are exact (1·x is x, 0·x is a zero of x's sign or x's NaN), and so is the
+// difference of a value and such a zero, which makes the double arithmetic round to the same
+// float as this float arithmetic, infinities and NaNs included, without the conversions.
+[[gnu::always_inline]] inline void unitButterfly4(Sample4& a, Sample4& b) {
+  const Floats4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  const Floats4 tr = b.re - zero * b.im;
+  const Floats4 ti = zero * b.re + b.im;
+  b.re = a.re - tr;
+  b.im = a.im - ti;
+  a.re = a.re + tr;
+  a.im = a.im + ti;
+}
+
 // The twiddles of the stage of half-span h start at entry 2(h − 1) of the stage table.
 const double* stageTwiddlesOf(const double* twiddles, int h) {
   return twiddles + 2 * static_cast<ptrdiff_t>(h - 1);
@@ -135,16 +149,22 @@ const double* stageTwiddlesOf(const double* twiddles, int h) {
 // The stage of half-span h over the blocks of 2h samples in [begin, end).
 [[gnu::always_inline]] inline void oneStage(float* re, float* im, int begin, int end, int h,
                                             const double* w) {
+  const auto position = [&](int start, int m, auto butterfly) __attribute__((always_inline)) {
+    const size_t pa = static_cast<size_t>(start + m) * kLanes, pb = pa + static_cast<size_t>(h) * kLanes;
+    for (int l = 0; l < kLanes; l += 4) {
+      Sample4 a = loadSample(re + pa + l, im + pa + l), b = loadSample(re + pb + l, im + pb + l);
+      butterfly(a, b);
+      storeSample(re + pa + l, im + pa + l, a);
+      storeSample(re + pb + l, im + pb + l, b);
+    }
+  };
   for (int start = begin; start < end; start += 2 * h) {
-    for (int m = 0; m < h; ++m) {
+    position(
+        start, 0, [](Sample4 & a, Sample4 & b) __attribute__((always_inline)) { unitButterfly4(a, b); });
+    for (int m = 1; m < h; ++m) {
       const Twiddle4 wm = twiddleAt(w + 2 * m);
-      const size_t pa = static_cast<size_t>(start + m) * kLanes, pb = pa + static_cast<size_t>(h) * kLanes;
-      for (int l = 0; l < kLanes; l += 4) {
-        Sample4 a = loadSample(re + pa + l, im + pa + l), b = loadSample(re + pb + l, im + pb + l);
-        butterfly4(a, b, wm);
-        storeSample(re + pa + l, im + pa + l, a);
-        storeSample(re + pb + l, im + pb + l, b);
-      }
+      position(
+          start, m, [&](Sample4 & a, Sample4 & b) __attribute__((always_inline)) { butterfly4(a, b, wm); });
     }
   }
 }
@@ -155,26 +175,36 @@ const double* stageTwiddlesOf(const double* twiddles, int h) {
 [[gnu::always_inline]] inline void twoStages(float* re, float* im, int begin, int end, int h,
                                              const double* w1, const double* w2) {
   const size_t span = static_cast<size_t>(h) * kLanes;
-  for (int start = begin; start < end; start += 4 * h) {
-    for (int m = 0; m < h; ++m) {
-      const Twiddle4 first = twiddleAt(w1 + 2 * m);
-      const Twiddle4 low = twiddleAt(w2 + 2 * m), high = twiddleAt(w2 + 2 * (m + h));
-      const size_t p0 = static_cast<size_t>(start + m) * kLanes;
-      for (int l = 0; l < kLanes; l += 4) {
-        const size_t q = p0 + l;
-        Sample4 s0 = loadSample(re + q, im + q), s1 = loadSample(re + q + span, im + q + span);
-        Sample4 s2 = loadSample(re + q + 2 * span, im + q + 2 * span);
-        Sample4 s3 = loadSample(re + q + 3 * span, im + q + 3 * span);
+  // Position m of the first stage with its twiddles, or with the unit ones at m = 0 (the
+  // second stage's twiddle at h is not a unit one).
+  const auto position = [&](int start, int m, auto unit) __attribute__((always_inline)) {
+    const Twiddle4 first = twiddleAt(w1 + 2 * m);
+    const Twiddle4 low = twiddleAt(w2 + 2 * m), high = twiddleAt(w2 + 2 * (m + h));
+    const size_t p0 = static_cast<size_t>(start + m) * kLanes;
+    for (int l = 0; l < kLanes; l += 4) {
+      const size_t q = p0 + l;
+      Sample4 s0 = loadSample(re + q, im + q), s1 = loadSample(re + q + span, im + q + span);
+      Sample4 s2 = loadSample(re + q + 2 * span, im + q + 2 * span);
+      Sample4 s3 = loadSample(re + q + 3 * span, im + q + 3 * span);
+      if constexpr (decltype(unit)::value) {
+        unitButterfly4(s0, s1);
+        unitButterfly4(s2, s3);
+        unitButterfly4(s0, s2);
+      } else {
         butterfly4(s0, s1, first);
         butterfly4(s2, s3, first);
         butterfly4(s0, s2, low);
-        butterfly4(s1, s3, high);
-        storeSample(re + q, im + q, s0);
-        storeSample(re + q + span, im + q + span, s1);
-        storeSample(re + q + 2 * span, im + q + 2 * span, s2);
-        storeSample(re + q + 3 * span, im + q + 3 * span, s3);
       }
+      butterfly4(s1, s3, high);
+      storeSample(re + q, im + q, s0);
+      storeSample(re + q + span, im + q + span, s1);
+      storeSample(re + q + 2 * span, im + q + 2 * span, s2);
+      storeSample(re + q + 3 * span, im + q + 3 * span, s3);
     }
+  };
+  for (int start = begin; start < end; start += 4 * h) {
+    position(start, 0, std::true_type{});
+    for (int m = 1; m < h; ++m) position(start, m, std::false_type{});
   }
 }
 
@@ -210,12 +240,107 @@ std::vector<int> bitReversal(int n) {
   return order;
 }
 
+using Floats8 = float __attribute__((vector_size(32)));
+
+// Element j of vector l becomes element l of vector j: pairs of vectors interleaved, then pairs
+// of pairs, then the halves exchanged.
+[[gnu::always_inline]] inline void transpose8(Floats8 v[8]) {
+  Floats8 t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = __builtin_shufflevector(v[i], v[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    t[i + 1] = __builtin_shufflevector(v[i], v[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    for (int j = 0; j < 2; ++j) {
+      u[i + 2 * j] = __builtin_shufflevector(t[i + j], t[i + j + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      u[i + 2 * j + 1] = __builtin_shufflevector(t[i + j], t[i + j + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+  }
+  for (int j = 0; j < 4; ++j) {
+    v[j] = __builtin_shufflevector(u[j], u[j + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    v[j + 4] = __builtin_shufflevector(u[j], u[j + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// A whole group of rows between the rows and the planar scratch, in time order (the scratch is
+// put in bit-reversed order afterwards). Four time samples of eight lanes are one 8 × 8 block of
+// floats, moved by one transposition; lane l of time t lies at lane0 + l·stride + 2·((t + shift)
+// mod n), so that a shift of half a row turns the row. Both halves of a lane's cache line are
+// moved before the next lane's line, since the lanes' lines share one cache set. The loops over
+// the eight vectors are unrolled so that the vectors stay in registers.
+__attribute__((target_clones("avx2", "default"))) void gatherRowGroup(const float* lane0, ptrdiff_t stride,
+                                                                      int n, int shift, float* re,
+                                                                      float* im) {
+  for (int t0 = 0; t0 < n; t0 += 8) {
+    const float* p = lane0 + 2 * static_cast<ptrdiff_t>((t0 + shift) & (n - 1));
+    for (int l0 = 0; l0 < kLanes; l0 += 8) {
+#pragma GCC unroll 8
+      for (int h = 0; h < 8; h += 4) {
+        Floats8 v[8];
+#pragma GCC unroll 8
+        for (int l = 0; l < 8; ++l) std::memcpy(&v[l], p + (l0 + l) * stride + 2 * h, sizeof v[l]);
+        transpose8(v);
+#pragma GCC unroll 8
+        for (int i = 0; i < 4; ++i) {
+          const size_t at = static_cast<size_t>(t0 + h + i) * kLanes + l0;
+          std::memcpy(re + at, &v[2 * i], sizeof v[0]);
+          std::memcpy(im + at, &v[2 * i + 1], sizeof v[0]);
+        }
+      }
+    }
+  }
+}
+
+// The reverse of gatherRowGroup, dividing every value by n first when divide is set.
+__attribute__((target_clones("avx2", "default"))) void scatterRowGroup(const float* re, const float* im,
+                                                                       int n, int shift, bool divide,
+                                                                       float* lane0, ptrdiff_t stride) {
+  const float count = static_cast<float>(n);
+  const Floats8 scale = {count, count, count, count, count, count, count, count};
+  for (int t0 = 0; t0 < n; t0 += 8) {
+    float* p = lane0 + 2 * static_cast<ptrdiff_t>((t0 + shift) & (n - 1));
+    for (int l0 = 0; l0 < kLanes; l0 += 8) {
+#pragma GCC unroll 8
+      for (int h = 0; h < 8; h += 4) {
+        Floats8 v[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 4; ++i) {
+          const size_t at = static_cast<size_t>(t0 + h + i) * kLanes + l0;
+          std::memcpy(&v[2 * i], re + at, sizeof v[0]);
+          std::memcpy(&v[2 * i + 1], im + at, sizeof v[0]);
+        }
+        if (divide) {
+#pragma GCC unroll 8
+          for (Floats8& x : v) x /= scale;
+        }
+        transpose8(v);
+#pragma GCC unroll 8
+        for (int l = 0; l < 8; ++l) std::memcpy(p + (l0 + l) * stride + 2 * h, &v[l], sizeof v[l]);
+      }
+    }
+  }
+}
+
 // One group of up to kLanes sequences, gathered into planar scratch, transformed and scattered.
 // source(t, l) gives the float pair of time sample t of lane l; target(k, l) where output k goes.
 struct LaneScratch {
   std::vector<float> re, im;
   explicit LaneScratch(int n) : re(static_cast<size_t>(n) * kLanes), im(static_cast<size_t>(n) * kLanes) {}
 };
+
+// Puts scratch gathered in time order into bit-reversed order.
+void reverseScratch(LaneScratch& s, int n, const std::vector<int>& reversed) {
+  float* const re = s.re.data();
+  float* const im = s.im.data();
+  for (int t = 0; t < n; ++t) {
+    if (t < reversed[t]) {
+      std::swap_ranges(re + static_cast<size_t>(t) * kLanes, re + static_cast<size_t>(t + 1) * kLanes,
+                       re + static_cast<size_t>(reversed[t]) * kLanes);
+      std::swap_ranges(im + static_cast<size_t>(t) * kLanes, im + static_cast<size_t>(t + 1) * kLanes,
+                       im + static_cast<size_t>(reversed[t]) * kLanes);
+    }
+  }
+}
 
 // Time samples taken from or put into each lane in one go by the copies of whole rows: one cache
 // line of a row. Lanes then lie a row apart, and a copy that moved one sample of each lane in turn
@@ -252,26 +377,18 @@ void transformGroup(LaneScratch& s, int n, int lanes, int dir, ptrdiff_t runtime
         }
       }
     }
-    if (Runs) {
-      for (int t = 0; t < n; ++t) {
-        if (t < reversed[t]) {
-          std::swap_ranges(re0 + static_cast<size_t>(t) * kLanes, re0 + static_cast<size_t>(t + 1) * kLanes,
-                           re0 + static_cast<size_t>(reversed[t]) * kLanes);
-          std::swap_ranges(im0 + static_cast<size_t>(t) * kLanes, im0 + static_cast<size_t>(t + 1) * kLanes,
-                           im0 + static_cast<size_t>(reversed[t]) * kLanes);
-        }
-      }
-    }
+    if (Runs) reverseScratch(s, n, reversed);
   };
-  const float scale = dir > 0 ? 1.0f : static_cast<float>(n);
+  // Only the inverse divides, as the plain transform does.
+  const float scale = static_cast<float>(n);
   auto scatter = [&](int count) __attribute__((always_inline)) {
     for (int k0 = 0; k0 < n; k0 += run) {
       float* p = target(k0);
       for (int l = 0; l < count; ++l) {
         for (int i = 0; i < run; ++i) {
           const size_t at = static_cast<size_t>(k0 + i) * kLanes + l;
-          p[l * stride + 2 * i] = re0[at] / scale;
-          p[l * stride + 2 * i + 1] = im0[at] / scale;
+          p[l * stride + 2 * i] = dir > 0 ? re0[at] : re0[at] / scale;
+          p[l * stride + 2 * i + 1] = dir > 0 ? im0[at] : im0[at] / scale;
         }
       }
     }
@@ -347,6 +464,15 @@ void fftRows(std::span<float> block, int rows, int n, int dir, const FftTables& 
       transformGroup<0, decltype(runs)::value>(scratch, n, lanes, dir, stride, reversed, twiddles, from, to);
     };
     const bool runs = half % kRowRun == 0;
+    if (lanes == kLanes && runs) {
+      // Forward: rows in as they are, results out turned; inverse: the other way round.
+      gatherRowGroup(sample(0), stride, n, dir > 0 ? 0 : half, scratch.re.data(), scratch.im.data());
+      reverseScratch(scratch, n, reversed);
+      laneButterflies(scratch.re.data(), scratch.im.data(), n, twiddles.data());
+      scatterRowGroup(scratch.re.data(), scratch.im.data(), n, dir > 0 ? half : 0, dir <= 0, sample(0),
+                      stride);
+      continue;
+    }
     if (dir > 0 && runs) transform(std::true_type{}, sample, turned);
     if (dir > 0 && !runs) transform(std::false_type{}, sample, turned);
     if (dir <= 0 && runs) transform(std::true_type{}, turned, sample);

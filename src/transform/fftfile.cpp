@@ -125,7 +125,48 @@ void resetFftStats(FFTHead& head) {
   head.mean1 = head.mean2 = head.spread1 = head.spread2 = 0;
 }
 
+namespace {
+
+// Folds a batch's extremes and its sums of values and squares into the header's statistics.
+void foldBatch(FFTHead& head, long long n, const double extremes[4], const double sums[4]) {
+  head.max1 = extremes[0];
+  head.min1 = extremes[1];
+  head.max2 = extremes[2];
+  head.min2 = extremes[3];
+  const double count = static_cast<double>(n);
+  const double total = head.count + count;
+  const double keep = head.count / total, add = count / total;
+  head.mean1 = head.mean1 * keep + add * (sums[0] / count);
+  head.mean2 = head.mean2 * keep + add * (sums[1] / count);
+  head.spread1 = head.spread1 * keep + add * (sums[2] / count);
+  head.spread2 = head.spread2 * keep + add * (sums[3] / count);
+  head.count = total;
+}
+
+using Doubles2 = double __attribute__((vector_size(16)));
+
+}  // namespace
+
+// The two components side by side in one vector: each of the four sums still adds its values one
+// after the other in sample order, and each extreme takes the same test as the plain loop, so
+// the header gets the same bits with half the operations.
 void foldFftStats(FFTHead& head, long long n, const float* samples) {
+  if (n <= 0) return;
+  Doubles2 high = {head.max1, head.max2}, low = {head.min1, head.min2};
+  Doubles2 sum = {0, 0}, squares = {0, 0};
+  for (long long k = 0; k < n; ++k) {
+    const Doubles2 v = {samples[2 * k], samples[2 * k + 1]};
+    high = v > high ? v : high;
+    low = v < low ? v : low;
+    sum += v;
+    squares += v * v;
+  }
+  const double extremes[4] = {high[0], low[0], high[1], low[1]};
+  const double sums[4] = {sum[0], sum[1], squares[0], squares[1]};
+  foldBatch(head, n, extremes, sums);
+}
+
+void foldFftStatsPlain(FFTHead& head, long long n, const float* samples) {
   if (n <= 0) return;
   double max1 = head.max1, min1 = head.min1, max2 = head.max2, min2 = head.min2;
   double s1 = 0, s2 = 0, q1 = 0, q2 = 0;
@@ -140,18 +181,9 @@ void foldFftStats(FFTHead& head, long long n, const float* samples) {
     q1 += re * re;
     q2 += im * im;
   }
-  head.max1 = max1;
-  head.min1 = min1;
-  head.max2 = max2;
-  head.min2 = min2;
-  const double count = static_cast<double>(n);
-  const double total = head.count + count;
-  const double keep = head.count / total, add = count / total;
-  head.mean1 = head.mean1 * keep + add * (s1 / count);
-  head.mean2 = head.mean2 * keep + add * (s2 / count);
-  head.spread1 = head.spread1 * keep + add * (q1 / count);
-  head.spread2 = head.spread2 * keep + add * (q2 / count);
-  head.count = total;
+  const double extremes[4] = {max1, min1, max2, min2};
+  const double sums[4] = {s1, s2, q1, q2};
+  foldBatch(head, n, extremes, sums);
 }
 
 void finishFftStats(FFTHead& head) {

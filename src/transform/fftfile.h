@@ -34,6 +34,8 @@ void writeFftSegment(int fd, FFTHead& head, const float* data, int firstCol, int
 // become standard deviations).
 void resetFftStats(FFTHead& head);
 void foldFftStats(FFTHead& head, long long n, const float* samples);
+// The same fold one sample and one component at a time, which foldFftStats must match bit for bit.
+void foldFftStatsPlain(FFTHead& head, long long n, const float* samples);
 void finishFftStats(FFTHead& head);
 
 // (re, im) ↔ (power, phase) in place over n samples.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -119,11 +120,11 @@ TEST(Fft, RefusesLengthsThatAreNotPowersOfTwo) {
   EXPECT_THROW(fftColumns(d, 3, 4, 1, t), Failure);
 }
 
-// Rows: each row is the plain transform rotated by half a row; odd row counts exercise the
-// partial group of lanes, short rows the copies of single samples, long rows the stages past
-// the cache blocks.
+// Rows: each row is the plain transform rotated by half a row; whole groups of lanes pass the
+// transposing copies, odd row counts the partial group, short rows the copies of single samples,
+// long rows the stages past the cache blocks.
 TEST(Fft, RowDriverCentresEveryRow) {
-  for (auto [rows, n] : {std::pair{1, 32}, {3, 32}, {8, 32}, {13, 32}, {5, 8}, {17, 2048}}) {
+  for (auto [rows, n] : {std::pair{1, 32}, {3, 32}, {8, 32}, {13, 32}, {5, 8}, {32, 16}, {17, 2048}}) {
     const FftTables forward = makeFftTables(n, 1), inverse = makeFftTables(n, -1);
     const std::vector<float> input = randomSamples(2 * static_cast<size_t>(rows) * n, rows);
     std::vector<float> block = input;
@@ -150,6 +151,42 @@ TEST(Fft, RowDriverCentresEveryRow) {
       for (int t = 0; t < 2 * n; ++t) ASSERT_EQ(block[2 * r * n + t], row[t]) << rows << " " << r << " " << t;
     }
     for (size_t i = 0; i < block.size(); ++i) ASSERT_NEAR(block[i], input[i], 1e-3);
+  }
+}
+
+// Signed zeros, infinities and NaNs take the same path through every butterfly as in the plain
+// loop, the ones of twiddle 1 + 0i included: rows of zeros of mixed signs keep their signs, a row
+// with an infinity or a NaN gets the same NaNs.
+TEST(Fft, SpecialValuesMatchThePlainLoop) {
+  const int rows = kFftLanes, n = 64;
+  std::vector<float> input(2 * rows * n);
+  std::mt19937 random(3);
+  for (int t = 0; t < n; ++t) {
+    input[2 * t] = (random() & 1) ? -0.0f : 0.0f;
+    input[2 * t + 1] = (random() & 1) ? -0.0f : 0.0f;
+  }
+  for (int t = 0; t < n; ++t) input[2 * (n + t)] = (random() & 1) ? -0.0f : 1.0f / (t + 1);
+  input[2 * (2 * n + 5) + 1] = -INFINITY;
+  input[2 * (3 * n + 9)] = NAN;
+  for (int dir : {1, -1}) {
+    const FftTables t = makeFftTables(n, dir);
+    std::vector<float> block = input;
+    fftRows(block, rows, n, dir, t);
+    for (int r = 0; r < rows; ++r) {
+      std::vector<float> row(2 * n);
+      for (int p = 0; p < n; ++p) {
+        // The inverse takes its input from the middle; the forward result goes there.
+        const int from = dir > 0 ? p : (p + n / 2) % n;
+        row[2 * p] = input[2 * (r * n + from)];
+        row[2 * p + 1] = input[2 * (r * n + from) + 1];
+      }
+      plainTransform(row, n, dir, t);
+      for (int p = 0; p < n; ++p) {
+        const int k = dir > 0 ? (p + n / 2) % n : p;
+        ASSERT_EQ(std::memcmp(&block[2 * (r * n + p)], &row[2 * k], 2 * sizeof(float)), 0)
+            << dir << " " << r << " " << p << " " << block[2 * (r * n + p)] << " " << row[2 * k];
+      }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -341,6 +342,36 @@ TEST(FftStatistics, FoldAndFinish) {
   foldFftStats(one, 1, a);
   finishFftStats(one);
   EXPECT_EQ(one.spread1, 0);
+}
+
+// Batches of spectrum-like values of every magnitude, with signed zeros, infinities and NaNs:
+// the vector fold keeps each sum in sample order and each extreme's test, so every header field
+// has the plain loop's bits.
+TEST(FftStatistics, VectorFoldMatchesThePlainLoop) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> mantissa(-1, 1);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::vector<float> samples(2 * 1001);
+  for (float& x : samples) x = std::ldexp(mantissa(random), exponent(random));
+  // Zeros of both signs as extremes of the first batch, infinities in the second component, and
+  // a NaN only in the last batch's first component.
+  samples[0] = -0.0f;
+  samples[1] = 0.0f;
+  samples[2 * 7 + 1] = INFINITY;
+  samples[2 * 8 + 1] = -INFINITY;
+  samples[2 * 900] = NAN;
+  FFTHead vector, plain;
+  resetFftStats(vector);
+  resetFftStats(plain);
+  for (auto [first, n] : {std::pair{0, 1}, {1, 500}, {501, 3}, {504, 497}}) {
+    foldFftStats(vector, n, samples.data() + 2 * first);
+    foldFftStatsPlain(plain, n, samples.data() + 2 * first);
+    for (auto field : {&FFTHead::count, &FFTHead::max1, &FFTHead::min1, &FFTHead::max2, &FFTHead::min2,
+                       &FFTHead::mean1, &FFTHead::mean2, &FFTHead::spread1, &FFTHead::spread2}) {
+      const double a = vector.*field, b = plain.*field;
+      ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << first << " " << a << " " << b;
+    }
+  }
 }
 
 // The transfer value at one sample of a 256 × 256 spectrum, through the exported table.
