@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -68,22 +69,77 @@ int evalQuietly(Tcl_Interp* interp, std::initializer_list<std::string_view> word
   return code;
 }
 
+namespace {
+
+Tcl_Obj* heldWord(const char* text) {
+  Tcl_Obj* word = Tcl_NewStringObj(text, -1);
+  Tcl_IncrRefCount(word);
+  return word;
+}
+
+// The constant words of the output commands, made once and shared by every write, so that
+// the interpreter keeps its command, option and channel lookups in them between writes.
+struct OutputWords {
+  Tcl_Obj* puts = heldWord("puts");
+  Tcl_Obj* noNewline = heldWord("-nonewline");
+  Tcl_Obj* consoleOutput = heldWord("tkConsoleOutput");
+  Tcl_Obj* standardOutput = heldWord("stdout");
+  Tcl_Obj* standardError = heldWord("stderr");
+};
+
+const OutputWords& outputWords() {
+  static const OutputWords words;
+  return words;
+}
+
+// The text word of a write. The word of the last write is taken again while nobody but this
+// cache holds it: as it stands when the text is the same (a decoder prints the same line once
+// a packet), else refilled. A word that a script kept, or that a write in progress uses, is
+// left to its holders and a fresh one made.
+Tcl_Obj* textWord(std::string_view text) {
+  static Tcl_Obj* last = nullptr;
+  const int length = static_cast<int>(text.size());
+  if (last != nullptr && Tcl_IsShared(last)) {
+    Tcl_DecrRefCount(last);
+    last = nullptr;
+  }
+  if (last == nullptr) {
+    last = Tcl_NewStringObj(text.data(), length);
+    Tcl_IncrRefCount(last);
+    return last;
+  }
+  int lastLength = 0;
+  const char* lastText = Tcl_GetStringFromObj(last, &lastLength);
+  if (lastLength != length || std::memcmp(lastText, text.data(), text.size()) != 0) {
+    Tcl_SetStringObj(last, text.data(), length);
+  }
+  return last;
+}
+
+}  // namespace
+
 void consoleWrite(int flag, std::string_view text) {
   Tcl_Interp* interp = globals().tclInterp;
   if (interp == nullptr) return;
   Tcl_SetErrno(0);
-  const char* stream = flag == TCL_STDERR ? "stderr" : "stdout";
+  const OutputWords& words = outputWords();
+  Tcl_Obj* stream = flag == TCL_STDERR ? words.standardError : words.standardOutput;
+  Tcl_Obj* word = textWord(text);
+  Tcl_IncrRefCount(word);  // a write that the output script makes meanwhile takes a fresh word
   // Output must leave the running command's result and error information as they were, also
   // across the events it processes.
   const Preserved holdInterp(interp);
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   if (globals().consoleApp) {
-    evalQuietly(interp, {"tkConsoleOutput", stream, text});
+    Tcl_Obj* command[] = {words.consoleOutput, stream, word};
+    Tcl_EvalObjv(interp, 3, command, TCL_EVAL_GLOBAL);
   } else {
-    evalQuietly(interp, {"puts", "-nonewline", stream, text});
+    Tcl_Obj* command[] = {words.puts, words.noNewline, stream, word};
+    Tcl_EvalObjv(interp, 4, command, TCL_EVAL_GLOBAL);
   }
   if (globals().unblockConsolePrint) tclUpdate(nullptr, 0);
   Tcl_RestoreInterpState(interp, saved);
+  Tcl_DecrRefCount(word);
 }
 
 int vprintTo(int flag, const char* format, va_list args) {

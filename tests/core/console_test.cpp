@@ -87,6 +87,42 @@ TEST_F(Console, AFailingOutputScriptLeavesErrorInformationAlone) {
   EXPECT_EQ(var("errorInfo"), "before");
 }
 
+TEST_F(Console, RepeatedAndChangedTextsArriveInOrderThroughARedefinedPuts) {
+  // The last text is appended as a copy, so the text word comes back unshared and is reused.
+  Tcl_Eval(interp_, "set ::out {}; proc puts {args} { append ::out [lindex $args end]|; return x }");
+  Tcl_Eval(interp_, "set ::errorInfo before");
+  Tcl_SetObjResult(interp_, Tcl_NewStringObj("kept", -1));
+  for (const char* text : {"ab\n", "ab\n", "cd\n", "a longer line\n", "", "ab\n"}) {
+    print("%s", text);
+  }
+  printError("e");
+  EXPECT_EQ(var("out"), "ab\n|ab\n|cd\n|a longer line\n||ab\n|e|");
+  EXPECT_STREQ(Tcl_GetStringResult(interp_), "kept");
+  EXPECT_EQ(var("errorInfo"), "before");
+
+  Tcl_Eval(interp_, "rename puts {}; proc puts {args} { lappend ::kept [lindex $args end] }");
+  for (const char* text : {"one", "two", "two", "six"}) print("%s", text);
+  EXPECT_EQ(var("kept"), "one two two six");  // words a script keeps are never refilled
+}
+
+// An output command that prints again while it still uses its text word.
+int printAgain(ClientData data, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
+  const std::string text = Tcl_GetString(objv[objc - 1]);
+  if (text == "outer") print("inner");
+  *static_cast<std::string*>(data) += std::string(Tcl_GetString(objv[objc - 1])) + "|";
+  return TCL_OK;
+}
+
+TEST_F(Console, AWriteFromInsideTheOutputCommandLeavesItsTextAlone) {
+  std::string seen;
+  Tcl_CreateObjCommand(interp_, "tkConsoleOutput", printAgain, &seen, nullptr);
+  globals().consoleApp = 1;
+  print("outer");
+  print("outer");
+  globals().consoleApp = 0;
+  EXPECT_EQ(seen, "inner|outer|inner|outer|");
+}
+
 TEST_F(Console, OutputWithoutAnInterpreterIsDropped) {
   setStdIO(nullptr);
   EXPECT_EQ(consolePuts(TCL_STDOUT, "abc", 3), 3);

@@ -8,11 +8,11 @@
 
 namespace vorn::mpeg {
 
-void say(const std::string& text) {
+void say(std::string_view text) {
   consoleWrite(TCL_STDOUT, text);
 }
 
-void sayError(const std::string& text) {
+void sayError(std::string_view text) {
   consoleWrite(TCL_STDERR, text);
 }
 

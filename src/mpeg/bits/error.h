@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/failure.h"
 
@@ -22,7 +23,7 @@ class DecodeError : public Failure {
 [[noreturn]] void raise(const std::string& text, int status = 1);
 
 // Prints text verbatim on the console's standard output or standard error.
-void say(const std::string& text);
-void sayError(const std::string& text);
+void say(std::string_view text);
+void sayError(std::string_view text);
 
 }  // namespace vorn::mpeg

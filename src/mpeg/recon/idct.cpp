@@ -298,16 +298,10 @@ const LastRows kLastRows;
   for (int i = 1; i < 7; ++i) others = _mm256_or_si256(others, asInt(r[i]));
   const int32_t last = block[63];
   if (_mm256_testz_si256(others, others) != 0 && last >= -1 && last <= 1) {
-    Lanes outer[8] = {asLanes(_mm256_set1_epi32(block[0] * 8)),
-                      {},
-                      {},
-                      {},
-                      {},
-                      {},
-                      {},
-                      asLanes(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLastRows.row[last + 1])))};
-    columnPass(block, outer);
-    for (int i = 0; i < 8; ++i) r[i] = outer[i];
+    r[0] = asLanes(_mm256_set1_epi32(block[0] * 8));
+    for (int i = 1; i < 7; ++i) r[i] = asLanes(zero);
+    r[7] = asLanes(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLastRows.row[last + 1])));
+    columnPass(block, r);
     return;
   }
   const __m256i rowLimit =
