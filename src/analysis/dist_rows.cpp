@@ -3,8 +3,15 @@
 #include "analysis/dist_rows.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+
+#include "core/cpu.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace vorn {
 
@@ -117,11 +124,103 @@ void doubleEnvelope(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWo
   }
 }
 
+#if defined(__x86_64__)
+
+// Sixteen columns at a time, the additions saturating as the plain loop's do.
+[[gnu::target("avx2")]] void nearSquaresAvx2(const uint16_t* squares, int w, uint16_t* near) {
+  int q = 0;
+  for (; q + 16 <= w; q += 16) {
+    __m256i best = _mm256_set1_epi16(-1);
+    for (int j = -kNearReach; j <= kNearReach; ++j) {
+      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares + kNearReach + q + j));
+      best = _mm256_min_epu16(best, _mm256_adds_epu16(s, _mm256_set1_epi16(static_cast<int16_t>(j * j))));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(near + q), best);
+  }
+  nearSquaresPlain(squares + q, w - q, near + q);
+}
+
+#else
+
+void nearSquaresAvx2(const uint16_t* squares, int w, uint16_t* near) {
+  nearSquaresPlain(squares, w, near);
+}
+
+#endif
+
+const auto kNearSquares = chosenKernel(nearSquaresAvx2, nearSquaresPlain);
+
+// The distance of every squared distance below 2^16, as keepNearer rounds and caps it; those above
+// all give 255.
+const std::array<uint8_t, 65536>& roundedDistances() {
+  static const std::array<uint8_t, 65536> table = [] {
+    std::array<uint8_t, 65536> t{};
+    for (int f = 0; f < 65536; ++f)
+      t[f] = static_cast<uint8_t>(std::min(static_cast<int>(std::sqrt(static_cast<double>(f)) + 0.5), 255));
+    return t;
+  }();
+  return table;
+}
+
+// Rows near their targets, most of all clumped ones: the squared distance over the columns within
+// reach, in vectors. A column whose answer exceeds (kNearReach + 1)² may have a nearer site
+// farther off; while few columns do, each scans on from the reach as the written rule does, its
+// scan bounded by 255 columns to either side. With more of them the row is left to the
+// envelope (false), so that a row never costs more than a fixed number of steps per column.
+bool nearDistances(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work) {
+  const int w = static_cast<int>(d.size());
+  work.squares.assign(static_cast<size_t>(w) + 2 * kNearReach, 65535);
+  work.near.resize(w);
+  uint16_t* squares = work.squares.data() + kNearReach;
+  for (int q = 0; q < w; ++q) squares[q] = static_cast<uint16_t>(v[q] * v[q]);
+  nearSquares(work.squares.data(), w, work.near.data());
+  constexpr int kReached = (kNearReach + 1) * (kNearReach + 1);
+  const uint16_t* near = work.near.data();
+  int beyond = 0;
+  for (int q = 0; q < w; ++q) beyond += near[q] > kReached;
+  if (beyond > w / 64 + 1) return false;
+  const std::array<uint8_t, 65536>& rounded = roundedDistances();
+  for (int q = 0; q < w; ++q) {
+    int32_t a = near[q];
+    if (a > kReached) {
+      for (int j = kNearReach + 1; j * j < a; ++j) {
+        if (q + j < w) a = std::min(a, j * j + squares[q + j]);
+        if (q - j >= 0) a = std::min(a, j * j + squares[q - j]);
+      }
+    }
+    d[q] = std::min(d[q], rounded[std::min(a, 65535)]);
+  }
+  return true;
+}
+
+// Rows the near scan gave up on before the next is tried: far targets stay far for many rows.
+constexpr int kNearPause = 16;
+
 }  // namespace
+
+void nearSquaresPlain(const uint16_t* squares, int w, uint16_t* near) {
+  for (int q = 0; q < w; ++q) {
+    int best = 65535;
+    for (int j = -kNearReach; j <= kNearReach; ++j)
+      best = std::min(best, squares[kNearReach + q + j] + j * j);
+    near[q] = static_cast<uint16_t>(best);
+  }
+}
+
+void nearSquares(const uint16_t* squares, int w, uint16_t* near) {
+  kNearSquares(squares, w, near);
+}
 
 void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work) {
   const int w = static_cast<int>(d.size());
   if (w == 0) return;
+  if (work.nearPause > 0) {
+    --work.nearPause;
+  } else if (nearDistances(v, d, work)) {
+    return;
+  } else {
+    work.nearPause = kNearPause;
+  }
   work.sites.resize(w);
   if (w <= kExactColumns) {
     work.numerators.resize(w);

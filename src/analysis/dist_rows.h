@@ -22,6 +22,9 @@ namespace vorn {
 
 // What the envelope scan keeps between rows, so that rows allocate nothing.
 struct EnvelopeWork {
+  std::vector<uint16_t> squares;  // v² of the row, with kNearReach far columns on either side
+  std::vector<uint16_t> near;     // the squared distance over the columns within reach
+  int nearPause = 0;              // rows left before the near scan is tried again
   std::vector<int32_t> sites;
   std::vector<int64_t> numerators, denominators;  // where two parabolas meet, exactly
   std::vector<int64_t> lifts;                     // v² + j² of each parabola of the envelope
@@ -31,5 +34,14 @@ struct EnvelopeWork {
 // The same result without blur (v[j] from 0 to kFarDistance), from the lower envelope of the
 // parabolas (j − i)² + v[j]² in linear time, its cost the same whatever the distances.
 void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work);
+
+// Columns the near scan reaches to either side.
+constexpr int kNearReach = 24;
+
+// near[q] = the smallest j² + squares[q + j] for j from −kNearReach to kNearReach, saturated at
+// 65535, for q below w; squares holds w + 2 kNearReach entries, column 0 at kNearReach: vectors
+// where the processor has AVX2, and the plain loop.
+void nearSquares(const uint16_t* squares, int w, uint16_t* near);
+void nearSquaresPlain(const uint16_t* squares, int w, uint16_t* near);
 
 }  // namespace vorn

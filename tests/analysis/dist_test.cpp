@@ -110,5 +110,40 @@ TEST(DistRows, TheEnvelopeEqualsTheWrittenScan) {
   }
 }
 
+// Long rows of clumped targets: rows near their targets everywhere, rows with a few columns that
+// must scan on beyond the near reach, and rows left to the envelope, each against the written
+// scan, with one work record kept across rows as the image pass keeps it.
+TEST(DistRows, NearScansEqualTheWrittenScan) {
+  std::mt19937 random(21);
+  EnvelopeWork kept;
+  for (int trial = 0; trial < 120; ++trial) {
+    const int w = 1000 + static_cast<int>(random() % 3000);
+    const int gap = trial % 3 == 0 ? 20 : trial % 3 == 1 ? 60 : 400;  // columns between clumps
+    std::vector<int32_t> v(w, kFarDistance);
+    for (int c = static_cast<int>(random() % gap); c < w; c += 1 + static_cast<int>(random() % (2 * gap))) {
+      for (int k = 0; k < 6 && c + k < w; ++k) v[c + k] = static_cast<int32_t>(random() % 30);
+    }
+    std::vector<uint8_t> plain(w, 255), fast(w, 255), fresh(w, 255);
+    rowDistances(v, plain, 0);
+    rowDistancesFast(v, fast, kept);
+    EnvelopeWork work;
+    rowDistancesFast(v, fresh, work);
+    ASSERT_EQ(plain, fast) << trial;
+    ASSERT_EQ(plain, fresh) << trial;
+  }
+}
+
+TEST(DistRows, NearSquareKernelsAgree) {
+  std::mt19937 random(4);
+  for (const int w : {0, 1, 15, 16, 17, 33, 500}) {
+    std::vector<uint16_t> squares(w + 2 * kNearReach);
+    for (uint16_t& s : squares) s = random() % 4 == 0 ? 65535 : static_cast<uint16_t>(random() % 65536);
+    std::vector<uint16_t> vector(w + 1, 7), plain(w + 1, 7);
+    nearSquares(squares.data(), w, vector.data());
+    nearSquaresPlain(squares.data(), w, plain.data());
+    EXPECT_EQ(vector, plain) << w;
+  }
+}
+
 }  // namespace
 }  // namespace vorn
