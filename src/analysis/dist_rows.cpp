@@ -126,14 +126,30 @@ void doubleEnvelope(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWo
 
 #if defined(__x86_64__)
 
-// Sixteen columns at a time, the additions saturating as the plain loop's do.
+// Sixteen columns at a time, the additions saturating as the plain loop's do. The offsets come in
+// rounds of four to either side, each round's minima apart so that no chain of minima runs
+// through all of them; once every column is within (r + 1)² after the offsets up to r, no farther
+// offset can lower it and the rest are skipped.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i offsetPair(const uint16_t* row, int j) {
+  const __m256i jj = _mm256_set1_epi16(static_cast<int16_t>(j * j));
+  const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j));
+  const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row - j));
+  return _mm256_min_epu16(_mm256_adds_epu16(right, jj), _mm256_adds_epu16(left, jj));
+}
+
 [[gnu::target("avx2")]] void nearSquaresAvx2(const uint16_t* squares, int w, uint16_t* near) {
+  static_assert(kNearReach % 4 == 0);
   int q = 0;
   for (; q + 16 <= w; q += 16) {
-    __m256i best = _mm256_set1_epi16(-1);
-    for (int j = -kNearReach; j <= kNearReach; ++j) {
-      const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(squares + kNearReach + q + j));
-      best = _mm256_min_epu16(best, _mm256_adds_epu16(s, _mm256_set1_epi16(static_cast<int16_t>(j * j))));
+    const uint16_t* row = squares + kNearReach + q;
+    __m256i best = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+    for (int r = 0; r < kNearReach; r += 4) {
+      const __m256i first = _mm256_min_epu16(offsetPair(row, r + 1), offsetPair(row, r + 2));
+      const __m256i second = _mm256_min_epu16(offsetPair(row, r + 3), offsetPair(row, r + 4));
+      best = _mm256_min_epu16(best, _mm256_min_epu16(first, second));
+      const __m256i over =
+          _mm256_subs_epu16(best, _mm256_set1_epi16(static_cast<int16_t>((r + 5) * (r + 5))));
+      if (_mm256_testz_si256(over, over)) break;
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(near + q), best);
   }

@@ -135,9 +135,11 @@ TEST(DistRows, NearScansEqualTheWrittenScan) {
 
 TEST(DistRows, NearSquareKernelsAgree) {
   std::mt19937 random(4);
-  for (const int w : {0, 1, 15, 16, 17, 33, 500}) {
+  // Any squares, and small ones among far columns, so that some blocks stop early.
+  for (const int w : {0, 1, 15, 16, 17, 33, 500, 501}) {
     std::vector<uint16_t> squares(w + 2 * kNearReach);
-    for (uint16_t& s : squares) s = random() % 4 == 0 ? 65535 : static_cast<uint16_t>(random() % 65536);
+    const unsigned largest = w % 2 == 0 ? 65536 : 200;
+    for (uint16_t& s : squares) s = random() % 4 == 0 ? 65535 : static_cast<uint16_t>(random() % largest);
     std::vector<uint16_t> vector(w + 1, 7), plain(w + 1, 7);
     nearSquares(squares.data(), w, vector.data());
     nearSquaresPlain(squares.data(), w, plain.data());
