@@ -156,15 +156,41 @@ void doubleEnvelope(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWo
   nearSquaresPlain(squares + q, w - q, near + q);
 }
 
+// Sixteen at a time, the square roots in float: exact for the integer squares, and no other
+// square below 2^16 lies within float rounding of a half, so the rounded values are those of
+// the double roots. Values of 256 saturate to 255 as they are packed into bytes.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i roundedRoots(__m128i squares) {
+  const __m256 root = _mm256_sqrt_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(squares)));
+  return _mm256_cvttps_epi32(_mm256_add_ps(root, _mm256_set1_ps(0.5f)));
+}
+
+[[gnu::target("avx2")]] void roundDistancesAvx2(const uint16_t* f, int w, uint8_t* d) {
+  int q = 0;
+  for (; q + 16 <= w; q += 16) {
+    const __m256i low = roundedRoots(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + q)));
+    const __m256i high = roundedRoots(_mm_loadu_si128(reinterpret_cast<const __m128i*>(f + q + 8)));
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+    const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    __m128i* out = reinterpret_cast<__m128i*>(d + q);
+    _mm_storeu_si128(out, _mm_min_epu8(bytes, _mm_loadu_si128(out)));
+  }
+  roundDistancesPlain(f + q, w - q, d + q);
+}
+
 #else
 
 void nearSquaresAvx2(const uint16_t* squares, int w, uint16_t* near) {
   nearSquaresPlain(squares, w, near);
 }
 
+void roundDistancesAvx2(const uint16_t* f, int w, uint8_t* d) {
+  roundDistancesPlain(f, w, d);
+}
+
 #endif
 
 const auto kNearSquares = chosenKernel(nearSquaresAvx2, nearSquaresPlain);
+const auto kRoundDistances = chosenKernel(roundDistancesAvx2, roundDistancesPlain);
 
 // The distance of every squared distance below 2^16, as keepNearer rounds and caps it; those above
 // all give 255.
@@ -191,21 +217,21 @@ bool nearDistances(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWor
   for (int q = 0; q < w; ++q) squares[q] = static_cast<uint16_t>(v[q] * v[q]);
   nearSquares(work.squares.data(), w, work.near.data());
   constexpr int kReached = (kNearReach + 1) * (kNearReach + 1);
-  const uint16_t* near = work.near.data();
+  uint16_t* near = work.near.data();
   int beyond = 0;
   for (int q = 0; q < w; ++q) beyond += near[q] > kReached;
   if (beyond > w / 64 + 1) return false;
-  const std::array<uint8_t, 65536>& rounded = roundedDistances();
-  for (int q = 0; q < w; ++q) {
+  for (int q = 0; q < w && beyond > 0; ++q) {
+    if (near[q] <= kReached) continue;
+    --beyond;
     int32_t a = near[q];
-    if (a > kReached) {
-      for (int j = kNearReach + 1; j * j < a; ++j) {
-        if (q + j < w) a = std::min(a, j * j + squares[q + j]);
-        if (q - j >= 0) a = std::min(a, j * j + squares[q - j]);
-      }
+    for (int j = kNearReach + 1; j * j < a; ++j) {
+      if (q + j < w) a = std::min(a, j * j + squares[q + j]);
+      if (q - j >= 0) a = std::min(a, j * j + squares[q - j]);
     }
-    d[q] = std::min(d[q], rounded[std::min(a, 65535)]);
+    near[q] = static_cast<uint16_t>(a);
   }
+  roundDistances(near, w, d.data());
   return true;
 }
 
@@ -225,6 +251,15 @@ void nearSquaresPlain(const uint16_t* squares, int w, uint16_t* near) {
 
 void nearSquares(const uint16_t* squares, int w, uint16_t* near) {
   kNearSquares(squares, w, near);
+}
+
+void roundDistancesPlain(const uint16_t* f, int w, uint8_t* d) {
+  const std::array<uint8_t, 65536>& rounded = roundedDistances();
+  for (int q = 0; q < w; ++q) d[q] = std::min(d[q], rounded[f[q]]);
+}
+
+void roundDistances(const uint16_t* f, int w, uint8_t* d) {
+  kRoundDistances(f, w, d);
 }
 
 void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work) {

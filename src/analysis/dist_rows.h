@@ -36,12 +36,17 @@ struct EnvelopeWork {
 void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work);
 
 // Columns the near scan reaches to either side.
-constexpr int kNearReach = 24;
+constexpr int kNearReach = 32;
 
 // near[q] = the smallest j² + squares[q + j] for j from −kNearReach to kNearReach, saturated at
 // 65535, for q below w; squares holds w + 2 kNearReach entries, column 0 at kNearReach: vectors
 // where the processor has AVX2, and the plain loop.
 void nearSquares(const uint16_t* squares, int w, uint16_t* near);
 void nearSquaresPlain(const uint16_t* squares, int w, uint16_t* near);
+
+// d[q] = the smaller of d[q] and the square root of f[q] rounded as every row pass rounds it,
+// capped at 255, for q below w: vectors where the processor has AVX2, and the plain loop.
+void roundDistances(const uint16_t* f, int w, uint8_t* d);
+void roundDistancesPlain(const uint16_t* f, int w, uint8_t* d);
 
 }  // namespace vorn

@@ -147,5 +147,21 @@ TEST(DistRows, NearSquareKernelsAgree) {
   }
 }
 
+// Every square below 2^16, beside distances already lower and higher.
+TEST(DistRows, RoundingKernelsAgreeOnEverySquare) {
+  std::vector<uint16_t> squares(65536 + 7);
+  for (size_t f = 0; f < squares.size(); ++f)
+    squares[f] = static_cast<uint16_t>(f < 65536 ? f : 65535 - f % 3);
+  std::vector<uint8_t> vector(squares.size()), plain(squares.size());
+  for (size_t q = 0; q < vector.size(); ++q) vector[q] = plain[q] = static_cast<uint8_t>(q * 37 % 256);
+  roundDistances(squares.data(), static_cast<int>(squares.size()), vector.data());
+  roundDistancesPlain(squares.data(), static_cast<int>(squares.size()), plain.data());
+  EXPECT_EQ(vector, plain);
+  std::vector<uint8_t> fresh(squares.size(), 255);
+  roundDistancesPlain(squares.data(), 65536, fresh.data());
+  for (int f = 0; f < 65536; f += 997)  // the rule itself: half-way squares round up, 255 at most
+    EXPECT_EQ(fresh[f], std::min(static_cast<int>(std::sqrt(static_cast<double>(f)) + 0.5), 255)) << f;
+}
+
 }  // namespace
 }  // namespace vorn
