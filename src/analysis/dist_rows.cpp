@@ -89,12 +89,26 @@ void exactEnvelope(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWor
     num[k] = n;
     den[k] = m;
   }
+  // Parabola k + 1 takes over from the first column beyond its meeting point. Each run of columns
+  // gets its squared distances, saturated, in a loop that vectorises; the roots follow in one pass.
   const int last = k;
-  k = 0;
-  for (int q = 0; q < w; ++q) {
-    while (k < last && num[k + 1] < static_cast<int64_t>(q) * den[k + 1]) ++k;
-    keepNearer(v, d, q, sites[k]);
+  uint16_t* near = work.near.data();
+  int q = 0;
+  for (k = 0; k <= last && q < w; ++k) {
+    int end = w;
+    if (k < last) {
+      int64_t meet = num[k + 1] / den[k + 1];
+      if (num[k + 1] % den[k + 1] != 0 && num[k + 1] < 0) --meet;  // rounded down
+      end = static_cast<int>(std::clamp<int64_t>(meet + 1, q, w));
+    }
+    const int p = sites[k];
+    const int32_t g = v[p] * v[p];
+    for (; q < end; ++q) {
+      const int32_t offset = std::clamp(q - p, -256, 256);  // beyond, every distance is capped
+      near[q] = static_cast<uint16_t>(std::min(offset * offset + g, 65535));
+    }
   }
+  roundDistances(near, w, d.data());
 }
 
 void doubleEnvelope(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work) {
@@ -211,7 +225,9 @@ const std::array<uint8_t, 65536>& roundedDistances() {
 // envelope (false), so that a row never costs more than a fixed number of steps per column.
 bool nearDistances(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work) {
   const int w = static_cast<int>(d.size());
-  work.squares.assign(static_cast<size_t>(w) + 2 * kNearReach, 65535);
+  work.squares.resize(static_cast<size_t>(w) + 2 * kNearReach);
+  std::fill_n(work.squares.begin(), kNearReach, 65535);
+  std::fill_n(work.squares.end() - kNearReach, kNearReach, 65535);
   work.near.resize(w);
   uint16_t* squares = work.squares.data() + kNearReach;
   for (int q = 0; q < w; ++q) squares[q] = static_cast<uint16_t>(v[q] * v[q]);
@@ -277,6 +293,7 @@ void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, Envelope
     work.numerators.resize(w);
     work.denominators.resize(w);
     work.lifts.resize(w);
+    work.near.resize(w);
     exactEnvelope(v, d, work);
   } else {
     work.bounds.resize(static_cast<size_t>(w) + 1);
