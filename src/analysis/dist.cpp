@@ -86,10 +86,7 @@ void updateVertical(DistJob& job, int row, std::vector<uint8_t>& classes, std::s
   getByteBILData(job.input.get(), row, 0, job.columns, job.band, classes.data());
   // The class values become 1 (selected) or 0 first, so that the update vectorises.
   mapBytes(classes.data(), classes.size(), job.selected.data());
-  const uint8_t* __restrict hit = classes.data();
-  int32_t* __restrict v = vertical.data();
-  const int n = job.columns;
-  for (int c = 0; c < n; ++c) v[c] = hit[c] != 0 ? 0 : std::min(v[c] + 1, kFarDistance);
+  descendColumns(classes.data(), vertical.data(), job.columns);
 }
 
 // Walks the rows downward, then upward, keeping each column's vertical distance to the nearest
@@ -147,16 +144,10 @@ void distCalcOnce(DistJob& job) {
   walkRows(
       job,
       [&](int r, std::span<const int32_t> vertical) {
-        std::copy(vertical.begin(), vertical.end(), &above[r * w]);
+        narrowColumns(vertical.data(), &above[r * w], job.columns);
       },
       [&](int r, std::span<int32_t> vertical) {
-        const uint8_t* __restrict up = &above[r * w];
-        int32_t* __restrict v = vertical.data();
-        int32_t* __restrict near = nearer.data();
-        for (size_t c = 0; c < w; ++c) {
-          v[c] = up[c] == 0 ? 0 : std::min(v[c] + 1, kFarDistance);
-          near[c] = std::min<int32_t>(v[c], up[c]);
-        }
+        riseColumns(&above[r * w], vertical.data(), nearer.data(), job.columns);
       },
       [&](int, std::span<const int32_t>) {
         std::fill(d.begin(), d.end(), 255);

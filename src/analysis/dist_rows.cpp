@@ -15,6 +15,24 @@
 
 namespace vorn {
 
+#define kColumnKernel [[gnu::target_clones("avx2", "default")]]
+
+kColumnKernel void descendColumns(const uint8_t* __restrict hit, int32_t* __restrict v, int n) {
+  for (int c = 0; c < n; ++c) v[c] = hit[c] != 0 ? 0 : std::min(v[c] + 1, kFarDistance);
+}
+
+kColumnKernel void narrowColumns(const int32_t* __restrict v, uint8_t* __restrict out, int n) {
+  for (int c = 0; c < n; ++c) out[c] = static_cast<uint8_t>(v[c]);
+}
+
+kColumnKernel void riseColumns(const uint8_t* __restrict above, int32_t* __restrict v,
+                               int32_t* __restrict near, int n) {
+  for (int c = 0; c < n; ++c) {
+    v[c] = above[c] == 0 ? 0 : std::min(v[c] + 1, kFarDistance);
+    near[c] = std::min<int32_t>(v[c], above[c]);
+  }
+}
+
 void rowDistances(std::span<const int32_t> v, std::span<uint8_t> d, float blur) {
   const int w = static_cast<int>(d.size());
   for (int i = 0; i < w; ++i) {
