@@ -1,5 +1,6 @@
-// The per-row pass of the distance image: a lower envelope of parabolas turns each column's
-// vertical distance into the distance to the nearest selected pixel of the whole image.
+// The per-row pass of the distance image: a vector scan of the nearby columns, or a lower envelope
+// of parabolas, turns each column's vertical distance into the distance to the nearest selected
+// pixel of the whole image.
 #include "analysis/dist_rows.h"
 
 #include <algorithm>

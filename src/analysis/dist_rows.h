@@ -40,8 +40,9 @@ struct EnvelopeWork {
   std::vector<double> bounds;                     // the same in double, for very long rows
 };
 
-// The same result without blur (v[j] from 0 to kFarDistance), from the lower envelope of the
-// parabolas (j − i)² + v[j]² in linear time, its cost the same whatever the distances.
+// The same result without blur (v[j] from 0 to kFarDistance): from a vector scan of the columns
+// within kNearReach where the row's targets are near, else from the lower envelope of the
+// parabolas (j − i)² + v[j]² in linear time; its cost per column is bounded whatever the distances.
 void rowDistancesFast(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWork& work);
 
 // Columns the near scan reaches to either side.
