@@ -26,8 +26,8 @@ kColumnKernel void narrowColumns(const int32_t* __restrict v, uint8_t* __restric
   for (int c = 0; c < n; ++c) out[c] = static_cast<uint8_t>(v[c]);
 }
 
-kColumnKernel void riseColumns(const uint8_t* __restrict above, int32_t* __restrict v,
-                               int32_t* __restrict near, int n) {
+void riseColumnsPlain(const uint8_t* __restrict above, int32_t* __restrict v, int32_t* __restrict near,
+                      int n) {
   for (int c = 0; c < n; ++c) {
     v[c] = above[c] == 0 ? 0 : std::min(v[c] + 1, kFarDistance);
     near[c] = std::min<int32_t>(v[c], above[c]);
@@ -210,7 +210,27 @@ void doubleEnvelope(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWo
   roundDistancesPlain(f + q, w - q, d + q);
 }
 
+// Eight columns at a time, the downward distances widened once.
+[[gnu::target("avx2")]] void riseColumnsAvx2(const uint8_t* above, int32_t* v, int32_t* near, int n) {
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i far = _mm256_set1_epi32(kFarDistance);
+  int c = 0;
+  for (; c + 8 <= n; c += 8) {
+    const __m256i down = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(above + c)));
+    __m256i* up = reinterpret_cast<__m256i*>(v + c);
+    const __m256i grown = _mm256_min_epi32(_mm256_add_epi32(_mm256_loadu_si256(up), one), far);
+    const __m256i rose = _mm256_andnot_si256(_mm256_cmpeq_epi32(down, _mm256_setzero_si256()), grown);
+    _mm256_storeu_si256(up, rose);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(near + c), _mm256_min_epi32(rose, down));
+  }
+  riseColumnsPlain(above + c, v + c, near + c, n - c);
+}
+
 #else
+
+void riseColumnsAvx2(const uint8_t* above, int32_t* v, int32_t* near, int n) {
+  riseColumnsPlain(above, v, near, n);
+}
 
 void nearSquaresAvx2(const uint16_t* squares, int w, uint16_t* near) {
   nearSquaresPlain(squares, w, near);
@@ -222,6 +242,7 @@ void roundDistancesAvx2(const uint16_t* f, int w, uint8_t* d) {
 
 #endif
 
+const auto kRiseColumns = chosenKernel(riseColumnsAvx2, riseColumnsPlain);
 const auto kNearSquares = chosenKernel(nearSquaresAvx2, nearSquaresPlain);
 const auto kRoundDistances = chosenKernel(roundDistancesAvx2, roundDistancesPlain);
 
@@ -274,6 +295,10 @@ bool nearDistances(std::span<const int32_t> v, std::span<uint8_t> d, EnvelopeWor
 constexpr int kNearPause = 16;
 
 }  // namespace
+
+void riseColumns(const uint8_t* above, int32_t* v, int32_t* near, int n) {
+  kRiseColumns(above, v, near, n);
+}
 
 void nearSquaresPlain(const uint16_t* squares, int w, uint16_t* near) {
   for (int q = 0; q < w; ++q) {

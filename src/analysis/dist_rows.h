@@ -24,10 +24,12 @@ namespace vorn {
 // 32-bit integers) and chosen at run time. descendColumns: the vertical distances of the next row,
 // 0 where hit is non-zero, else one more, saturated at kFarDistance. narrowColumns: distances of
 // at most kFarDistance as bytes. riseColumns: the same going up on the downward distances of a
-// row, whose zeros are its selected pixels, and in near the nearer of both directions.
+// row, whose zeros are its selected pixels, and in near the nearer of both directions; written
+// with vectors beside its plain loop.
 void descendColumns(const uint8_t* hit, int32_t* v, int n);
 void narrowColumns(const int32_t* v, uint8_t* out, int n);
 void riseColumns(const uint8_t* above, int32_t* v, int32_t* near, int n);
+void riseColumnsPlain(const uint8_t* above, int32_t* v, int32_t* near, int n);
 
 // What the envelope scan keeps between rows, so that rows allocate nothing.
 struct EnvelopeWork {

@@ -147,6 +147,25 @@ TEST(DistRows, NearSquareKernelsAgree) {
   }
 }
 
+// Downward distances with zeros (targets), the cap and everything between, on upward distances
+// about to saturate, for lengths around the vector width.
+TEST(DistRows, RiseKernelsAgree) {
+  std::mt19937 random(6);
+  for (const int n : {0, 1, 7, 8, 9, 100}) {
+    std::vector<uint8_t> above(n);
+    std::vector<int32_t> v(n);
+    for (int c = 0; c < n; ++c) {
+      above[c] = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % 256);
+      v[c] = static_cast<int32_t>(random() % 4 == 0 ? kFarDistance - random() % 2 : random() % 256);
+    }
+    std::vector<int32_t> vector = v, plain = v, nearVector(n), nearPlain(n);
+    riseColumns(above.data(), vector.data(), nearVector.data(), n);
+    riseColumnsPlain(above.data(), plain.data(), nearPlain.data(), n);
+    EXPECT_EQ(vector, plain) << n;
+    EXPECT_EQ(nearVector, nearPlain) << n;
+  }
+}
+
 // Every square below 2^16, beside distances already lower and higher.
 TEST(DistRows, RoundingKernelsAgreeOnEverySquare) {
   std::vector<uint16_t> squares(65536 + 7);
