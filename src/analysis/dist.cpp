@@ -82,21 +82,19 @@ DistJob parseDist(Options& o) {
   return job;
 }
 
-void updateVertical(DistJob& job, int row, std::vector<uint8_t>& classes, std::vector<int32_t>& vertical) {
+void updateVertical(DistJob& job, int row, std::vector<uint8_t>& classes, std::span<int32_t> vertical) {
   getByteBILData(job.input.get(), row, 0, job.columns, job.band, classes.data());
   // The class values become 1 (selected) or 0 first, so that the update vectorises.
   mapBytes(classes.data(), classes.size(), job.selected.data());
-  const uint8_t* __restrict hit = classes.data();
-  int32_t* __restrict v = vertical.data();
-  const int n = job.columns;
-  for (int c = 0; c < n; ++c) v[c] = hit[c] != 0 ? 0 : std::min(v[c] + 1, kFarDistance);
+  descendColumns(classes.data(), vertical.data(), job.columns);
 }
 
 // Walks the rows downward, then upward, keeping each column's vertical distance to the nearest
 // selected pixel met so far: down(r, vertical) on every row going down, then up(r, vertical) on
-// every row going up, which answers the row of the distance image.
-template <class Down, class Up>
-void walkRows(DistJob& job, Down down, Up up) {
+// every row going up, which answers the row of the distance image. Going up, rise(r, vertical)
+// updates the distances for row r.
+template <class Down, class Rise, class Up>
+void walkRows(DistJob& job, Down down, Rise rise, Up up) {
   const int rows = job.rows, w = job.columns;
   std::vector<uint8_t> classes(w);
   std::vector<int32_t> vertical(w, kFarDistance);
@@ -110,7 +108,7 @@ void walkRows(DistJob& job, Down down, Up up) {
   RAMImage* out = job.output.get();
   const int outRows = std::min(rows, out->imageHead.rows);
   for (int r = rows - 1; r >= 0; --r) {
-    updateVertical(job, r, classes, vertical);
+    rise(r, std::span<int32_t>(vertical));
     const uint8_t* d = up(r, std::span<const int32_t>(vertical));
     if (r < outRows) putByteBILData(out, r, 0, w, 0, d);
     meter.advance(2.0 * rows - r);
@@ -121,12 +119,13 @@ void walkRows(DistJob& job, Down down, Up up) {
 // downward on the distances above, upward on those below, each pixel the smaller result.
 void distCalcBlurred(DistJob& job) {
   const size_t w = static_cast<size_t>(job.columns);
-  std::vector<uint8_t> plane(static_cast<size_t>(job.rows) * w, 255);
+  std::vector<uint8_t> plane(static_cast<size_t>(job.rows) * w, 255), classes(w);
   walkRows(
       job,
       [&](int r, std::span<const int32_t> vertical) {
         rowDistances(vertical, {&plane[r * w], w}, job.blur);
       },
+      [&](int r, std::span<int32_t> vertical) { updateVertical(job, r, classes, vertical); },
       [&](int r, std::span<const int32_t> vertical) {
         rowDistances(vertical, {&plane[r * w], w}, job.blur);
         return &plane[r * w];
@@ -136,7 +135,8 @@ void distCalcBlurred(DistJob& job) {
 // Without blur: the downward pass keeps each pixel's vertical distance to the nearest selected
 // pixel above (saturated, so a byte), and the upward pass scans each row once on the nearer of
 // the two. The minimum over both directions of the rounded distances is the rounded distance of
-// the minimum, so the result is that of one scan a direction, at half the scans.
+// the minimum, so the result is that of one scan a direction, at half the scans. A pixel is
+// selected where its distance from above is 0, so the upward pass reads no class row again.
 void distCalcOnce(DistJob& job) {
   const size_t w = static_cast<size_t>(job.columns);
   std::vector<uint8_t> above(static_cast<size_t>(job.rows) * w), d(w);
@@ -144,11 +144,12 @@ void distCalcOnce(DistJob& job) {
   walkRows(
       job,
       [&](int r, std::span<const int32_t> vertical) {
-        std::copy(vertical.begin(), vertical.end(), &above[r * w]);
+        narrowColumns(vertical.data(), &above[r * w], job.columns);
       },
-      [&](int r, std::span<const int32_t> vertical) {
-        const uint8_t* up = &above[r * w];
-        for (size_t c = 0; c < w; ++c) nearer[c] = std::min<int32_t>(vertical[c], up[c]);
+      [&](int r, std::span<int32_t> vertical) {
+        riseColumns(&above[r * w], vertical.data(), nearer.data(), job.columns);
+      },
+      [&](int, std::span<const int32_t>) {
         std::fill(d.begin(), d.end(), 255);
         rowDistancesFast(nearer, d, job.envelope);
         return d.data();

@@ -8,6 +8,12 @@
 #include <cstring>
 #include <limits>
 
+#include "core/cpu.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vorn {
 
 namespace {
@@ -103,41 +109,100 @@ void smallIntegers(Hist* hist, int n, int step, const uint8_t* samples) {
   hist->max = std::max(hist->max, static_cast<double>(high));
 }
 
-// 32-bit integers and floats: sums in several double lanes. NaN takes no part in the minimum
+// 32-bit integers and floats: sums in four double lanes, sample p of a line in lane p mod 4 and
+// the samples past the last whole group of four in lane 0, the lanes added in pairs at the end of
+// the line. That order defines the sums; every kernel keeps it. NaN takes no part in the minimum
 // and maximum.
-template <class T>
-void wide(Hist* hist, int n, int step, const uint8_t* samples) {
-  constexpr int kSumLanes = 4;
+constexpr int kSumLanes = 4;
+
+struct Lanes {
   double sum[kSumLanes] = {};
   double squares[kSumLanes] = {};
-  double low[kSumLanes] = {hist->min, hist->min, hist->min, hist->min};
-  double high[kSumLanes] = {hist->max, hist->max, hist->max, hist->max};
+  double low[kSumLanes];
+  double high[kSumLanes];
+
+  explicit Lanes(const Hist* hist) {
+    for (int lane = 0; lane < kSumLanes; ++lane) {
+      low[lane] = hist->min;
+      high[lane] = hist->max;
+    }
+  }
+
+  void add(int lane, double v) {
+    sum[lane] += v;
+    squares[lane] += v * v;
+    low[lane] = v < low[lane] ? v : low[lane];
+    high[lane] = v > high[lane] ? v : high[lane];
+  }
+};
+
+// Adds samples p, p + step, ... below n to lane 0 and the lanes to the record.
+template <class T>
+void finishLanes(Hist* hist, Lanes& lanes, int p, int n, int step, const uint8_t* samples) {
+  for (; p < n; p += step) lanes.add(0, static_cast<double>(sampleAt<T>(samples, p)));
+  hist->sum += (lanes.sum[0] + lanes.sum[1]) + (lanes.sum[2] + lanes.sum[3]);
+  hist->sumSquares += (lanes.squares[0] + lanes.squares[1]) + (lanes.squares[2] + lanes.squares[3]);
+  hist->min = std::min(std::min(lanes.low[0], lanes.low[1]), std::min(lanes.low[2], lanes.low[3]));
+  hist->max = std::max(std::max(lanes.high[0], lanes.high[1]), std::max(lanes.high[2], lanes.high[3]));
+}
+
+template <class T>
+void wide(Hist* hist, int n, int step, const uint8_t* samples) {
+  Lanes lanes(hist);
   int p = 0;
   if (step == 1) {
     for (; p + kSumLanes <= n; p += kSumLanes) {
-      for (int lane = 0; lane < kSumLanes; ++lane) {
-        const double v = static_cast<double>(sampleAt<T>(samples, p + lane));
-        sum[lane] += v;
-        squares[lane] += v * v;
-        low[lane] = v < low[lane] ? v : low[lane];
-        high[lane] = v > high[lane] ? v : high[lane];
-      }
+      for (int lane = 0; lane < kSumLanes; ++lane)
+        lanes.add(lane, static_cast<double>(sampleAt<T>(samples, p + lane)));
     }
   }
-  for (; p < n; p += step) {
-    const double v = static_cast<double>(sampleAt<T>(samples, p));
-    sum[0] += v;
-    squares[0] += v * v;
-    low[0] = v < low[0] ? v : low[0];
-    high[0] = v > high[0] ? v : high[0];
-  }
-  hist->sum += (sum[0] + sum[1]) + (sum[2] + sum[3]);
-  hist->sumSquares += (squares[0] + squares[1]) + (squares[2] + squares[3]);
-  hist->min = std::min(std::min(low[0], low[1]), std::min(low[2], low[3]));
-  hist->max = std::max(std::max(high[0], high[1]), std::max(high[2], high[3]));
+  finishLanes<T>(hist, lanes, p, n, step, samples);
 }
 
+#if defined(__x86_64__)
+
+// The four lanes in one vector each. The minimum and maximum instructions answer their second
+// operand when either is NaN, as the plain comparisons do.
+[[gnu::target("avx2")]] void floatLineAvx2(Hist* hist, int n, const uint8_t* samples) {
+  Lanes lanes(hist);
+  __m256d sum = _mm256_setzero_pd();
+  __m256d squares = _mm256_setzero_pd();
+  __m256d low = _mm256_loadu_pd(lanes.low);
+  __m256d high = _mm256_loadu_pd(lanes.high);
+  int p = 0;
+  for (; p + kSumLanes <= n; p += kSumLanes) {
+    const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(reinterpret_cast<const float*>(samples) + p));
+    sum = _mm256_add_pd(sum, v);
+    squares = _mm256_add_pd(squares, _mm256_mul_pd(v, v));
+    low = _mm256_min_pd(v, low);
+    high = _mm256_max_pd(v, high);
+  }
+  _mm256_storeu_pd(lanes.sum, sum);
+  _mm256_storeu_pd(lanes.squares, squares);
+  _mm256_storeu_pd(lanes.low, low);
+  _mm256_storeu_pd(lanes.high, high);
+  finishLanes<float>(hist, lanes, p, n, 1, samples);
+}
+
+#else
+
+void floatLineAvx2(Hist* hist, int n, const uint8_t* samples) {
+  floatLinePlain(hist, n, samples);
+}
+
+#endif
+
+const auto kFloatLine = chosenKernel(floatLineAvx2, floatLinePlain);
+
 }  // namespace
+
+void floatLinePlain(Hist* hist, int n, const uint8_t* samples) {
+  wide<float>(hist, n, 1, samples);
+}
+
+void floatLine(Hist* hist, int n, const uint8_t* samples) {
+  kFloatLine(hist, n, samples);
+}
 
 ByteCounter::ByteCounter(bool pairs) : pairs_(pairs ? 256 * 256 : 0) {}
 
@@ -237,7 +302,11 @@ void accumulate(Hist* hist, int pixelType, int swap, int n, int step, const uint
       wide<uint32_t>(hist, n, step, samples);
       break;
     case PIXEL_FLOAT:
-      wide<float>(hist, n, step, samples);
+      if (step == 1) {
+        floatLine(hist, n, samples);
+      } else {
+        wide<float>(hist, n, step, samples);
+      }
       break;
     default:
       return;

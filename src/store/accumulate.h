@@ -14,6 +14,11 @@ namespace vorn {
 // and 4-bit data as the image stores it (non-zero: first pixel in the high bit or nibble).
 void accumulate(Hist* hist, int pixelType, int swap, int n, int step, const uint8_t* samples);
 
+// Every sample of a FLOAT band-line added as accumulate adds it, bit for bit: vectors where the
+// processor has AVX2, and the plain loop.
+void floatLine(Hist* hist, int n, const uint8_t* samples);
+void floatLinePlain(Hist* hist, int n, const uint8_t* samples);
+
 // Counts byte samples into interleaved tables across many lines; the sums, minimum and maximum
 // follow exactly from the bins when the counts are added to a record.
 class ByteCounter {

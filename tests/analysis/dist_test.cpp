@@ -110,5 +110,77 @@ TEST(DistRows, TheEnvelopeEqualsTheWrittenScan) {
   }
 }
 
+// Long rows of clumped targets: rows near their targets everywhere, rows with a few columns that
+// must scan on beyond the near reach, and rows left to the envelope, each against the written
+// scan, with one work record kept across rows as the image pass keeps it.
+TEST(DistRows, NearScansEqualTheWrittenScan) {
+  std::mt19937 random(21);
+  EnvelopeWork kept;
+  for (int trial = 0; trial < 120; ++trial) {
+    const int w = 1000 + static_cast<int>(random() % 3000);
+    const int gap = trial % 3 == 0 ? 20 : trial % 3 == 1 ? 60 : 400;  // columns between clumps
+    std::vector<int32_t> v(w, kFarDistance);
+    for (int c = static_cast<int>(random() % gap); c < w; c += 1 + static_cast<int>(random() % (2 * gap))) {
+      for (int k = 0; k < 6 && c + k < w; ++k) v[c + k] = static_cast<int32_t>(random() % 30);
+    }
+    std::vector<uint8_t> plain(w, 255), fast(w, 255), fresh(w, 255);
+    rowDistances(v, plain, 0);
+    rowDistancesFast(v, fast, kept);
+    EnvelopeWork work;
+    rowDistancesFast(v, fresh, work);
+    ASSERT_EQ(plain, fast) << trial;
+    ASSERT_EQ(plain, fresh) << trial;
+  }
+}
+
+TEST(DistRows, NearSquareKernelsAgree) {
+  std::mt19937 random(4);
+  // Any squares, and small ones among far columns, so that some blocks stop early.
+  for (const int w : {0, 1, 15, 16, 17, 33, 500, 501}) {
+    std::vector<uint16_t> squares(w + 2 * kNearReach);
+    const unsigned largest = w % 2 == 0 ? 65536 : 200;
+    for (uint16_t& s : squares) s = random() % 4 == 0 ? 65535 : static_cast<uint16_t>(random() % largest);
+    std::vector<uint16_t> vector(w + 1, 7), plain(w + 1, 7);
+    nearSquares(squares.data(), w, vector.data());
+    nearSquaresPlain(squares.data(), w, plain.data());
+    EXPECT_EQ(vector, plain) << w;
+  }
+}
+
+// Downward distances with zeros (targets), the cap and everything between, on upward distances
+// about to saturate, for lengths around the vector width.
+TEST(DistRows, RiseKernelsAgree) {
+  std::mt19937 random(6);
+  for (const int n : {0, 1, 7, 8, 9, 100}) {
+    std::vector<uint8_t> above(n);
+    std::vector<int32_t> v(n);
+    for (int c = 0; c < n; ++c) {
+      above[c] = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % 256);
+      v[c] = static_cast<int32_t>(random() % 4 == 0 ? kFarDistance - random() % 2 : random() % 256);
+    }
+    std::vector<int32_t> vector = v, plain = v, nearVector(n), nearPlain(n);
+    riseColumns(above.data(), vector.data(), nearVector.data(), n);
+    riseColumnsPlain(above.data(), plain.data(), nearPlain.data(), n);
+    EXPECT_EQ(vector, plain) << n;
+    EXPECT_EQ(nearVector, nearPlain) << n;
+  }
+}
+
+// Every square below 2^16, beside distances already lower and higher.
+TEST(DistRows, RoundingKernelsAgreeOnEverySquare) {
+  std::vector<uint16_t> squares(65536 + 7);
+  for (size_t f = 0; f < squares.size(); ++f)
+    squares[f] = static_cast<uint16_t>(f < 65536 ? f : 65535 - f % 3);
+  std::vector<uint8_t> vector(squares.size()), plain(squares.size());
+  for (size_t q = 0; q < vector.size(); ++q) vector[q] = plain[q] = static_cast<uint8_t>(q * 37 % 256);
+  roundDistances(squares.data(), static_cast<int>(squares.size()), vector.data());
+  roundDistancesPlain(squares.data(), static_cast<int>(squares.size()), plain.data());
+  EXPECT_EQ(vector, plain);
+  std::vector<uint8_t> fresh(squares.size(), 255);
+  roundDistancesPlain(squares.data(), 65536, fresh.data());
+  for (int f = 0; f < 65536; f += 997)  // the rule itself: half-way squares round up, 255 at most
+    EXPECT_EQ(fresh[f], std::min(static_cast<int>(std::sqrt(static_cast<double>(f)) + 0.5), 255)) << f;
+}
+
 }  // namespace
 }  // namespace vorn

@@ -1,6 +1,8 @@
 // Histograms and statistics against sums computed here independently, the kept records, palette
 // statistics and masks.
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -133,6 +135,31 @@ TEST_F(Stats, ByteCountersAgreeWithPlainCounts) {
       EXPECT_EQ(hist->count, static_cast<double>(count));
       deleteHist(hist, 1);
     }
+  }
+}
+
+// The vector kernel of FLOAT lines against its plain twin, bit for bit: sums large enough to
+// round differently in any other order, NaN, infinities, signed zeros and every length around
+// the vector width, added on top of earlier lines.
+TEST_F(Stats, FloatLineKernelsAgreeBitForBit) {
+  std::mt19937 random(5);
+  std::vector<float> line(1031);
+  for (float& v : line) v = std::ldexp(static_cast<float>(random() % 100000) - 50000.0f, random() % 40 - 20);
+  line[3] = std::nanf("");
+  line[17] = -0.0f;
+  line[18] = 0.0f;
+  line[600] = -INFINITY;
+  line[601] = std::nanf("");
+  for (const int n : {0, 1, 3, 4, 5, 7, 8, 9, 600, 1031}) {
+    SCOPED_TRACE("length " + std::to_string(n));
+    Hist* hists = createHist(2, 0);
+    for (int round = 0; round < 2; ++round) {
+      const auto* samples = reinterpret_cast<const uint8_t*>(line.data() + round);
+      floatLine(&hists[0], n - round > 0 ? n - round : 0, samples);
+      floatLinePlain(&hists[1], n - round > 0 ? n - round : 0, samples);
+    }
+    EXPECT_EQ(std::memcmp(&hists[0], &hists[1], offsetof(Hist, valid)), 0);
+    deleteHist(hists, 2);
   }
 }
 
