@@ -48,8 +48,25 @@ float cellValue(const ReliefGeometry& g, float t, float u, int i, float Y) {
 
 }  // namespace
 
-void reliefRow(const ReliefGeometry& g, std::span<const float> p, std::span<const float> c, float Y,
-               std::span<float> out) {
+// LAMBERT over columns 1 to w − 1, compiled for AVX2 as well and chosen at run time. Each lane
+// does cellValue's arithmetic for one cell in the same order, so every clone gives the same bits.
+[[gnu::target_clones("avx2", "default")]] void lambertColumns(const ReliefGeometry& g,
+                                                              const float* __restrict p,
+                                                              const float* __restrict c,
+                                                              float* __restrict out, int w) {
+  // The geometry is read once for the row.
+  const float gx = g.gx, gy = g.gy, scale = g.scale;
+  const float Lx = g.Lx, Ly = g.Ly, Lz = g.Lz, Vx = g.Vx, Vy = g.Vy, Vz = g.Vz;
+  for (int i = 1; i < w; ++i) {
+    const float t = gx * ((p[i - 1] - p[i]) + (c[i - 1] - c[i]));
+    const float u = gy * ((p[i - 1] + p[i]) - (c[i - 1] + c[i]));
+    const float q = t * t + u * u + 1;
+    out[i] = scale * (t * Lx + u * Ly - Lz) * (t * Vx + u * Vy - Vz) / q;
+  }
+}
+
+void reliefRowPlain(const ReliefGeometry& g, std::span<const float> p, std::span<const float> c, float Y,
+                    std::span<float> out) {
   const int w = static_cast<int>(out.size());
   if (w == 1) {
     out[0] = cellValue(g, 0, g.gy * ((p[0] + p[0]) - (c[0] + c[0])), 0, Y);
@@ -60,6 +77,17 @@ void reliefRow(const ReliefGeometry& g, std::span<const float> p, std::span<cons
     const float u = g.gy * ((p[i - 1] + p[i]) - (c[i - 1] + c[i]));
     out[i] = cellValue(g, t, u, i, Y);
   }
+  out[0] = out[1];
+}
+
+void reliefRow(const ReliefGeometry& g, std::span<const float> p, std::span<const float> c, float Y,
+               std::span<float> out) {
+  const int w = static_cast<int>(out.size());
+  if (g.model != kLambert || w == 1) {
+    reliefRowPlain(g, p, c, Y, out);
+    return;
+  }
+  lambertColumns(g, p.data(), c.data(), out.data(), w);
   out[0] = out[1];
 }
 

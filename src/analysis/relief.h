@@ -22,6 +22,9 @@ struct ReliefGeometry {
 // from the focal point. Column 0 takes column 1's value; a single column has no slope across.
 void reliefRow(const ReliefGeometry& g, std::span<const float> previous, std::span<const float> current,
                float Y, std::span<float> out);
+// The same row one cell at a time, which reliefRow must match bit for bit.
+void reliefRowPlain(const ReliefGeometry& g, std::span<const float> previous, std::span<const float> current,
+                    float Y, std::span<float> out);
 
 // The 2 × 2 means of two model rows (the ends: the means of the two rows' end values).
 void averageRows(std::span<const float> previous, std::span<const float> current, std::span<float> out);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "analysis/entries.h"
@@ -71,6 +72,27 @@ TEST_F(Gdem, TheHotSpotLobePeaksWhereTheViewMeetsTheSun) {
   std::vector<float> one(1);
   reliefRow(g, std::vector<float>{1}, std::vector<float>{1}, 0, one);
   EXPECT_FALSE(std::isnan(one[0]));
+}
+
+TEST_F(Gdem, TheLambertKernelMatchesTheCellByCellRow) {
+  // The sun at 315°, 45° with a tilted view, and steep random terrain, so every term counts.
+  ReliefGeometry g;
+  g.gx = -0.5f, g.gy = 0.5f;
+  g.Lx = -0.5f, g.Ly = 0.5f, g.Lz = 0.70710677f;
+  g.Vx = 0.3f, g.Vy = -0.2f, g.Vz = 0.93f;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> height(-4000, 4000);
+  for (const int w : {2, 3, 7, 8, 9, 17, 31, 64, 1001}) {
+    std::vector<float> p(w), c(w), vector(w), plain(w);
+    for (int i = 0; i < w; ++i) p[i] = height(random), c[i] = height(random);
+    // A flat stretch and a single step: the ends of the cloned loop's lanes see both.
+    for (int i = 0; i < w / 2; ++i) p[i] = c[i] = 7;
+    if (w > 4) c[3] = 8;
+    reliefRow(g, p, c, 0, vector);
+    reliefRowPlain(g, p, c, 0, plain);
+    EXPECT_EQ(std::memcmp(vector.data(), plain.data(), w * sizeof(float)), 0) << w;
+    EXPECT_EQ(vector[0], vector[1]) << w;
+  }
 }
 
 TEST_F(Gdem, CalibrationAloneCorrectsInPlace) {
