@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "display/configure/palette.h"
@@ -319,7 +320,11 @@ TEST(DisplayPacking, FusedRowsAgreeWithLookupThenPack) {
   visual.red_mask = 0xFF0000;
   visual.green_mask = 0x00FF00;
   visual.blue_mask = 0x0000FF;
-  for (int bits : {32, 24, 16}) {
+  // Each depth with a lookup that moves levels, then with the identity, whose tables on 8-bit
+  // channels only shift.
+  const std::pair<int, bool> cases[] = {{32, false}, {32, true},  {24, false},
+                                        {24, true},  {16, false}, {16, true}};
+  for (const auto& [bits, identity] : cases) {
     if (bits == 16) {
       visual.red_mask = 0xF800;
       visual.green_mask = 0x07E0;
@@ -331,10 +336,13 @@ TEST(DisplayPacking, FusedRowsAgreeWithLookupThenPack) {
     uint32_t folded[3][256];
     for (int c = 0; c < 3; ++c) {
       for (int v = 0; v < 256; ++v) {
-        lookup[c][v] = static_cast<unsigned char>((v * (c + 3) + 11) % 256);
+        lookup[c][v] = static_cast<unsigned char>(identity ? v : (v * (c + 3) + 11) % 256);
         folded[c][v] = packing.parts[c][lookup[c][v]];
       }
     }
+    int shifts[3];
+    const bool shifted = vorn::tableShifts(folded, shifts);
+    EXPECT_EQ(shifted, identity && bits != 16) << bits << " bits";
     std::vector<unsigned char> band[3];
     for (int c = 0; c < 3; ++c) {
       for (int x = 0; x < 40; ++x) band[c].push_back(static_cast<unsigned char>(x * 37 + c * 101));
@@ -375,9 +383,16 @@ TEST(DisplayPacking, FusedRowsAgreeWithLookupThenPack) {
       }
       std::vector<unsigned char> plain(static_cast<size_t>(count) * 4), fused(plain.size());
       vorn::packRow(packing, l[0].data(), l[1].data(), l[2].data(), count, plain.data());
-      vorn::packFused(folded, lines, map.data(), first, end, vorn::mapStep(map.data(), first, end), count,
-                      packing.bytesPerPixel, fused.data());
+      const int step = vorn::mapStep(map.data(), first, end);
+      vorn::packFused(folded, nullptr, lines, map.data(), first, end, step, count, packing.bytesPerPixel,
+                      fused.data());
       EXPECT_EQ(plain, fused) << bits << " bits, " << count << " positions";
+      if (shifted) {
+        std::vector<unsigned char> moved(plain.size());
+        vorn::packFused(folded, shifts, lines, map.data(), first, end, step, count, packing.bytesPerPixel,
+                        moved.data());
+        EXPECT_EQ(plain, moved) << bits << " bits, " << count << " positions, shifted";
+      }
     }
   }
 }

@@ -146,6 +146,19 @@ void consecutiveRow(const uint32_t (*p)[256], const unsigned char* a, const unsi
   for (; i < n; ++i) putPixel<Bytes>(out, i, p[0][a[i]] | p[1][b[i]] | p[2][c[i]]);
 }
 
+// Unzoomed through tables that only move each sample to its channel's bits (no lookup, as
+// without gamma or stretch on 8-bit channels): a plain loop the compiler turns into vector code.
+template <int Bytes>
+void consecutiveShifted(const int* shifts, const unsigned char* a, const unsigned char* b,
+                        const unsigned char* c, int n, unsigned char* out) {
+  const int s0 = shifts[0], s1 = shifts[1], s2 = shifts[2];
+  for (int i = 0; i < n; ++i) {
+    putPixel<Bytes>(out, i,
+                    static_cast<uint32_t>(a[i]) << s0 | static_cast<uint32_t>(b[i]) << s1 |
+                        static_cast<uint32_t>(c[i]) << s2);
+  }
+}
+
 // Shrunk by a whole factor: positions read every step-th sample.
 template <int Bytes>
 void stridedRow(const uint32_t (*p)[256], const unsigned char* a, const unsigned char* b,
@@ -157,8 +170,8 @@ void stridedRow(const uint32_t (*p)[256], const unsigned char* a, const unsigned
 }
 
 template <int Bytes>
-void fusedRow(const uint32_t (*p)[256], const unsigned char* const* lines, const int* map, int first, int end,
-              int step, int count, unsigned char* out) {
+void fusedRow(const uint32_t (*p)[256], const int* shifts, const unsigned char* const* lines, const int* map,
+              int first, int end, int step, int count, unsigned char* out) {
   const uint32_t outside = p[0][0] | p[1][0] | p[2][0];
   for (int i = 0; i < std::min(first, count); ++i) putPixel<Bytes>(out, i, outside);
   for (int i = std::max(end, first); i < count; ++i) putPixel<Bytes>(out, i, outside);
@@ -169,7 +182,11 @@ void fusedRow(const uint32_t (*p)[256], const unsigned char* const* lines, const
   unsigned char* o = out + static_cast<size_t>(first) * Bytes;
   const int x = map[first];
   if (step == 1) {
-    consecutiveRow<Bytes>(p, l0 + x, l1 + x, l2 + x, end - first, o);
+    if (shifts != nullptr) {
+      consecutiveShifted<Bytes>(shifts, l0 + x, l1 + x, l2 + x, end - first, o);
+    } else {
+      consecutiveRow<Bytes>(p, l0 + x, l1 + x, l2 + x, end - first, o);
+    }
     return;
   }
   if (step > 1) {
@@ -191,6 +208,18 @@ void fusedRow(const uint32_t (*p)[256], const unsigned char* const* lines, const
 
 }  // namespace
 
+bool tableShifts(const uint32_t (*parts)[256], int* shifts) {
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t one = parts[c][1];
+    if (!std::has_single_bit(one) || one > (1u << 24)) return false;
+    shifts[c] = std::countr_zero(one);
+    for (int v = 0; v < 256; ++v) {
+      if (parts[c][v] != static_cast<uint32_t>(v) << shifts[c]) return false;
+    }
+  }
+  return true;
+}
+
 int mapStep(const int* map, int first, int end) {
   if (end <= first) return 0;
   const int step = end - first > 1 ? map[first + 1] - map[first] : 1;
@@ -201,17 +230,18 @@ int mapStep(const int* map, int first, int end) {
   return step;
 }
 
-void packFused(const uint32_t (*parts)[256], const unsigned char* const* lines, const int* map, int first,
-               int end, int step, int count, int bytesPerPixel, unsigned char* out) {
+void packFused(const uint32_t (*parts)[256], const int* shifts, const unsigned char* const* lines,
+               const int* map, int first, int end, int step, int count, int bytesPerPixel,
+               unsigned char* out) {
   switch (bytesPerPixel) {
     case 4:
-      fusedRow<4>(parts, lines, map, first, end, step, count, out);
+      fusedRow<4>(parts, shifts, lines, map, first, end, step, count, out);
       break;
     case 3:
-      fusedRow<3>(parts, lines, map, first, end, step, count, out);
+      fusedRow<3>(parts, shifts, lines, map, first, end, step, count, out);
       break;
     default:
-      fusedRow<2>(parts, lines, map, first, end, step, count, out);
+      fusedRow<2>(parts, shifts, lines, map, first, end, step, count, out);
   }
 }
 

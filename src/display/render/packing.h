@@ -39,11 +39,17 @@ namespace vorn {
 // s ≥ 1; 0 when they do not (a zoom that repeats columns, a flip, a map of no such shape).
 int mapStep(const int* map, int first, int end);
 
+// Whether each table only moves the sample left, into shifts[c] (parts[c][v] = v << shifts[c]):
+// 8-bit channels at byte positions under an identity lookup.
+bool tableShifts(const uint32_t (*parts)[256], int* shifts);
+
 // One row straight from byte band-lines through tables that fold each channel's lookup and
 // packing (a channel without a band reads any line through a table of zeros): positions
 // [first, end) of the column map read the lines, the others get the pixel of sample 0. step is
-// mapStep of those positions.
-void packFused(const uint32_t (*parts)[256], const unsigned char* const* lines, const int* map, int first,
-               int end, int step, int count, int bytesPerPixel, unsigned char* out);
+// mapStep of those positions. shifts, when not null, are the tables' tableShifts: unzoomed rows
+// then shift the samples instead of reading the tables.
+void packFused(const uint32_t (*parts)[256], const int* shifts, const unsigned char* const* lines,
+               const int* map, int first, int end, int step, int count, int bytesPerPixel,
+               unsigned char* out);
 
 }  // namespace vorn

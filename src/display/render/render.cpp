@@ -76,7 +76,9 @@ class Renderer {
   std::vector<unsigned char> sum_;
   PixelPacking packing_;
   bool fused_ = false;
-  uint32_t fusedParts_[3][256];       // lookup and packing folded: the ready bits of each sample
+  uint32_t fusedParts_[3][256];  // lookup and packing folded: the ready bits of each sample
+  bool shifted_ = false;         // the folded tables only shift: fusedShifts_
+  int fusedShifts_[3] = {0, 0, 0};
   std::vector<unsigned char> zeros_;  // a line of the image's width for channels without a band
   int rowBytes_ = 0;
   std::vector<unsigned char> strip_;
@@ -235,7 +237,8 @@ void Renderer::fusedRow(int imageRow, unsigned char* out) {
     if (ch_[c].band < 0) continue;
     lines[c] = ch_[c].sameAs >= 0 ? lines[ch_[c].sameAs] : image_->getLine(image_, imageRow, ch_[c].band, 1);
   }
-  packFused(fusedParts_, lines, cp_->map, first_, end_, step_, width_, packing_.bytesPerPixel, out);
+  packFused(fusedParts_, shifted_ ? fusedShifts_ : nullptr, lines, cp_->map, first_, end_, step_, width_,
+            packing_.bytesPerPixel, out);
 }
 
 void Renderer::computeRow(int imageRow, int viewRow, unsigned char* out) {
@@ -300,6 +303,7 @@ bool Renderer::run(Drawable drawable, int x0, int y0, const SharedView& shared) 
         fusedParts_[c][v] = ch_[c].band < 0 ? 0 : packing_.parts[c][ch_[c].lookup[v]];
       }
     }
+    shifted_ = tableShifts(fusedParts_, fusedShifts_);
   }
   const bool turned = w_->rotate != 0;
   const int stripRows = turned ? xi->width : xi->height;
