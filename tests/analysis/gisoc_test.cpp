@@ -266,17 +266,23 @@ TEST(IsoNearest, TheSearchInLanesChoosesAsThePlainOne) {
   EXPECT_GT(atMax, 100);
 }
 
-// Classes founded during a pass widen the table past its first width; the search stays that of
-// the divisions.
-TEST(IsoNearest, ClassesFoundedDuringAPassKeepTheByteTableTrue) {
-  std::mt19937 random(5);
+// A run over three bands without classes that founds them while fewer than ncMax.
+Iso foundingRun(float dis, int ncMax) {
   Iso iso;
   iso.bands = {0, 1, 2};
   iso.classes.nb = 3;
   iso.scale = {20.5f, 7.75f, 41.0f};
   iso.allowNew = true;
-  iso.dis = 0.0f;
-  iso.ncMax = 70;
+  iso.dis = dis;
+  iso.ncMax = ncMax;
+  return iso;
+}
+
+// Classes founded during a pass widen the table past its first width; the search stays that of
+// the divisions.
+TEST(IsoNearest, ClassesFoundedDuringAPassKeepTheByteTableTrue) {
+  std::mt19937 random(5);
+  Iso iso = foundingRun(0.0f, 70);
   for (int trial = 0; trial < 3000; ++trial) {
     uint8_t bytes[3];
     float x[3];
@@ -294,18 +300,8 @@ TEST(IsoNearest, ClassesFoundedDuringAPassKeepTheByteTableTrue) {
 // more classes may come.
 TEST(IsoNearest, ARowTakenWholeFoundsAndFillsAsPixelByPixel) {
   std::mt19937 random(9);
-  const auto fresh = [] {
-    Iso iso;
-    iso.bands = {0, 1, 2};
-    iso.classes.nb = 3;
-    iso.scale = {20.5f, 7.75f, 41.0f};
-    iso.allowNew = true;
-    iso.dis = 2.0f;
-    iso.disFast = 0.01f;
-    iso.ncMax = 40;
-    return iso;
-  };
-  Iso whole = fresh(), single = fresh();
+  Iso whole = foundingRun(2.0f, 40), single = foundingRun(2.0f, 40);
+  whole.disFast = single.disFast = 0.01f;
   for (int row = 0; row < 30; ++row) {
     const int n = 1 + static_cast<int>(random() % 60);
     std::vector<uint8_t> bytes(static_cast<size_t>(n) * 3);
