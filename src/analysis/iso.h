@@ -76,9 +76,8 @@ struct Iso {
   // Band position × byte value × class (distanceStride classes): the scaled squared difference.
   std::vector<float> distances;
   int distanceStride = 0;
-  std::vector<float> sums;  // of one search, distanceStride entries
-  bool keepEmpty = false;   // the final pass removes no class
-  std::vector<int> remap;   // old to new index of the last mean update
+  bool keepEmpty = false;  // the final pass removes no class
+  std::vector<int> remap;  // old to new index of the last mean update
   IsoClasses classes;
 
   int nb() const { return static_cast<int>(bands.size()); }
@@ -106,9 +105,21 @@ void isoCombine(Iso& iso);
 // takes its squared, scaled differences from the table, with the same sums.
 int isoClass(Iso& iso, const float* x);
 int isoByteClass(Iso& iso, const uint8_t* x);
+// The n byte pixels of a row (nb values each) into their classes in order, as isoByteClass takes
+// them one at a time; pixel k's class goes to classRow[k * step]. The searches run ahead of
+// the pixels' entry, and are made again after a class founded on the way.
+void isoByteRow(Iso& iso, const uint8_t* bytes, int n, uint8_t* classRow, int step);
 // The nearest class without changing anything: best is its scaled squared distance.
 int isoNearest(const Iso& iso, const float* x, float& best);
 int isoNearestBytes(Iso& iso, const uint8_t* x, float& best);
+// The search of the byte form in a table of band × value × class (stride classes, a multiple of
+// 8 and at least nc): the first class whose sum lies within fast, else the first least sum (NaN
+// never wins; none below FLT_MAX gives class 0); best is the least sum up to the chosen class.
+// The plain form takes one class at a time, the other eight side by side, with the same sums.
+int isoNearestInTable(const float* table, int stride, int nb, const uint8_t* x, int nc, float fast,
+                      float& best);
+int isoNearestInTablePlain(const float* table, int stride, int nb, const uint8_t* x, int nc, float fast,
+                           float& best);
 // One pass over every step-th row of the window; see the passes in iso_pass.cpp.
 void isoImageClassify(Iso& iso, int step, bool allowNew, bool write);
 void isoImage(Iso& iso, int step, bool allowNew);

@@ -2,6 +2,7 @@
 // over the pixel table, the mean update with compaction, and the acceleration step.
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -83,37 +84,83 @@ void fillDistances(Iso& iso, int from) {
 }
 
 using Floats8 = float __attribute__((vector_size(32)));
+using Ints8 = int __attribute__((vector_size(32)));
 
-// sums[i] = the table's entries of class i for the values x[0 … nb − 1], added in band order
-// from 0 as the plain search adds them, eight classes at a time (stride is a multiple of 8).
-[[gnu::target_clones("avx2", "default")]] void sumDistances(const float* table, int stride, int nb,
-                                                            const uint8_t* x, float* sums) {
-  for (int i = 0; i < stride; i += 8) {
+// Eight running choices, one a lane: the first least sum and its class, the first class within
+// fast and its sum (INT_MAX before there is one).
+struct LaneChoices {
+  Floats8 least, withinSum;
+  Ints8 at, within;
+};
+
+// Each lane's choice moved to lane L[l].
+template <int... L>
+[[gnu::always_inline]] inline LaneChoices partners(const LaneChoices& c) {
+  return {__builtin_shufflevector(c.least, c.least, L...),
+          __builtin_shufflevector(c.withinSum, c.withinSum, L...), __builtin_shufflevector(c.at, c.at, L...),
+          __builtin_shufflevector(c.within, c.within, L...)};
+}
+
+// Lane by lane, the other choice where its least is less, or equal at an earlier class; the
+// earlier class within fast.
+[[gnu::always_inline]] inline void merge(LaneChoices& c, const LaneChoices& o) {
+  const Ints8 other = (o.least < c.least) | ((o.least == c.least) & (o.at < c.at));
+  c.least = other ? o.least : c.least;
+  c.at = other ? o.at : c.at;
+  const Ints8 earlier = o.within < c.within;
+  c.within = earlier ? o.within : c.within;
+  c.withinSum = earlier ? o.withinSum : c.withinSum;
+}
+
+// Eight classes to a vector, lane l seeing the classes l, l + 8, …: a class's sum is added in
+// band order from 0, as the plain search adds it, and each lane keeps its first least sum and
+// its first sum within fast. A lane's first least is the first least of its classes, so the
+// least of the eight, the lowest class among equal ones, is the first least of all.
+[[gnu::target_clones("avx2", "default")]] int nearestInLanes(const float* table, int stride, int nb,
+                                                             const uint8_t* x, int nc, float fast,
+                                                             float* best) {
+  LaneChoices c = {};
+  c.least += FLT_MAX;
+  c.within += INT_MAX;
+  Ints8 index = {0, 1, 2, 3, 4, 5, 6, 7};
+  for (int i = 0; i < nc; i += 8, index += 8) {
     Floats8 s = {};
     for (int j = 0; j < nb; ++j) {
       Floats8 v;
       std::memcpy(&v, table + (static_cast<size_t>(j) * 256 + x[j]) * stride + i, sizeof v);
       s += v;
     }
-    std::memcpy(sums + i, &s, sizeof s);
+    const Ints8 live = index < nc;
+    const Ints8 better = live & (s < c.least);  // false for NaN, as in the plain search
+    c.least = better ? s : c.least;
+    c.at = better ? index : c.at;
+    const Ints8 first = live & (s < fast) & (c.within == INT_MAX);
+    c.within = first ? index : c.within;
+    c.withinSum = first ? s : c.withinSum;
   }
+  merge(c, partners<4, 5, 6, 7, 0, 1, 2, 3>(c));
+  merge(c, partners<2, 3, 0, 1, 6, 7, 4, 5>(c));
+  merge(c, partners<1, 0, 3, 2, 5, 4, 7, 6>(c));
+  // Every class before the first within fast lies at or above it, so the least up to that
+  // class is its own sum.
+  if (c.within[0] != INT_MAX) {
+    *best = c.withinSum[0];
+    return c.within[0];
+  }
+  *best = c.least[0];
+  return c.at[0];
 }
 
 }  // namespace
 
-// The sums of all classes at once, then the plain search's choice among them: a partial sum
-// that exceeds the best can only grow, so stopping early there never changes the choice. The
-// search ends at the first class within disFast; the best is the least sum up to there.
-int isoNearestBytes(Iso& iso, const uint8_t* x, float& best) {
-  if (iso.distancesStale) {
-    fillDistances(iso, 0);
-    iso.distancesStale = false;
+int isoNearestInTablePlain(const float* table, int stride, int nb, const uint8_t* x, int nc, float fast,
+                           float& best) {
+  std::vector<float> sums(static_cast<size_t>(std::max(nc, 1)));
+  for (int i = 0; i < nc; ++i) {
+    float s = 0;
+    for (int j = 0; j < nb; ++j) s += table[(static_cast<size_t>(j) * 256 + x[j]) * stride + i];
+    sums[i] = s;
   }
-  const int nc = iso.nc();
-  iso.sums.resize(static_cast<size_t>(iso.distanceStride));
-  float* sums = iso.sums.data();
-  sumDistances(iso.distances.data(), iso.distanceStride, iso.nb(), x, sums);
-  const float fast = iso.disFast;
   int end = nc, within = -1;
   for (int i = 0; i < nc; ++i) {
     if (sums[i] < fast) {
@@ -131,6 +178,22 @@ int isoNearestBytes(Iso& iso, const uint8_t* x, float& best) {
   }
   best = least;
   return within >= 0 ? within : chosen;
+}
+
+int isoNearestInTable(const float* table, int stride, int nb, const uint8_t* x, int nc, float fast,
+                      float& best) {
+  return nearestInLanes(table, stride, nb, x, nc, fast, &best);
+}
+
+// The sums of the classes from the table, then the plain search's choice among them: a partial
+// sum that exceeds the best can only grow, so stopping early there never changes the choice.
+int isoNearestBytes(Iso& iso, const uint8_t* x, float& best) {
+  if (iso.distancesStale) {
+    fillDistances(iso, 0);
+    iso.distancesStale = false;
+  }
+  return isoNearestInTable(iso.distances.data(), iso.distanceStride, iso.nb(), x, iso.nc(), iso.disFast,
+                           best);
 }
 
 namespace {
@@ -186,10 +249,13 @@ void isoLine(Iso& iso, int row, int step, bool allowNew, bool write, std::vector
     std::vector<uint8_t> bytes(static_cast<size_t>(std::max(n, 1)) * nb);
     readByteBIPData(iso.input.get(), iso.inRow + row, iso.inCol, iso.cols, step, nb, iso.bands.data(),
                     bytes.data());
-    for (int k = 0; k < n; ++k) {
-      const uint8_t* tuple = bytes.data() + static_cast<size_t>(k) * nb;
-      classRow[static_cast<size_t>(k) * step] =
-          static_cast<uint8_t>(iso.tableMode ? tableClass(iso, tuple) : isoByteClass(iso, tuple));
+    if (iso.tableMode) {
+      for (int k = 0; k < n; ++k) {
+        classRow[static_cast<size_t>(k) * step] =
+            static_cast<uint8_t>(tableClass(iso, bytes.data() + static_cast<size_t>(k) * nb));
+      }
+    } else {
+      isoByteRow(iso, bytes.data(), n, classRow.data(), step);
     }
   } else {
     std::vector<float> pixels(static_cast<size_t>(std::max(n, 1)) * nb);
@@ -277,16 +343,54 @@ int isoClass(Iso& iso, const float* x) {
   return chosen;
 }
 
-int isoByteClass(Iso& iso, const uint8_t* x) {
-  float best = FLT_MAX;
-  int chosen = isoNearestBytes(iso, x, best);
-  if (iso.nc() == 0 || (iso.allowNew && best > iso.dis && iso.nc() < iso.ncMax)) {
+namespace {
+
+// The byte pixel x goes into its nearest class, or founds one; answers whether it founded one.
+bool settleByte(Iso& iso, const uint8_t* x, float best, int& chosen) {
+  const bool founds = iso.nc() == 0 || (iso.allowNew && best > iso.dis && iso.nc() < iso.ncMax);
+  if (founds) {
     const std::vector<float> values(x, x + iso.nb());
     chosen = iso.nc();
     newClass(iso, values.data());
   }
   iso.classes.add(chosen, x, 1);
+  return founds;
+}
+
+// The nearest classes of the pixels from one on, all against the same table.
+void searchBytes(Iso& iso, const uint8_t* bytes, int from, int n, std::vector<int>& chosen,
+                 std::vector<float>& best) {
+  if (iso.distancesStale) {
+    fillDistances(iso, 0);
+    iso.distancesStale = false;
+  }
+  const int nb = iso.nb(), nc = iso.nc(), stride = iso.distanceStride;
+  const float* table = iso.distances.data();
+  for (int k = from; k < n; ++k) {
+    chosen[k] =
+        isoNearestInTable(table, stride, nb, bytes + static_cast<size_t>(k) * nb, nc, iso.disFast, best[k]);
+  }
+}
+
+}  // namespace
+
+int isoByteClass(Iso& iso, const uint8_t* x) {
+  float best = FLT_MAX;
+  int chosen = isoNearestBytes(iso, x, best);
+  settleByte(iso, x, best, chosen);
   return chosen;
+}
+
+void isoByteRow(Iso& iso, const uint8_t* bytes, int n, uint8_t* classRow, int step) {
+  std::vector<int> chosen(static_cast<size_t>(std::max(n, 1)));
+  std::vector<float> best(chosen.size());
+  const int nb = iso.nb();
+  searchBytes(iso, bytes, 0, n, chosen, best);
+  for (int k = 0; k < n; ++k) {
+    const uint8_t* x = bytes + static_cast<size_t>(k) * nb;
+    if (settleByte(iso, x, best[k], chosen[k])) searchBytes(iso, bytes, k + 1, n, chosen, best);
+    classRow[static_cast<size_t>(k) * step] = static_cast<uint8_t>(chosen[k]);
+  }
 }
 
 void isoImageClassify(Iso& iso, int step, bool allowNew, bool write) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -232,17 +234,55 @@ TEST(IsoNearest, TheByteTableGivesTheSameSearchAsTheDivisions) {
 namespace vorn {
 namespace {
 
-// Classes founded during a pass widen the table past its first width; the search stays that of
-// the divisions.
-TEST(IsoNearest, ClassesFoundedDuringAPassKeepTheByteTableTrue) {
-  std::mt19937 random(5);
+// The side-by-side search against its plain twin on tables of few distinct entries, so that
+// equal sums, NaN, infinities and sums at FLT_MAX come often; classes past nc hold negative
+// entries that would win were they read as classes.
+TEST(IsoNearest, TheSearchInLanesChoosesAsThePlainOne) {
+  std::mt19937 random(17);
+  const float entries[] = {0.0f, 0.5f, 1.0f, 2.0f, 0.25f, NAN, INFINITY, FLT_MAX};
+  const float fasts[] = {0.0f, 0.75f, 1.5f, 3.0f, INFINITY, NAN, -1.0f};
+  int withinFast = 0, atMax = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const int stride = 8 << (random() % 4), nb = 1 + static_cast<int>(random() % 8);
+    const int nc = 1 + static_cast<int>(random() % stride);
+    std::vector<float> table(static_cast<size_t>(stride) * 256 * nb);
+    for (size_t t = 0; t < table.size(); ++t) {
+      const bool live = static_cast<int>(t % stride) < nc;
+      // Mostly small sums, now and then NaN, an infinity or FLT_MAX.
+      table[t] = !live ? -5.0f : entries[random() % 8 < 6 ? random() % 5 : 5 + random() % 3];
+    }
+    uint8_t x[8];
+    for (uint8_t& v : x) v = static_cast<uint8_t>(random() % 3);
+    const float fast = fasts[random() % 7];
+    float plainBest = 0, best = 0;
+    const int plain = isoNearestInTablePlain(table.data(), stride, nb, x, nc, fast, plainBest);
+    const int lanes = isoNearestInTable(table.data(), stride, nb, x, nc, fast, best);
+    ASSERT_EQ(plain, lanes) << trial;
+    ASSERT_EQ(std::bit_cast<uint32_t>(plainBest), std::bit_cast<uint32_t>(best)) << trial;
+    withinFast += plainBest < fast;
+    atMax += plainBest == FLT_MAX;
+  }
+  EXPECT_GT(withinFast, 1000);
+  EXPECT_GT(atMax, 100);
+}
+
+// A run over three bands without classes that founds them while fewer than ncMax.
+Iso foundingRun(float dis, int ncMax) {
   Iso iso;
   iso.bands = {0, 1, 2};
   iso.classes.nb = 3;
   iso.scale = {20.5f, 7.75f, 41.0f};
   iso.allowNew = true;
-  iso.dis = 0.0f;
-  iso.ncMax = 70;
+  iso.dis = dis;
+  iso.ncMax = ncMax;
+  return iso;
+}
+
+// Classes founded during a pass widen the table past its first width; the search stays that of
+// the divisions.
+TEST(IsoNearest, ClassesFoundedDuringAPassKeepTheByteTableTrue) {
+  std::mt19937 random(5);
+  Iso iso = foundingRun(0.0f, 70);
   for (int trial = 0; trial < 3000; ++trial) {
     uint8_t bytes[3];
     float x[3];
@@ -253,6 +293,29 @@ TEST(IsoNearest, ClassesFoundedDuringAPassKeepTheByteTableTrue) {
     ASSERT_EQ(plainBest, fastBest) << trial;
   }
   EXPECT_GT(iso.nc(), 32);
+}
+
+// A row taken whole, its searches ahead of the pixels, founds the same classes at the same pixels
+// and leaves the same sums as the pixels taken one at a time, as the table widens and once no
+// more classes may come.
+TEST(IsoNearest, ARowTakenWholeFoundsAndFillsAsPixelByPixel) {
+  std::mt19937 random(9);
+  Iso whole = foundingRun(2.0f, 40), single = foundingRun(2.0f, 40);
+  whole.disFast = single.disFast = 0.01f;
+  for (int row = 0; row < 30; ++row) {
+    const int n = 1 + static_cast<int>(random() % 60);
+    std::vector<uint8_t> bytes(static_cast<size_t>(n) * 3);
+    for (uint8_t& v : bytes) v = static_cast<uint8_t>(random() % 8 * 32);  // repeats give equal sums
+    std::vector<uint8_t> wholeRow(static_cast<size_t>(n) * 2, 99), singleRow(wholeRow);
+    isoByteRow(whole, bytes.data(), n, wholeRow.data(), 2);
+    for (int k = 0; k < n; ++k)
+      singleRow[static_cast<size_t>(k) * 2] = static_cast<uint8_t>(isoByteClass(single, &bytes[k * 3]));
+    ASSERT_EQ(wholeRow, singleRow) << row;
+    ASSERT_EQ(whole.classes.mean, single.classes.mean) << row;
+    ASSERT_EQ(whole.classes.sum, single.classes.sum) << row;
+    ASSERT_EQ(whole.classes.count, single.classes.count) << row;
+  }
+  EXPECT_GT(whole.nc(), 16);
 }
 
 // The first band's means of the classes, in class order.
