@@ -122,9 +122,11 @@ void showAsView(RAMImage* image, bool withStats) {
         for (int v = 0; v < 256; ++v) parts[c][v] = packing24.parts[c][lookup[std::min(c, channels - 1)][v]];
         bandLines[c] = image->getLine(image, row, std::min(c, h.bands - 1), 1);
       }
+      int shifts[3];
+      const int* shifted = vorn::tableShifts(parts, shifts) ? shifts : nullptr;
       if (bandLines[0] != nullptr && bandLines[1] != nullptr && bandLines[2] != nullptr)
-        vorn::packFused(parts, bandLines, cp.map, first, end, vorn::mapStep(cp.map, first, end), width, 4,
-                        out.data());
+        vorn::packFused(parts, shifted, bandLines, cp.map, first, end, vorn::mapStep(cp.map, first, end),
+                        width, 4, out.data());
     }
     vorn::packRow(packing16, lines[0].data(), lines[1].data(), lines[2].data(), width, out.data());
     std::fill(sum.begin(), sum.end(), 0);
