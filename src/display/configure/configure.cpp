@@ -81,6 +81,18 @@ bool hasSizeChanged(const BitMask& mask, const RAMImage* image) {
          (mask.width != image->imageHead.columns || mask.height != image->imageHead.rows);
 }
 
+// A store notification for a view: it runs the step under a hold of the master and cannot fail
+// the store (the view keeps its last rendering, a mask stays as it was).
+void notifyView(void* data, int (*step)(GimgMaster*), bool whileMaskRebuilds) {
+  auto* m = static_cast<GimgMaster*>(data);
+  if (m->deleted || (m->maskRebuilding && !whileMaskRebuilds)) return;
+  const Preserved hold(m);
+  try {
+    step(m);
+  } catch (...) {  // a notification cannot fail the store
+  }
+}
+
 }  // namespace
 
 bool paletteHasColour(const ImageHead& head) {
@@ -92,34 +104,16 @@ bool paletteHasColour(const ImageHead& head) {
 }
 
 void gimgClientConfigure(void* data) {
-  auto* m = static_cast<GimgMaster*>(data);
-  if (m->deleted) return;
-  const Preserved hold(m);
-  try {
-    gimgConfigByRimg(m);
-  } catch (...) {  // a notification cannot fail the store: the view keeps its last rendering
-  }
+  notifyView(data, gimgConfigByRimg, true);
 }
 
 void gimgClientUpdate(void* data) {
-  auto* m = static_cast<GimgMaster*>(data);
-  if (m->deleted) return;
-  const Preserved hold(m);
-  try {
-    gimgUpdateDisplay(m);
-  } catch (...) {  // a notification cannot fail the store: the view keeps its last rendering
-  }
+  notifyView(data, gimgUpdateDisplay, true);
 }
 
+// Two views masking each other would notify each other without end.
 void gimgMaskClientConfigure(void* data) {
-  auto* m = static_cast<GimgMaster*>(data);
-  // Two views masking each other would notify each other without end.
-  if (m->deleted || m->maskRebuilding) return;
-  const Preserved hold(m);
-  try {
-    gimgConfigBmpMask(m);
-  } catch (...) {  // a notification cannot fail the store: the mask stays as it was
-  }
+  notifyView(data, gimgConfigBmpMask, false);
 }
 
 }  // namespace vorn
