@@ -143,8 +143,6 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
   const auto vector = startVector(operand, static_cast<int>(numbers.size()), true, numbers);
   RowContext context = rowContextFromVector(vector.data());
   const int operandRows = std::max(operand->imageHead.rows, 1);
-  std::vector<float> operandRow(static_cast<size_t>(region.width));
-  std::vector<float> row(static_cast<size_t>(region.width));
   // Assignment gives the operand's values, so the image row is never read. Between images of
   // one pixel type whose every sample a float holds exactly, the trip through floats gives the
   // operand's samples back: they move as they are.
@@ -158,6 +156,8 @@ void rimgExpr(RAMImage* image, const Region& region, const BandPairs& pairs, RAM
     updateClient(image, nullptr, 1);
     return;
   }
+  std::vector<float> operandRow(static_cast<size_t>(region.width));
+  std::vector<float> row(static_cast<size_t>(region.width));
   std::vector<uint32_t> samples(sampleCopy ? static_cast<size_t>(region.width) : 0);
   // FLOAT rows of two images change in the cache's own slots: the same values, no copies. Another
   // image's fill never touches these slots, so each row stays where it is.
