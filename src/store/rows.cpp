@@ -259,7 +259,8 @@ class RowSource {
 };
 
 // Writes rows (one address each, from `line` on) at their places in the file of `to`, each
-// run of rows that follow one another there in one call.
+// run of rows that follow one another there in one call (writeVector joins the rows that lie
+// side by side in a buffer).
 void writeRowsAt(RAMImage* to, int line, const std::vector<const uint8_t*>& rows) {
   const size_t record = static_cast<size_t>(to->imageHead.recordBytes);
   std::vector<iovec> iov;
@@ -268,11 +269,7 @@ void writeRowsAt(RAMImage* to, int line, const std::vector<const uint8_t*>& rows
     iov.clear();
     size_t j = i;
     do {
-      if (!iov.empty() && static_cast<const uint8_t*>(iov.back().iov_base) + iov.back().iov_len == rows[j]) {
-        iov.back().iov_len += record;
-      } else {
-        iov.push_back({const_cast<uint8_t*>(rows[j]), record});
-      }
+      iov.push_back({const_cast<uint8_t*>(rows[j]), record});
       ++j;
     } while (j < rows.size() && iov.size() < IOV_MAX && continuesRun(to, first, static_cast<int>(j - i)));
     writeVector(to, iov, rowPosition(to, first));
