@@ -123,6 +123,19 @@ void copyPixels(RAMImage* image, XImage* x, Display* display) {
   }
 }
 
+// A new pixmap of the drawable's area, or 0 (nothing left behind) when the server refuses it.
+Pixmap copyToPixmap(Display* display, Drawable drawable, int x, int y, int width, int height, int depth) {
+  XErrorTrap trap(display);
+  Pixmap pixmap = Tk_GetPixmap(display, drawable, width, height, depth);
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XCopyArea(display, drawable, pixmap, gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+            0, 0);
+  XFreeGC(display, gc);
+  if (!trap.failed()) return pixmap;
+  Tk_FreePixmap(display, pixmap);
+  return 0;
+}
+
 }  // namespace
 }  // namespace vorn
 
@@ -209,34 +222,16 @@ Pixmap pixmapDrawable(Display* display, Drawable drawable, Colormap, int x, int 
   int depth = 0;
   if (!validSide(width) || !validSide(height)) return 0;
   if (!clipToDrawable(display, drawable, &x, &y, &width, &height, &depth)) return 0;
-  XErrorTrap trap(display);
-  Pixmap pixmap = Tk_GetPixmap(display, drawable, width, height, depth);
-  GC gc = XCreateGC(display, pixmap, 0, nullptr);
-  XCopyArea(display, drawable, pixmap, gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-            0, 0);
-  XFreeGC(display, gc);
-  if (trap.failed()) {
-    Tk_FreePixmap(display, pixmap);
-    printError("pixmapDrawable - fail to create pixmap.\n");
-    return 0;
-  }
+  const Pixmap pixmap = copyToPixmap(display, drawable, x, y, width, height, depth);
+  if (pixmap == 0) printError("pixmapDrawable - fail to create pixmap.\n");
   return pixmap;
 }
 
 void putDrawableClipboard(Display* display, Drawable drawable, int x, int y, int width, int height) {
   delGimgPixmap();
   if (drawable == 0 || !validSide(width) || !validSide(height)) return;
-  XErrorTrap trap(display);
-  Pixmap pixmap = Tk_GetPixmap(display, drawable, width, height, gimgDepth());
-  GC gc = XCreateGC(display, pixmap, 0, nullptr);
-  XCopyArea(display, drawable, pixmap, gc, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-            0, 0);
-  XFreeGC(display, gc);
-  if (trap.failed()) {
-    Tk_FreePixmap(display, pixmap);
-    return;
-  }
-  setGimgPixmap(pixmap);
+  const Pixmap pixmap = copyToPixmap(display, drawable, x, y, width, height, gimgDepth());
+  if (pixmap != 0) setGimgPixmap(pixmap);
 }
 
 int getClipboardBitmapInfo(Display** display, int* width, int* height) {
