@@ -175,8 +175,10 @@ def report(job, ours, peers, agree, unit="ms", lower=None):
     for name, t in peers.items():
         line += "  %s %8.1f" % (name, t)
     line += "  ratio %.2f" % (ours / fastest)
-    if lower is not None:
-        line += "  bound %.1f (ours/bound %.2f)" % (lower, ours / lower)
+    # One bound, or several by their labels.
+    bounds = {} if lower is None else lower if isinstance(lower, dict) else {"bound": lower}
+    for label, value in bounds.items():
+        line += "  %s %.1f (ours/%s %.2f)" % (label, value, label, ours / value)
     line += "" if agree else "  RESULTS DIFFER"
     print(line, flush=True)
 

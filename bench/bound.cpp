@@ -3,12 +3,18 @@
 //
 //   bound inplace FILE OFFSET BYTES [OPERAND]  reads FILE (and OPERAND) in runs of 256 KiB from
 //                                              OFFSET and writes the runs of FILE back
+//   bound difference FILE OFFSET BYTES OPERAND  the whole in-place difference FILE - OPERAND on
+//                                              FLOAT samples in its fastest form found: runs of
+//                                              2 MiB, the operand's run read first, then FILE's,
+//                                              the operand subtracted in FILE's buffer (AVX2
+//                                              where the processor has it), the run written back
 //   bound fft INPUT OFFSET ROWS COLUMNS OUTPUT  reads the input's bytes, writes a new spectrum
 //                                              file in blocks of 4 MiB, each in runs of rows
 //                                              of 256 KiB, then reads and writes it a row
 //                                              segment at a time in strips, as the column
 //                                              pass of a forward transform does
 #include <fcntl.h>
+#include <immintrin.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +28,10 @@
 namespace {
 
 constexpr size_t kRun = 256 * 1024;
+// Longer runs cut the cost of the calls themselves, of the writes above all: for the difference
+// of two 5000^2 FLOAT files runs of 2 MiB took 24 ms where runs of 256 KiB took 28; from 4 MiB
+// on they were slower again.
+constexpr size_t kDifferenceRun = 2 * 1024 * 1024;
 constexpr int64_t kBuffer = 4 * 1024 * 1024;
 constexpr int64_t kHead = 1024;
 constexpr int64_t kSample = 8;
@@ -46,6 +56,35 @@ int inPlace(const char* path, int64_t offset, int64_t bytes, const char* operand
     const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kRun), bytes - at));
     if (!ok(::pread(fd, a.data(), n, offset + at), n)) return 1;
     if (other >= 0 && !ok(::pread(other, b.data(), n, offset + at), n)) return 1;
+    if (!ok(::pwrite(fd, a.data(), n, offset + at), n)) return 1;
+  }
+  std::printf("%.3f\n", since(start));
+  return 0;
+}
+
+void subtractPlain(float* a, const float* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) a[i] = a[i] - b[i];
+}
+
+__attribute__((target("avx2"))) void subtractAvx2(float* a, const float* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_ps(a + i, _mm256_sub_ps(_mm256_loadu_ps(a + i), _mm256_loadu_ps(b + i)));
+  subtractPlain(a + i, b + i, n - i);
+}
+
+int difference(const char* path, int64_t offset, int64_t bytes, const char* operand) {
+  const int fd = ::open(path, O_RDWR);
+  const int other = ::open(operand, O_RDONLY);
+  if (fd < 0 || other < 0) return 1;
+  std::vector<float> a(kDifferenceRun / sizeof(float)), b(kDifferenceRun / sizeof(float));
+  const auto subtract = __builtin_cpu_supports("avx2") ? subtractAvx2 : subtractPlain;
+  const auto start = std::chrono::steady_clock::now();
+  for (int64_t at = 0; at < bytes; at += static_cast<int64_t>(kDifferenceRun)) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kDifferenceRun), bytes - at));
+    if (!ok(::pread(other, b.data(), n, offset + at), n)) return 1;
+    if (!ok(::pread(fd, a.data(), n, offset + at), n)) return 1;
+    subtract(a.data(), b.data(), n / sizeof(float));
     if (!ok(::pwrite(fd, a.data(), n, offset + at), n)) return 1;
   }
   std::printf("%.3f\n", since(start));
@@ -97,9 +136,12 @@ int fft(const char* input, int64_t offset, int rows, int columns, const char* ou
 int main(int argc, char** argv) {
   if (argc >= 5 && std::strcmp(argv[1], "inplace") == 0)
     return inPlace(argv[2], std::atoll(argv[3]), std::atoll(argv[4]), argc > 5 ? argv[5] : nullptr);
+  if (argc == 6 && std::strcmp(argv[1], "difference") == 0)
+    return difference(argv[2], std::atoll(argv[3]), std::atoll(argv[4]), argv[5]);
   if (argc == 7 && std::strcmp(argv[1], "fft") == 0)
     return fft(argv[2], std::atoll(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
   std::fprintf(stderr,
-               "usage: bound inplace FILE OFFSET BYTES [OPERAND] | fft INPUT OFFSET ROWS COLUMNS OUTPUT\n");
+               "usage: bound inplace FILE OFFSET BYTES [OPERAND] | difference FILE OFFSET BYTES OPERAND | "
+               "fft INPUT OFFSET ROWS COLUMNS OUTPUT\n");
   return 2;
 }

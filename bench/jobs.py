@@ -157,7 +157,10 @@ def difference(work, kind):
     agree = agree and result_agrees()
     peers["opencv-mmap"] = measure(_mapped_peer(restore, maps, "cv2.subtract(a, b, dst=a)", _OPENCV))
     agree = agree and result_agrees()
-    return ours, peers, agree, "ms", bound(work, "inplace", a_path, OWN_HEADER, a.nbytes, b_path)
+    # The traffic alone, and the whole job through the same calls in its fastest form.
+    bounds = {"bound": bound(work, "inplace", a_path, OWN_HEADER, a.nbytes, b_path),
+              "job bound": bound(work, "difference", a_path, OWN_HEADER, a.nbytes, b_path)}
+    return ours, peers, agree, "ms", bounds
 
 
 def _stat_items(path):
