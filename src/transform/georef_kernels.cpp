@@ -12,11 +12,19 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/cpu.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vorn {
 
 namespace {
 
-constexpr int kRun = 256;  // pixels per pass of the index and blend loops
+constexpr int kRun = 256;                   // pixels per pass of the index and blend loops
+constexpr int kPairReach = 14;              // the farthest index after a window's first whose pair it holds
+constexpr float kHalfMargin = 1.0f / 2048;  // four times the float blend's largest error
 
 template <class Out>
 inline Out store(double value) {
@@ -32,37 +40,14 @@ inline Out store(double value) {
   }
 }
 
-// What the index passes need of a tile, in its own coordinates (the position of data[0] is 0).
-struct Geometry {
-  double x0, y0;              // scene position of data[0]
-  double w, h;                // width and height
-  double ix0, ix1, iy0, iy1;  // the input image's first and last column and row
-  int width;
-  int zero;  // index of the four zero samples after the pixels
-};
-
-template <class T>
-Geometry geometryOf(const TileBuffer<T>& tile) {
-  return {static_cast<double>(tile.x0),
-          static_cast<double>(tile.y0),
-          static_cast<double>(tile.width),
-          static_cast<double>(tile.height),
-          static_cast<double>(tile.ix0 - tile.x0),
-          static_cast<double>(tile.ix1 - tile.x0),
-          static_cast<double>(tile.iy0 - tile.y0),
-          static_cast<double>(tile.iy1 - tile.y0),
-          tile.width,
-          static_cast<int>(static_cast<int64_t>(tile.width) * tile.height)};
-}
-
 // Pass 1 of nearest neighbour: the sample of each position, the zero samples outside the
 // input, keep[i] where the input has a sample the buffer lacks. Comparisons are bitwise and
 // NaN fails every one of them.
-[[gnu::target_clones("avx2", "default")]] void nearestIndices(const Geometry& geometry,
+[[gnu::target_clones("avx2", "default")]] void nearestIndices(const TileGeometry& geometry,
                                                               const double* __restrict col,
                                                               const double* __restrict row, int m,
                                                               int* __restrict at, int32_t* __restrict keep) {
-  const Geometry g = geometry;  // a local copy: the stores cannot reach it
+  const TileGeometry g = geometry;  // a local copy: the stores cannot reach it
   for (int i = 0; i < m; ++i) {
     const double a = std::floor(col[i] + 0.5 - g.x0);
     const double b = std::floor(row[i] + 0.5 - g.y0);
@@ -77,9 +62,9 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
 
 // Pass 1 of bilinear: the upper-left neighbour and the weights of each position.
 [[gnu::target_clones("avx2", "default")]] void bilinearIndices(
-    const Geometry& geometry, const double* __restrict col, const double* __restrict row, int m,
+    const TileGeometry& geometry, const double* __restrict col, const double* __restrict row, int m,
     int* __restrict at, double* __restrict fxs, double* __restrict fys, int32_t* __restrict keep) {
-  const Geometry g = geometry;  // a local copy: the stores cannot reach it
+  const TileGeometry g = geometry;  // a local copy: the stores cannot reach it
   for (int i = 0; i < m; ++i) {
     const double c = col[i] - g.x0;
     const double r = row[i] - g.y0;
@@ -98,7 +83,8 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
 // Whether every position of the run has its four neighbours in the buffer. Rounding the offsets
 // from the buffer's origin keeps their order, so a position within [x0, x0 + w − 2] × [y0, y0 +
 // h − 2] is held; NaN fails.
-[[gnu::target_clones("avx2", "default")]] bool allHeld(const Geometry& geometry, const double* __restrict col,
+[[gnu::target_clones("avx2", "default")]] bool allHeld(const TileGeometry& geometry,
+                                                       const double* __restrict col,
                                                        const double* __restrict row, int m) {
   const double c0 = geometry.x0, c1 = geometry.x0 + geometry.w - 2;
   const double r0 = geometry.y0, r1 = geometry.y0 + geometry.h - 2;
@@ -108,12 +94,12 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
 }
 
 // Pass 1 of bilinear for a run whose positions are all held.
-[[gnu::target_clones("avx2", "default")]] void heldIndices(const Geometry& geometry,
+[[gnu::target_clones("avx2", "default")]] void heldIndices(const TileGeometry& geometry,
                                                            const double* __restrict col,
                                                            const double* __restrict row, int m,
                                                            int* __restrict at, double* __restrict fxs,
                                                            double* __restrict fys) {
-  const Geometry g = geometry;
+  const TileGeometry g = geometry;
   for (int i = 0; i < m; ++i) {
     const double c = col[i] - g.x0;
     const double r = row[i] - g.y0;
@@ -123,6 +109,48 @@ Geometry geometryOf(const TileBuffer<T>& tile) {
     fys[i] = r - b;
   }
 }
+
+#if defined(__x86_64__)
+
+// The held test and pass 1 together, four positions a step; the indices of positions that are
+// not held are computed too, but then none is used.
+[[gnu::target("avx2")]] bool heldBilinearIndicesAvx2(const TileGeometry& geometry, const double* col,
+                                                     const double* row, int m, int* at, double* fxs,
+                                                     double* fys) {
+  const TileGeometry g = geometry;
+  const __m256d x0 = _mm256_set1_pd(g.x0), y0 = _mm256_set1_pd(g.y0);
+  const __m256d c1 = _mm256_set1_pd(g.x0 + g.w - 2), r1 = _mm256_set1_pd(g.y0 + g.h - 2);
+  const __m256d width = _mm256_set1_pd(g.width);
+  __m256d held = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  int i = 0;
+  for (; i + 4 <= m; i += 4) {
+    const __m256d cs = _mm256_loadu_pd(col + i), rs = _mm256_loadu_pd(row + i);
+    held = _mm256_and_pd(held,
+                         _mm256_and_pd(_mm256_cmp_pd(cs, x0, _CMP_GE_OQ), _mm256_cmp_pd(cs, c1, _CMP_LE_OQ)));
+    held = _mm256_and_pd(held,
+                         _mm256_and_pd(_mm256_cmp_pd(rs, y0, _CMP_GE_OQ), _mm256_cmp_pd(rs, r1, _CMP_LE_OQ)));
+    const __m256d c = _mm256_sub_pd(cs, x0), r = _mm256_sub_pd(rs, y0);
+    const __m256d a = _mm256_floor_pd(c), b = _mm256_floor_pd(r);
+    // b·width + a is a whole number far below 2^53, so exact in double.
+    const __m256d index = _mm256_add_pd(_mm256_mul_pd(b, width), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + i), _mm256_cvttpd_epi32(index));
+    _mm256_storeu_pd(fxs + i, _mm256_sub_pd(c, a));
+    _mm256_storeu_pd(fys + i, _mm256_sub_pd(r, b));
+  }
+  if (_mm256_movemask_pd(held) != 0xF) return false;
+  return heldBilinearIndicesPlain(g, col + i, row + i, m - i, at + i, fxs + i, fys + i);
+}
+
+#else
+
+bool heldBilinearIndicesAvx2(const TileGeometry& g, const double* col, const double* row, int m, int* at,
+                             double* fxs, double* fys) {
+  return heldBilinearIndicesPlain(g, col, row, m, at, fxs, fys);
+}
+
+#endif
+
+const auto kHeldIndices = chosenKernel(heldBilinearIndicesAvx2, heldBilinearIndicesPlain);
 
 // Pass 3 of bilinear: the weighted sum of each position's neighbours, in the defined order.
 // fetch(i) gives the four neighbours of position i; keep is null where no position keeps its old
@@ -204,10 +232,108 @@ VORN_BLEND_KERNELS(uint8_t)
 VORN_BLEND_KERNELS(float)
 #undef VORN_BLEND_KERNELS
 
+#if defined(__x86_64__)
+
+// Eight indices a step, four in each half of the vectors: where the four of each half lie within
+// kPairReach samples after their first, the pairs of a half come by one shuffle of the 16 samples
+// from that first index, and of the 16 below them; other steps load their pairs one at a time.
+[[gnu::target("avx2")]] void fetchBytePairsAvx2(const uint8_t* data, int stride, const int* at, int m,
+                                                uint32_t* top, uint32_t* bottom) {
+  const __m256i reach = _mm256_set1_epi32(kPairReach);
+  const __m256i pairs = _mm256_set1_epi32(0x80800100);  // bytes d, d + 1, then zeros
+  int i = 0;
+  for (; i + 8 <= m; i += 8) {
+    const __m256i ats = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
+    const int first = at[i], second = at[i + 4];
+    const __m256i d =
+        _mm256_sub_epi32(ats, _mm256_setr_epi32(first, first, first, first, second, second, second, second));
+    const int near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(d, reach), d));
+    if (near != -1) {
+      fetchBytePairsPlain(data, stride, at + i, 8, top + i, bottom + i);
+      continue;
+    }
+    const __m256i control = _mm256_add_epi32(_mm256_or_si256(d, _mm256_slli_epi32(d, 8)), pairs);
+    const auto window = [&](const uint8_t* p) {
+      return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + second),
+                                 reinterpret_cast<const __m128i*>(p + first));
+    };
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(top + i), _mm256_shuffle_epi8(window(data), control));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bottom + i),
+                        _mm256_shuffle_epi8(window(data + stride), control));
+  }
+  fetchBytePairsPlain(data, stride, at + i, m - i, top + i, bottom + i);
+}
+
+#else
+
+void fetchBytePairsAvx2(const uint8_t* data, int stride, const int* at, int m, uint32_t* top,
+                        uint32_t* bottom) {
+  fetchBytePairsPlain(data, stride, at, m, top, bottom);
+}
+
+#endif
+
+const auto kFetchBytePairs = chosenKernel(fetchBytePairsAvx2, fetchBytePairsPlain);
+
+#if defined(__x86_64__)
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256 eightFloats(const double* p) {
+  return _mm256_set_m128(_mm256_cvtpd_ps(_mm256_loadu_pd(p + 4)), _mm256_cvtpd_ps(_mm256_loadu_pd(p)));
+}
+
+// The blend in float, eight positions a step, as two steps along a row and one between them. Its
+// value lies within 1.2e-4 of the blend in double (weights rounded to float, and five roundings,
+// each at most 2^-17 below 256), whose byte is that of the nearest whole number, halves up. So
+// where the float value plus one half lies farther than kHalfMargin from a whole number, its
+// floor is the defined byte; a step with a value nearer takes the blend in double.
+[[gnu::target("avx2")]] void blendHeldBytesAvx2(const uint32_t* top, const uint32_t* bottom,
+                                                const double* fxs, const double* fys, int m, uint8_t* out) {
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  const __m256 half = _mm256_set1_ps(0.5f);
+  const __m256 below = _mm256_set1_ps(kHalfMargin), above = _mm256_set1_ps(1.0f - kHalfMargin);
+  int i = 0;
+  for (; i + 8 <= m; i += 8) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+    const __m256 s00 = _mm256_cvtepi32_ps(_mm256_and_si256(t, low));
+    const __m256 s01 = _mm256_cvtepi32_ps(_mm256_srli_epi32(t, 8));
+    const __m256 s10 = _mm256_cvtepi32_ps(_mm256_and_si256(b, low));
+    const __m256 s11 = _mm256_cvtepi32_ps(_mm256_srli_epi32(b, 8));
+    const __m256 fx = eightFloats(fxs + i), fy = eightFloats(fys + i);
+    const __m256 upper = _mm256_add_ps(s00, _mm256_mul_ps(fx, _mm256_sub_ps(s01, s00)));
+    const __m256 lower = _mm256_add_ps(s10, _mm256_mul_ps(fx, _mm256_sub_ps(s11, s10)));
+    const __m256 w =
+        _mm256_add_ps(_mm256_add_ps(upper, _mm256_mul_ps(fy, _mm256_sub_ps(lower, upper))), half);
+    const __m256 whole = _mm256_floor_ps(w);
+    const __m256 f = _mm256_sub_ps(w, whole);
+    const __m256 near =
+        _mm256_or_ps(_mm256_cmp_ps(f, below, _CMP_LT_OQ), _mm256_cmp_ps(f, above, _CMP_GT_OQ));
+    if (_mm256_movemask_ps(near) != 0) {
+      blendPairs(top + i, bottom + i, fxs + i, fys + i, nullptr, 8, out + i);
+      continue;
+    }
+    const __m256i q = _mm256_cvttps_epi32(whole);
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+  }
+  blendPairs(top + i, bottom + i, fxs + i, fys + i, nullptr, m - i, out + i);
+}
+
+#else
+
+void blendHeldBytesAvx2(const uint32_t* top, const uint32_t* bottom, const double* fxs, const double* fys,
+                        int m, uint8_t* out) {
+  blendHeldBytesPlain(top, bottom, fxs, fys, m, out);
+}
+
+#endif
+
+const auto kBlendHeldBytes = chosenKernel(blendHeldBytesAvx2, blendHeldBytesPlain);
+
 template <class T, class Out>
 [[gnu::always_inline]] inline void nearestBody(const TileBuffer<T>& tile, const double* col,
                                                const double* row, int n, Out* out) {
-  const Geometry g = geometryOf(tile);
+  const TileGeometry g = geometryOf(tile);
   const T* data = tile.data.data();
   int at[kRun];
   int32_t keep[kRun];
@@ -226,7 +352,7 @@ template <class T, class Out>
 template <class T, class Out>
 [[gnu::always_inline]] inline void bilinearBody(const TileBuffer<T>& tile, const double* col,
                                                 const double* row, int n, Out* out) {
-  const Geometry g = geometryOf(tile);
+  const TileGeometry g = geometryOf(tile);
   const size_t stride = static_cast<size_t>(tile.width);
   const T* data = tile.data.data();
   int at[kRun];
@@ -234,12 +360,8 @@ template <class T, class Out>
   int32_t keep[kRun];
   for (int first = 0; first < n; first += kRun) {
     const int m = n - first < kRun ? n - first : kRun;
-    const bool held = allHeld(g, col + first, row + first, m);
-    if (held) {
-      heldIndices(g, col + first, row + first, m, at, fxs, fys);
-    } else {
-      bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
-    }
+    const bool held = kHeldIndices(g, col + first, row + first, m, at, fxs, fys);
+    if (!held) bilinearIndices(g, col + first, row + first, m, at, fxs, fys, keep);
     const int32_t* kept = held ? nullptr : keep;
     // The neighbours' cache lines are asked for ahead of the fetch, which would otherwise wait
     // for each: consecutive positions step about a pixel, so every eighth is enough.
@@ -248,16 +370,14 @@ template <class T, class Out>
       __builtin_prefetch(data + at[i] + stride);
     }
     // Pass 2: the four neighbours; positions that take 0 read the zero samples.
-    if constexpr (std::is_same_v<T, uint8_t> && std::endian::native == std::endian::little) {
+    if constexpr (std::is_same_v<T, uint8_t>) {
       uint32_t top[kRun], bottom[kRun];
-#pragma GCC unroll 4
-      for (int i = 0; i < m; ++i) {
-        const T* p = data + at[i];
-        uint16_t upper, lower;
-        std::memcpy(&upper, p, 2);
-        std::memcpy(&lower, p + stride, 2);
-        top[i] = upper;
-        bottom[i] = lower;
+      kFetchBytePairs(data, tile.width, at, m, top, bottom);
+      if constexpr (std::is_same_v<Out, uint8_t>) {
+        if (held) {
+          kBlendHeldBytes(top, bottom, fxs, fys, m, out + first);
+          continue;
+        }
       }
       blendPairs(top, bottom, fxs, fys, kept, m, out + first);
       continue;
@@ -366,6 +486,44 @@ template <int Count>
       positionsOfAny(pairs, count, t0, step, first, n, col, row);
       break;
   }
+}
+
+bool heldBilinearIndicesPlain(const TileGeometry& g, const double* col, const double* row, int m, int* at,
+                              double* fxs, double* fys) {
+  if (!allHeld(g, col, row, m)) return false;
+  heldIndices(g, col, row, m, at, fxs, fys);
+  return true;
+}
+
+bool heldBilinearIndices(const TileGeometry& g, const double* col, const double* row, int m, int* at,
+                         double* fxs, double* fys) {
+  return kHeldIndices(g, col, row, m, at, fxs, fys);
+}
+
+void fetchBytePairsPlain(const uint8_t* data, int stride, const int* at, int m, uint32_t* top,
+                         uint32_t* bottom) {
+  for (int i = 0; i < m; ++i) {
+    const uint8_t* p = data + at[i];
+    top[i] = static_cast<uint32_t>(p[0] | p[1] << 8);
+    bottom[i] = static_cast<uint32_t>(p[stride] | p[stride + 1] << 8);
+  }
+}
+
+void fetchBytePairs(const uint8_t* data, int stride, const int* at, int m, uint32_t* top, uint32_t* bottom) {
+  kFetchBytePairs(data, stride, at, m, top, bottom);
+}
+
+void blendHeldBytesPlain(const uint32_t* top, const uint32_t* bottom, const double* fxs, const double* fys,
+                         int m, uint8_t* out) {
+  for (int first = 0; first < m; first += kRun) {
+    const int n = std::min(kRun, m - first);
+    blendPairs(top + first, bottom + first, fxs + first, fys + first, nullptr, n, out + first);
+  }
+}
+
+void blendHeldBytes(const uint32_t* top, const uint32_t* bottom, const double* fxs, const double* fys, int m,
+                    uint8_t* out) {
+  kBlendHeldBytes(top, bottom, fxs, fys, m, out);
 }
 
 void resampleRow(const TileBuffer<uint8_t>& tile, Resampling method, const double* col, const double* row,

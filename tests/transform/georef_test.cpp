@@ -316,5 +316,117 @@ TEST(GeorefKernels, BilinearSamplesOfBytesFollowTheRuleForEachPosition) {
   }
 }
 
+// The held test and indices of the vector kernel against its plain twin: runs inside the tile, on
+// its first and last held columns and rows, of every length up to a few vectors, and runs that
+// hold one position beyond the tile, or one that is not finite, which both refuse.
+TEST(GeorefKernels, HeldIndicesMatchTheirPlainTwin) {
+  std::mt19937 random(11);
+  TileBuffer<uint8_t> tile;
+  tile.x0 = 100, tile.y0 = -3, tile.width = 50, tile.height = 20;
+  const TileGeometry g = geometryOf(tile);
+  std::uniform_real_distribution<double> x(100.0, 148.0), y(-3.0, 15.0);
+  const double beyond[] = {99.999, 148.0001, std::nan(""), HUGE_VAL};
+  for (int m : {1, 3, 4, 7, 8, 13, 256}) {
+    for (int refused = -1; refused < 4; ++refused) {
+      std::vector<double> col(static_cast<size_t>(m)), row(col.size());
+      for (int i = 0; i < m; ++i) {
+        col[static_cast<size_t>(i)] = i % 5 == 0 ? 100.0 : i % 5 == 1 ? 148.0 : x(random);
+        row[static_cast<size_t>(i)] = i % 3 == 0 ? -3.0 : i % 3 == 1 ? 15.0 : y(random);
+      }
+      if (refused >= 0) col[static_cast<size_t>(m - 1 - m / 3)] = beyond[refused];
+      std::vector<int> at(col.size()), atPlain(col.size());
+      std::vector<double> fx(col.size()), fy(col.size()), fxPlain(col.size()), fyPlain(col.size());
+      const bool held = heldBilinearIndices(g, col.data(), row.data(), m, at.data(), fx.data(), fy.data());
+      ASSERT_EQ(held, heldBilinearIndicesPlain(g, col.data(), row.data(), m, atPlain.data(), fxPlain.data(),
+                                               fyPlain.data()));
+      ASSERT_EQ(held, refused < 0) << m << " " << refused;
+      if (!held) continue;
+      EXPECT_EQ(at, atPlain) << m;
+      EXPECT_EQ(fx, fxPlain) << m;
+      EXPECT_EQ(fy, fyPlain) << m;
+    }
+  }
+}
+
+// Neighbour pairs by the vector kernel against the plain loads: indices that step about a pixel
+// and move down a row now and then (so that some windows hold their four and others do not),
+// four that reach the farthest pair a window holds and one beyond, scattered ones, the last pixel
+// and the zero samples, in runs with and without a tail.
+TEST(GeorefKernels, NeighbourPairsMatchTheirPlainTwin) {
+  std::mt19937 random(13);
+  const int width = 64, height = 40;
+  std::vector<uint8_t> data(tileBufferSize(width, height), 0);
+  for (int i = 0; i < width * height; ++i) data[static_cast<size_t>(i)] = static_cast<uint8_t>(random());
+  const int last = (height - 2) * width + width - 2, zero = width * height;
+  for (int m : {5, 8, 61, 256}) {
+    for (const char* kind : {"stepping", "wide", "scattered", "ends"}) {
+      std::vector<int> at(static_cast<size_t>(m));
+      double c = 3.3, r = 1.7;
+      for (int i = 0; i < m; ++i) {
+        if (std::string(kind) == "stepping") {
+          c = c + 1.05 > width - 2 ? 0.4 : c + 1.05;
+          r = r + 0.13 > height - 2 ? 0 : r + 0.13;
+          at[static_cast<size_t>(i)] = static_cast<int>(r) * width + static_cast<int>(c);
+        } else if (std::string(kind) == "wide") {  // four a window, 14 and 15 apart at most
+          const int offsets[] = {0, 4, 9, 14, 0, 5, 10, 15};
+          at[static_cast<size_t>(i)] = (i / 4 * 37) % (last - 15) + offsets[i % 8];
+        } else if (std::string(kind) == "scattered") {
+          at[static_cast<size_t>(i)] = static_cast<int>(random() % static_cast<unsigned>(last + 1));
+        } else {
+          at[static_cast<size_t>(i)] = i % 3 == 0 ? zero : i % 3 == 1 ? last : last - 13;
+        }
+      }
+      std::vector<uint32_t> top(at.size()), bottom(at.size()), topPlain(at.size()), bottomPlain(at.size());
+      fetchBytePairs(data.data(), width, at.data(), m, top.data(), bottom.data());
+      fetchBytePairsPlain(data.data(), width, at.data(), m, topPlain.data(), bottomPlain.data());
+      EXPECT_EQ(top, topPlain) << kind << " " << m;
+      EXPECT_EQ(bottom, bottomPlain) << kind << " " << m;
+    }
+  }
+}
+
+// Held blends into bytes by the vector kernel (which rounds a float blend where it lies clear of
+// a half) against the blend in double: random samples and weights; whole and half weights;
+// weights that put the blend within a millionth of a half, on either side; the brightest
+// samples; runs with a tail.
+TEST(GeorefKernels, HeldBlendsMatchTheirPlainTwin) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<double> weight(0.0, 1.0);
+  std::vector<uint32_t> top, bottom;
+  std::vector<double> fx, fy;
+  const auto add = [&](int s00, int s01, int s10, int s11, double x, double y) {
+    top.push_back(static_cast<uint32_t>(s00 | s01 << 8));
+    bottom.push_back(static_cast<uint32_t>(s10 | s11 << 8));
+    fx.push_back(x);
+    fy.push_back(y);
+  };
+  for (int i = 0; i < 4000; ++i)
+    add(random() % 256, random() % 256, random() % 256, random() % 256, weight(random), weight(random));
+  const double whole[] = {0.0, 0.5, 0.25, 0.75, std::nextafter(1.0, 0.0), 1e-300};
+  for (double x : whole) {
+    for (double y : whole) {
+      for (int i = 0; i < 8; ++i) add(random() % 256, random() % 256, random() % 256, random() % 256, x, y);
+      add(255, 255, 255, 255, x, y);
+      add(3, 4, 3, 4, x, y);
+    }
+  }
+  for (int k = -8; k <= 8; ++k) {  // s00 + fx·(s01 − s00) within 8e-6 of 10.5
+    const double x = 0.5 + k * 1e-6;
+    add(10, 11, 10, 11, x, weight(random));
+    add(10, 11, 10, 11, x, 0.0);
+    add(200, 201, 200, 201, 0.5, 0.5 + k * 1e-7);
+    add(200, 200, 201, 201, weight(random), 0.5 + k * 1e-7);
+  }
+  for (int m : {static_cast<int>(fx.size()), 7, 9}) {
+    std::vector<uint8_t> out(static_cast<size_t>(m)), plain(out.size());
+    blendHeldBytes(top.data(), bottom.data(), fx.data(), fy.data(), m, out.data());
+    blendHeldBytesPlain(top.data(), bottom.data(), fx.data(), fy.data(), m, plain.data());
+    for (int i = 0; i < m; ++i) {
+      ASSERT_EQ(out[static_cast<size_t>(i)], plain[static_cast<size_t>(i)])
+          << i << " " << fx[static_cast<size_t>(i)] << " " << fy[static_cast<size_t>(i)];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorn
