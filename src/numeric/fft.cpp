@@ -514,12 +514,12 @@ void transformRows(std::span<float> block, int rows, int n, int dir, const FftTa
     auto sample = [&](int t) { return base + (static_cast<size_t>(r0) * n + t) * 2; };
     // Output position p takes frequency (p + n/2) mod n, so frequency k goes to (k + n/2) mod n;
     // the inverse undoes it on the way in. A run of samples stays side by side through the turn
-    // once half a row is a whole number of runs.
+    // once half a row is a whole number of runs, and a row of one sample (half 0) holds no run.
     auto turned = [&](int t) { return sample((t + half) & (n - 1)); };
     auto transform = [&](auto runs, auto from, auto to) {
       transformGroup<0, decltype(runs)::value>(scratch, n, lanes, dir, stride, reversed, twiddles, from, to);
     };
-    const bool runs = half % kRowRun == 0;
+    const bool runs = half >= kRowRun && half % kRowRun == 0;
     if (lanes == kLanes && n >= kBlockedReversal) {
       // Forward: rows in as they are, results out turned; inverse: the other way round.
       gatherRowGroup(sample(0), stride, n, dir > 0 ? 0 : half, reals, reversed.data(), scratch.re.data(),

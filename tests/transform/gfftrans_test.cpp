@@ -122,25 +122,32 @@ TEST_F(Gfftrans, ForwardSpectrumOfALargeOddImageAgreesWithNumPy) {
 
 // A raw band goes in as (value, 0) samples, padded by repeating the last row and mirroring the
 // last column; the stored spectrum is the row transform and then the column transform of that
-// block, bit for bit, real rows included.
+// block, bit for bit, real rows included: rows shorter than the copies' runs of samples (one
+// column), short rows, and rows long enough for the transposing copies.
 TEST_F(Gfftrans, ForwardSpectrumIsTheRowAndColumnTransformBitForBit) {
-  const int sourceRows = 21, sourceColumns = 27, rows = 32, columns = 32;
-  formulaImage("fin", sourceRows, sourceColumns, 1);
-  const std::string spectrum = file("s.fft");
-  ASSERT_EQ(gfft({"-in", "fin", "-out", spectrum.c_str()}), 1) << console.text();
-  std::vector<float> expected(2 * static_cast<size_t>(rows) * columns);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      const int rr = r < sourceRows ? r : 2 * sourceRows - 1 - r;
-      const int cc = c < sourceColumns ? c : 2 * sourceColumns - 2 - c;
-      expected[2 * (static_cast<size_t>(r) * columns + c)] = formula(rr, cc, 0);
+  for (auto [sourceRows, sourceColumns] : {std::pair{21, 27}, {21, 1}, {70, 100}}) {
+    int rows = 1, columns = 1;
+    while (rows < sourceRows) rows *= 2;
+    while (columns < sourceColumns) columns *= 2;
+    const std::string name = "fin" + std::to_string(sourceColumns);
+    formulaImage(name.c_str(), sourceRows, sourceColumns, 1);
+    const std::string spectrum = file(("s" + std::to_string(sourceColumns) + ".fft").c_str());
+    ASSERT_EQ(gfft({"-in", name.c_str(), "-out", spectrum.c_str()}), 1) << console.text();
+    std::vector<float> expected(2 * static_cast<size_t>(rows) * columns);
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        const int rr = r < sourceRows ? r : 2 * sourceRows - 1 - r;
+        const int cc = c < sourceColumns ? c : 2 * sourceColumns - 2 - c;
+        expected[2 * (static_cast<size_t>(r) * columns + c)] = formula(rr, cc, 0);
+      }
     }
+    fftRows(expected, rows, columns, 1, makeFftTables(columns, 1));
+    fftColumns(expected, rows, columns, 1, makeFftTables(rows, 1));
+    const FftFileData f = readFile(spectrum);
+    ASSERT_EQ(f.data.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+      ASSERT_EQ(f.data[k], expected[k]) << sourceColumns << " " << k;
   }
-  fftRows(expected, rows, columns, 1, makeFftTables(columns, 1));
-  fftColumns(expected, rows, columns, 1, makeFftTables(rows, 1));
-  const FftFileData f = readFile(spectrum);
-  ASSERT_EQ(f.data.size(), expected.size());
-  for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(f.data[k], expected[k]) << k;
 }
 
 TEST_F(Gfftrans, InverseRestoresTheBandWithItsMirroredPadding) {
