@@ -351,6 +351,41 @@ TEST(FftStatistics, FoldAndFinish) {
   EXPECT_EQ(one.spread1, 0);
 }
 
+// A block folds each row into the statistics as a batch of its own, a strip all its rows as one
+// batch; the two give different bits here.
+TEST(FftStatistics, ABlockFoldsRowByRowAndAStripAsOneBatch) {
+  const int rows = 3, columns = 4;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> mantissa(-1, 1);
+  std::uniform_int_distribution<int> exponent(-20, 20);
+  std::vector<float> data(2 * rows * columns);
+  for (float& x : data) x = std::ldexp(mantissa(random), exponent(random));
+  char path[] = "/tmp/vorn-fftstats-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::unlink(path);
+  FFTHead head{}, strip{}, byRows{}, whole{};
+  head.rows = rows;
+  head.columns = columns;
+  resetFftStats(head);
+  strip = byRows = whole = head;
+  writeFftBlock(fd, head, data.data(), 0, rows, true);
+  writeFftSegment(fd, strip, data.data(), 0, columns, true);
+  ::close(fd);
+  for (int r = 0; r < rows; ++r) foldFftStatsPlain(byRows, columns, data.data() + 2 * r * columns);
+  foldFftStatsPlain(whole, static_cast<long long>(rows) * columns, data.data());
+  const auto same = [](const FFTHead& a, const FFTHead& b) {
+    for (auto field :
+         {&FFTHead::count, &FFTHead::mean1, &FFTHead::mean2, &FFTHead::spread1, &FFTHead::spread2}) {
+      if (std::memcmp(&(a.*field), &(b.*field), sizeof(double)) != 0) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(same(head, byRows));
+  EXPECT_TRUE(same(strip, whole));
+  EXPECT_FALSE(same(byRows, whole));
+}
+
 // Batches of spectrum-like values of every magnitude, with signed zeros, infinities and NaNs:
 // the vector fold keeps each sum in sample order and each extreme's test, so every header field
 // has the plain loop's bits.
