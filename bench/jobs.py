@@ -309,8 +309,30 @@ a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 204
 fft.fft2(a.astype(np.float32), workers=1).tofile({out + '.sp'!r})
 elapsed = (time.perf_counter() - t) * 1000""", outputs=[out + '.sp'])),
     }
-    # The file traffic of the transform's blocks and strips alone (its 4 MiB work buffer).
-    return ours, peers, agree, "ms", bound(work, "fft", path, OWN_HEADER, 2048, 2048, out + ".bound")
+    # The arithmetic alone at its best: each tool's transform of the same array, already in memory
+    # as float32, the fastest of three calls in one process; no file is read or written.
+    load = (f"a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER})"
+            ".reshape(2048, 2048).astype(np.float32)")
+    fastest = """
+elapsed = float("inf")
+for _ in range(3):
+    t = time.perf_counter()
+    {call}
+    elapsed = min(elapsed, (time.perf_counter() - t) * 1000)"""
+    in_memory = {
+        "scipy": measure(lambda: run_python(
+            "from scipy import fft\n" + load + fastest.format(call="fft.fft2(a, workers=1)"))),
+        "opencv": measure(lambda: run_python(
+            "import cv2\ncv2.setNumThreads(1)\n" + load
+            + fastest.format(call="cv2.dft(a, flags=cv2.DFT_COMPLEX_OUTPUT)"))),
+    }
+    # The file traffic of the transform's blocks and strips alone (its 4 MiB work buffer), the
+    # arithmetic alone, and the two added: a bound of the whole job.
+    traffic = bound(work, "fft", path, OWN_HEADER, 2048, 2048, out + ".bound")
+    bounds = {"bound": traffic}
+    bounds.update({"in-memory " + name: t for name, t in in_memory.items()})
+    bounds["bound + fastest in-memory"] = traffic + min(in_memory.values())
+    return ours, peers, agree, "ms", bounds
 
 
 def _tcl_list(text):

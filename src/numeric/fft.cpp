@@ -262,30 +262,69 @@ using Floats8 = float __attribute__((vector_size(32)));
   }
 }
 
-// A whole group of rows between the rows and the planar scratch, in time order (the scratch is
-// put in bit-reversed order afterwards). Four time samples of eight lanes are one 8 × 8 block of
-// floats, moved by one transposition; lane l of time t lies at lane0 + l·stride + 2·((t + shift)
-// mod n), so that a shift of half a row turns the row. Both halves of a lane's cache line are
-// moved before the next lane's line, since the lanes' lines share one cache set. The loops over
-// the eight vectors are unrolled so that the vectors stay in registers.
+// Eight time samples of the sixteen lanes of a row group, t0 … t0 + 7 from the rows (lane l of
+// time t at lane0 + l·stride + 2·((t + shift) mod n), so that a shift of half a row turns the
+// row), into the planar scratch at their bit-reversed places. Four time samples of eight lanes
+// are one 8 × 8 block of floats, moved by one transposition; both halves of a lane's cache line
+// are moved before the next lane's line, since the lanes' lines share one cache set. The loops
+// over the eight vectors are unrolled so that the vectors stay in registers.
+[[gnu::always_inline]] inline void gatherRun(const float* lane0, ptrdiff_t stride, int n, int shift, int t0,
+                                             const int* reversed, float* re, float* im) {
+  const float* p = lane0 + 2 * static_cast<ptrdiff_t>((t0 + shift) & (n - 1));
+  for (int l0 = 0; l0 < kLanes; l0 += 8) {
+#pragma GCC unroll 8
+    for (int h = 0; h < 8; h += 4) {
+      Floats8 v[8];
+#pragma GCC unroll 8
+      for (int l = 0; l < 8; ++l) std::memcpy(&v[l], p + (l0 + l) * stride + 2 * h, sizeof v[l]);
+      transpose8(v);
+#pragma GCC unroll 8
+      for (int i = 0; i < 4; ++i) {
+        const size_t at = static_cast<size_t>(reversed[t0 + h + i]) * kLanes + l0;
+        std::memcpy(re + at, &v[2 * i], sizeof v[0]);
+        std::memcpy(im + at, &v[2 * i + 1], sizeof v[0]);
+      }
+    }
+  }
+}
+
+// The same for rows of real values, lane l of time t at lane0 + l·stride + ((t + shift) mod n):
+// eight values of each of eight lanes are one 8 × 8 block, and the imaginary parts are zeros.
+[[gnu::always_inline]] inline void gatherRealRun(const float* lane0, ptrdiff_t stride, int n, int shift,
+                                                 int t0, const int* reversed, float* re, float* im) {
+  const float* p = lane0 + ((t0 + shift) & (n - 1));
+  const Floats8 zeros = {};
+  for (int l0 = 0; l0 < kLanes; l0 += 8) {
+    Floats8 v[8];
+#pragma GCC unroll 8
+    for (int l = 0; l < 8; ++l) std::memcpy(&v[l], p + (l0 + l) * stride, sizeof v[l]);
+    transpose8(v);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+      const size_t at = static_cast<size_t>(reversed[t0 + i]) * kLanes + l0;
+      std::memcpy(re + at, &v[i], sizeof v[0]);
+      std::memcpy(im + at, &zeros, sizeof zeros);
+    }
+  }
+}
+
+// A whole group of rows into the planar scratch in bit-reversed order, for n of at least 64;
+// with reals, rows of real values. Time t = hi·n/8 + mid·8 + lo goes to rev(lo)·n/8 + rev(mid)·8
+// + rev(hi): the eight runs of eight time samples of one mid (one per hi) fill eight runs of
+// eight places (one per lo), so reads and writes of one mid stay within a few kilobytes. Storing
+// each run straight at its bit-reversed places in time order scattered them over the whole
+// scratch, as much as reversing afterwards did.
 __attribute__((target_clones("avx2", "default"))) void gatherRowGroup(const float* lane0, ptrdiff_t stride,
-                                                                      int n, int shift, float* re,
+                                                                      int n, int shift, bool reals,
+                                                                      const int* reversed, float* re,
                                                                       float* im) {
-  for (int t0 = 0; t0 < n; t0 += 8) {
-    const float* p = lane0 + 2 * static_cast<ptrdiff_t>((t0 + shift) & (n - 1));
-    for (int l0 = 0; l0 < kLanes; l0 += 8) {
-#pragma GCC unroll 8
-      for (int h = 0; h < 8; h += 4) {
-        Floats8 v[8];
-#pragma GCC unroll 8
-        for (int l = 0; l < 8; ++l) std::memcpy(&v[l], p + (l0 + l) * stride + 2 * h, sizeof v[l]);
-        transpose8(v);
-#pragma GCC unroll 8
-        for (int i = 0; i < 4; ++i) {
-          const size_t at = static_cast<size_t>(t0 + h + i) * kLanes + l0;
-          std::memcpy(re + at, &v[2 * i], sizeof v[0]);
-          std::memcpy(im + at, &v[2 * i + 1], sizeof v[0]);
-        }
+  const int eighth = n / 8;
+  for (int mid = 0; mid < eighth; mid += 8) {
+    for (int hi = 0; hi < n; hi += eighth) {
+      if (reals) {
+        gatherRealRun(lane0, stride, n, shift, hi + mid, reversed, re, im);
+      } else {
+        gatherRun(lane0, stride, n, shift, hi + mid, reversed, re, im);
       }
     }
   }
@@ -341,6 +380,9 @@ void reverseScratch(LaneScratch& s, int n, const std::vector<int>& reversed) {
     }
   }
 }
+
+// The least row length whose time samples the row groups gather in bit-reversed order by runs.
+constexpr int kBlockedReversal = 64;
 
 // Time samples taken from or put into each lane in one go by the copies of whole rows: one cache
 // line of a row. Lanes then lie a row apart, and a copy that moved one sample of each lane in turn
@@ -444,7 +486,21 @@ void fftTransform(std::span<float> data, int n, int dir, std::span<const double>
   }
 }
 
-void fftRows(std::span<float> block, int rows, int n, int dir, const FftTables& tables) {
+namespace {
+
+// Rows of real values, each in the first n floats of its 2n, as rows of (value, 0) samples.
+void widenRealRows(float* rows, int count, int n) {
+  for (int r = 0; r < count; ++r) {
+    float* row = rows + 2 * static_cast<size_t>(r) * n;
+    for (int c = n - 1; c >= 0; --c) {
+      row[2 * c] = row[c];
+      row[2 * c + 1] = 0.0f;
+    }
+  }
+}
+
+// fftRows, with reals for rows of real values (each in the first n floats of its 2n).
+void transformRows(std::span<float> block, int rows, int n, int dir, const FftTables& tables, bool reals) {
   requireLength(n, tables.cosines, tables.sines);
   if (rows < 0 || block.size() < 2 * static_cast<size_t>(rows) * n) fail("FFT block is too short.");
   const std::vector<double> twiddles = stageTwiddles(n, tables.cosines, tables.sines);
@@ -458,26 +514,37 @@ void fftRows(std::span<float> block, int rows, int n, int dir, const FftTables& 
     auto sample = [&](int t) { return base + (static_cast<size_t>(r0) * n + t) * 2; };
     // Output position p takes frequency (p + n/2) mod n, so frequency k goes to (k + n/2) mod n;
     // the inverse undoes it on the way in. A run of samples stays side by side through the turn
-    // once half a row is a whole number of runs.
+    // once half a row is a whole number of runs, and a row of one sample (half 0) holds no run.
     auto turned = [&](int t) { return sample((t + half) & (n - 1)); };
     auto transform = [&](auto runs, auto from, auto to) {
       transformGroup<0, decltype(runs)::value>(scratch, n, lanes, dir, stride, reversed, twiddles, from, to);
     };
-    const bool runs = half % kRowRun == 0;
-    if (lanes == kLanes && runs) {
+    const bool runs = half >= kRowRun && half % kRowRun == 0;
+    if (lanes == kLanes && n >= kBlockedReversal) {
       // Forward: rows in as they are, results out turned; inverse: the other way round.
-      gatherRowGroup(sample(0), stride, n, dir > 0 ? 0 : half, scratch.re.data(), scratch.im.data());
-      reverseScratch(scratch, n, reversed);
+      gatherRowGroup(sample(0), stride, n, dir > 0 ? 0 : half, reals, reversed.data(), scratch.re.data(),
+                     scratch.im.data());
       laneButterflies(scratch.re.data(), scratch.im.data(), n, twiddles.data());
       scatterRowGroup(scratch.re.data(), scratch.im.data(), n, dir > 0 ? half : 0, dir <= 0, sample(0),
                       stride);
       continue;
     }
+    if (reals) widenRealRows(sample(0), lanes, n);
     if (dir > 0 && runs) transform(std::true_type{}, sample, turned);
     if (dir > 0 && !runs) transform(std::false_type{}, sample, turned);
     if (dir <= 0 && runs) transform(std::true_type{}, turned, sample);
     if (dir <= 0 && !runs) transform(std::false_type{}, turned, sample);
   }
+}
+
+}  // namespace
+
+void fftRows(std::span<float> block, int rows, int n, int dir, const FftTables& tables) {
+  transformRows(block, rows, n, dir, tables, false);
+}
+
+void fftRealRows(std::span<float> block, int rows, int n, int dir, const FftTables& tables) {
+  transformRows(block, rows, n, dir, tables, true);
 }
 
 void fftColumns(std::span<float> strip, int rows, int columns, int dir, const FftTables& tables) {

@@ -33,6 +33,9 @@ void fftTransform(std::span<float> data, int n, int dir, std::span<const double>
 // Transforms each of the rows rows of n samples of a row-major block; the zero frequency of a
 // forward result lies at n/2 and an inverse transform expects it there.
 void fftRows(std::span<float> block, int rows, int n, int dir, const FftTables& tables);
+// fftRows of rows of real values: row r holds its n values in the first n of its 2n floats, and
+// ends as fftRows ends the row of samples (value, 0).
+void fftRealRows(std::span<float> block, int rows, int n, int dir, const FftTables& tables);
 
 // Transforms each of the columns of a strip of rows × columns samples (row-major). A column is
 // taken from the bottom row upwards as time 0, 1, …; its forward result is written top-down with

@@ -92,8 +92,12 @@ void readFftSegment(int fd, const FFTHead& head, float* buf, int firstCol, int n
 }
 
 void writeFftBlock(int fd, FFTHead& head, const float* data, int firstRow, int nRows, bool withStats) {
-  const long long samples = static_cast<long long>(nRows) * head.columns;
-  if (withStats) foldFftStats(head, samples, data);
+  // Each row is a batch of the statistics of its own, as a block folds them (a strip of columns
+  // is one batch).
+  if (withStats) {
+    for (int r = 0; r < nRows; ++r)
+      foldFftStats(head, head.columns, data + static_cast<size_t>(r) * head.columns * 2);
+  }
   // Runs of whole rows of about 256 KiB: the page cache then holds the new file in pieces that
   // the column pass's row segments rewrite cheaply, where one write of a whole 4 MiB block
   // made each of those 2 KiB writes cost several times as much.

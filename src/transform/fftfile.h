@@ -26,7 +26,8 @@ void writeFftHead(int fd, const FFTHead& head);
 void readFftBlock(int fd, const FFTHead& head, float* buf, int firstRow, int nRows);
 // From every row, nCols samples from column firstCol, into buf + row · nCols samples.
 void readFftSegment(int fd, const FFTHead& head, float* buf, int firstCol, int nCols);
-// The reverse of the readers; withStats folds the samples into the header statistics first.
+// The reverse of the readers; withStats folds the samples into the header statistics first, a
+// block row by row (each row a batch), a segment as one batch of all its rows in row order.
 void writeFftBlock(int fd, FFTHead& head, const float* data, int firstRow, int nRows, bool withStats);
 void writeFftSegment(int fd, FFTHead& head, const float* data, int firstCol, int nCols, bool withStats);
 

@@ -25,22 +25,22 @@ int mirrorColumn(int c, int columns) {
   return c < columns ? c : 2 * columns - 2 - c;
 }
 
-// Columns firstCol … firstCol + nCols − 1 of padded rows firstRow … as (value, 0) pairs.
-void readRaw(const GfftRun& run, float* out, int firstRow, int nRows, int firstCol, int nCols) {
+// Columns firstCol … firstCol + nCols − 1 of padded rows firstRow … as (value, 0) pairs, or with
+// reals as the values alone, at the start of each row's place.
+void readRaw(const GfftRun& run, float* out, int firstRow, int nRows, int firstCol, int nCols,
+             bool reals = false) {
   std::vector<float> line(static_cast<size_t>(run.sourceColumns));
+  const int step = reals ? 1 : 2;
   for (int i = 0; i < nRows; ++i) {
     readFloatBILData(run.input.get(), mirrorRow(firstRow + i, run.sourceRows), 0, run.sourceColumns,
                      run.readBand, line.data());
     float* row = out + static_cast<size_t>(i) * nCols * 2;
     // The columns inside the source straight across, then the mirrored ones.
     const int inside = std::clamp(run.sourceColumns - firstCol, 0, nCols);
-    for (int j = 0; j < inside; ++j) {
-      row[2 * j] = line[firstCol + j];
-      row[2 * j + 1] = 0;
-    }
-    for (int j = inside; j < nCols; ++j) {
-      row[2 * j] = line[mirrorColumn(firstCol + j, run.sourceColumns)];
-      row[2 * j + 1] = 0;
+    for (int j = 0; j < inside; ++j) row[step * j] = line[firstCol + j];
+    for (int j = inside; j < nCols; ++j) row[step * j] = line[mirrorColumn(firstCol + j, run.sourceColumns)];
+    if (!reals) {
+      for (int j = 0; j < nCols; ++j) row[2 * j + 1] = 0;
     }
   }
 }
@@ -91,8 +91,14 @@ void rowPass(GfftRun& run, int dir, bool withFilter, bool last) {
   for (int r0 = 0; r0 < run.rows; r0 += step) {
     const int n = std::min(step, run.rows - r0);
     std::span<float> data(run.work.data(), static_cast<size_t>(samplesOf(n, run.columns)) * 2);
-    fetchRows(run, data.data(), r0, n, fromOutput);
-    fftRows(data, n, run.columns, dir, tables);
+    if (!fromOutput && run.raw) {
+      // Raw rows are real: the transform takes their values without the zeros between them.
+      readRaw(run, data.data(), r0, n, 0, run.columns, true);
+      fftRealRows(data, n, run.columns, dir, tables);
+    } else {
+      fetchRows(run, data.data(), r0, n, fromOutput);
+      fftRows(data, n, run.columns, dir, tables);
+    }
     if (withFilter && run.filter != nullptr)
       run.filter(&run.filterParams, data.data(), 0, run.columns, r0, n);
     if (run.op == kXPP) riToPowerPhase(data.data(), samplesOf(n, run.columns));

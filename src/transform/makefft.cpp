@@ -111,15 +111,17 @@ void readErdasLine(MakefftRun& run, int row) {
   samplesToFloat(in.pixelType, in.swap, run.line.data(), 0, in.columns, run.values.data(), 1);
 }
 
-// Padded rows firstRow … firstRow + n − 1: the band repeated in both directions.
-void readBlock(MakefftRun& run, float* data, int firstRow, int n) {
+// Padded rows firstRow … firstRow + n − 1: the band repeated in both directions, as (value, 0)
+// samples, or with reals as the values alone at the start of each row's place.
+void readBlock(MakefftRun& run, float* data, int firstRow, int n, bool reals) {
   const int columns = run.head.columns;
   for (int i = 0; i < n; ++i) {
     readErdasLine(run, (firstRow + i) % run.input.rows);
     float* row = data + static_cast<size_t>(i) * columns * 2;
-    for (int c = 0; c < columns; ++c) {
-      row[2 * c] = run.values[c % run.input.columns];
-      row[2 * c + 1] = 0;
+    const int step = reals ? 1 : 2;
+    for (int c = 0; c < columns; ++c) row[step * c] = run.values[c % run.input.columns];
+    if (!reals) {
+      for (int c = 0; c < columns; ++c) row[2 * c + 1] = 0;
     }
   }
 }
@@ -133,8 +135,9 @@ void rowPass(MakefftRun& run) {
     const int n = std::min(step, rows - r0);
     print("Line # %-ld - %ld\n", static_cast<long>(r0), static_cast<long>(r0 + n - 1));
     std::span<float> data(run.work.data(), static_cast<size_t>(n) * columns * 2);
-    readBlock(run, data.data(), r0, n);
-    if (run.op != kOpY) fftRows(data, n, columns, 1, tables);
+    const bool transform = run.op != kOpY;
+    readBlock(run, data.data(), r0, n, transform);
+    if (transform) fftRealRows(data, n, columns, 1, tables);
     writeFftBlock(run.output->fd(), run.head, data.data(), r0, n, run.op == kOpX);
   }
   run.input.fd.reset();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -124,7 +125,8 @@ TEST(Fft, RefusesLengthsThatAreNotPowersOfTwo) {
 // transposing copies, odd row counts the partial group, short rows the copies of single samples,
 // long rows the stages past the cache blocks.
 TEST(Fft, RowDriverCentresEveryRow) {
-  for (auto [rows, n] : {std::pair{1, 32}, {3, 32}, {8, 32}, {13, 32}, {5, 8}, {32, 16}, {17, 2048}}) {
+  for (auto [rows, n] :
+       {std::pair{1, 32}, {3, 32}, {8, 32}, {13, 32}, {5, 8}, {32, 16}, {16, 32}, {16, 64}, {17, 2048}}) {
     const FftTables forward = makeFftTables(n, 1), inverse = makeFftTables(n, -1);
     const std::vector<float> input = randomSamples(2 * static_cast<size_t>(rows) * n, rows);
     std::vector<float> block = input;
@@ -190,6 +192,32 @@ TEST(Fft, SpecialValuesMatchThePlainLoop) {
   }
 }
 
+// Rows of real values come out as the rows of (value, 0) samples do, bit for bit, in both
+// directions: whole groups through the transposing copies of values, the rest widened first.
+TEST(Fft, RealRowsMatchRowsOfSamples) {
+  for (auto [rows, n] : {std::pair{16, 64}, {33, 256}, {16, 32}, {3, 8}, {1, 1}}) {
+    std::vector<float> values = randomSamples(static_cast<size_t>(rows) * n, n);
+    values[0] = -0.0f;
+    if (values.size() > 70) {
+      values[5] = INFINITY;
+      values[69] = NAN;
+    }
+    for (int dir : {1, -1}) {
+      const FftTables t = makeFftTables(n, dir);
+      std::vector<float> samples(2 * values.size()), reals(2 * values.size(), -1.0f);
+      for (size_t i = 0; i < values.size(); ++i) samples[2 * i] = values[i];
+      for (int r = 0; r < rows; ++r) {
+        std::copy_n(values.begin() + static_cast<ptrdiff_t>(r) * n, n,
+                    reals.begin() + 2 * static_cast<ptrdiff_t>(r) * n);
+      }
+      fftRows(samples, rows, n, dir, t);
+      fftRealRows(reals, rows, n, dir, t);
+      ASSERT_EQ(std::memcmp(samples.data(), reals.data(), samples.size() * sizeof(float)), 0)
+          << rows << " " << n;
+    }
+  }
+}
+
 TEST(Fft, ConstantRowPeaksInTheMiddle) {
   const int n = 8;
   std::vector<float> row(2 * n);
@@ -206,7 +234,7 @@ TEST(Fft, ConstantRowPeaksInTheMiddle) {
 // Columns: read from the bottom up, centred top-down; odd widths leave a partial lane group,
 // long columns pass the stages past the cache blocks, the last of them alone.
 TEST(Fft, ColumnDriverReadsUpwardsAndCentres) {
-  for (auto [columns, rows] : {std::pair{1, 16}, {5, 16}, {8, 16}, {11, 16}, {18, 1024}}) {
+  for (auto [columns, rows] : {std::pair{1, 16}, {5, 16}, {8, 16}, {11, 16}, {16, 64}, {18, 1024}}) {
     const FftTables forward = makeFftTables(rows, 1), inverse = makeFftTables(rows, -1);
     const std::vector<float> input = randomSamples(2 * static_cast<size_t>(rows) * columns, columns);
     std::vector<float> strip = input;

@@ -122,25 +122,32 @@ TEST_F(Gfftrans, ForwardSpectrumOfALargeOddImageAgreesWithNumPy) {
 
 // A raw band goes in as (value, 0) samples, padded by repeating the last row and mirroring the
 // last column; the stored spectrum is the row transform and then the column transform of that
-// block, bit for bit, real rows included.
+// block, bit for bit, real rows included: rows shorter than the copies' runs of samples (one
+// column), short rows, and rows long enough for the transposing copies.
 TEST_F(Gfftrans, ForwardSpectrumIsTheRowAndColumnTransformBitForBit) {
-  const int sourceRows = 21, sourceColumns = 27, rows = 32, columns = 32;
-  formulaImage("fin", sourceRows, sourceColumns, 1);
-  const std::string spectrum = file("s.fft");
-  ASSERT_EQ(gfft({"-in", "fin", "-out", spectrum.c_str()}), 1) << console.text();
-  std::vector<float> expected(2 * static_cast<size_t>(rows) * columns);
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      const int rr = r < sourceRows ? r : 2 * sourceRows - 1 - r;
-      const int cc = c < sourceColumns ? c : 2 * sourceColumns - 2 - c;
-      expected[2 * (static_cast<size_t>(r) * columns + c)] = formula(rr, cc, 0);
+  for (auto [sourceRows, sourceColumns] : {std::pair{21, 27}, {21, 1}, {70, 100}}) {
+    int rows = 1, columns = 1;
+    while (rows < sourceRows) rows *= 2;
+    while (columns < sourceColumns) columns *= 2;
+    const std::string name = "fin" + std::to_string(sourceColumns);
+    formulaImage(name.c_str(), sourceRows, sourceColumns, 1);
+    const std::string spectrum = file(("s" + std::to_string(sourceColumns) + ".fft").c_str());
+    ASSERT_EQ(gfft({"-in", name.c_str(), "-out", spectrum.c_str()}), 1) << console.text();
+    std::vector<float> expected(2 * static_cast<size_t>(rows) * columns);
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        const int rr = r < sourceRows ? r : 2 * sourceRows - 1 - r;
+        const int cc = c < sourceColumns ? c : 2 * sourceColumns - 2 - c;
+        expected[2 * (static_cast<size_t>(r) * columns + c)] = formula(rr, cc, 0);
+      }
     }
+    fftRows(expected, rows, columns, 1, makeFftTables(columns, 1));
+    fftColumns(expected, rows, columns, 1, makeFftTables(rows, 1));
+    const FftFileData f = readFile(spectrum);
+    ASSERT_EQ(f.data.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+      ASSERT_EQ(f.data[k], expected[k]) << sourceColumns << " " << k;
   }
-  fftRows(expected, rows, columns, 1, makeFftTables(columns, 1));
-  fftColumns(expected, rows, columns, 1, makeFftTables(rows, 1));
-  const FftFileData f = readFile(spectrum);
-  ASSERT_EQ(f.data.size(), expected.size());
-  for (size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(f.data[k], expected[k]) << k;
 }
 
 TEST_F(Gfftrans, InverseRestoresTheBandWithItsMirroredPadding) {
@@ -342,6 +349,41 @@ TEST(FftStatistics, FoldAndFinish) {
   foldFftStats(one, 1, a);
   finishFftStats(one);
   EXPECT_EQ(one.spread1, 0);
+}
+
+// A block folds each row into the statistics as a batch of its own, a strip all its rows as one
+// batch; the two give different bits here.
+TEST(FftStatistics, ABlockFoldsRowByRowAndAStripAsOneBatch) {
+  const int rows = 3, columns = 4;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> mantissa(-1, 1);
+  std::uniform_int_distribution<int> exponent(-20, 20);
+  std::vector<float> data(2 * rows * columns);
+  for (float& x : data) x = std::ldexp(mantissa(random), exponent(random));
+  char path[] = "/tmp/vorn-fftstats-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ::unlink(path);
+  FFTHead head{}, strip{}, byRows{}, whole{};
+  head.rows = rows;
+  head.columns = columns;
+  resetFftStats(head);
+  strip = byRows = whole = head;
+  writeFftBlock(fd, head, data.data(), 0, rows, true);
+  writeFftSegment(fd, strip, data.data(), 0, columns, true);
+  ::close(fd);
+  for (int r = 0; r < rows; ++r) foldFftStatsPlain(byRows, columns, data.data() + 2 * r * columns);
+  foldFftStatsPlain(whole, static_cast<long long>(rows) * columns, data.data());
+  const auto same = [](const FFTHead& a, const FFTHead& b) {
+    for (auto field :
+         {&FFTHead::count, &FFTHead::mean1, &FFTHead::mean2, &FFTHead::spread1, &FFTHead::spread2}) {
+      if (std::memcmp(&(a.*field), &(b.*field), sizeof(double)) != 0) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(same(head, byRows));
+  EXPECT_TRUE(same(strip, whole));
+  EXPECT_FALSE(same(byRows, whole));
 }
 
 // Batches of spectrum-like values of every magnitude, with signed zeros, infinities and NaNs:
