@@ -412,44 +412,57 @@ void predictBlockPlain(const PlaneRef& src, int srcField, const BlockTarget& dst
   predictFrom<false>(src, srcField, dst, dstField, w, h, x, y, dx, dy, average);
 }
 
+// Plane 0, then planes 1 and 2 together: the two chroma planes share their geometry, so one
+// block's place and kernel serve both.
 void predictMacroblock(const Geometry& g, const Motion& m, FrameStore& dst, int dstField, int w, int h, int x,
                        int y, bool average) {
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < 2; ++c) {
+    const int last = c == 0 ? 0 : 2;
     const PlaneBlock b = planeBlock(g, c, w, h, x, y);
     const Motion v = planeMotion(g, c, m);
     const PlaneRef src = planeOf(g, *m.ref, c);
-    const BlockTarget target{dst.plane(c), g.planeWidth(c)};
     const Place p = placeOf(src, m.field, b.w, b.h, b.x, b.y, v.dx, v.dy);
     const SingleKernel kernel = p.within ? singleKernelFor(average, b.w, b.h, p.hx, p.hy) : nullptr;
-    if (kernel != nullptr) {
-      ptrdiff_t dstride;
-      uint8_t* d = targetOf(target, dstField, b.x, b.y, dstride);
-      kernel(p.first(), p.stride, d, dstride, b.h);
-    } else {
-      predictBlock(src, m.field, target, dstField, b.w, b.h, b.x, b.y, v.dx, v.dy, average);
+    if (kernel == nullptr) {
+      for (int k = c; k <= last; ++k)
+        predictBlock(planeOf(g, *m.ref, k), m.field, {dst.plane(k), src.width}, dstField, b.w, b.h, b.x, b.y,
+                     v.dx, v.dy, average);
+      continue;
     }
+    ptrdiff_t dstride;
+    const ptrdiff_t from = p.first() - src.base;
+    const ptrdiff_t to = targetOf({dst.plane(c), src.width}, dstField, b.x, b.y, dstride) - dst.plane(c);
+    for (int k = c; k <= last; ++k) kernel(m.ref->plane(k) + from, p.stride, dst.plane(k) + to, dstride, b.h);
   }
 }
 
 void predictMacroblockPair(const Geometry& g, const Motion& forward, const Motion& backward, FrameStore& dst,
                            int dstField, int w, int h, int x, int y) {
-  for (int c = 0; c < 3; ++c) {
+  for (int c = 0; c < 2; ++c) {
+    const int last = c == 0 ? 0 : 2;
     const PlaneBlock b = planeBlock(g, c, w, h, x, y);
     const Motion f = planeMotion(g, c, forward), r = planeMotion(g, c, backward);
     const PlaneRef fsrc = planeOf(g, *forward.ref, c), rsrc = planeOf(g, *backward.ref, c);
-    const BlockTarget target{dst.plane(c), g.planeWidth(c)};
     const Place p = placeOf(fsrc, f.field, b.w, b.h, b.x, b.y, f.dx, f.dy);
     const Place q = placeOf(rsrc, r.field, b.w, b.h, b.x, b.y, r.dx, r.dy);
     const PairKernel kernel =
         p.within && q.within ? pairKernelFor(b.w, b.h, p.hx, p.hy, q.hx, q.hy) : nullptr;
-    if (kernel != nullptr) {
-      ptrdiff_t dstride;
-      uint8_t* d = targetOf(target, dstField, b.x, b.y, dstride);
-      kernel(p.first(), p.stride, q.first(), q.stride, d, dstride);
-    } else {
-      predictBlock(fsrc, f.field, target, dstField, b.w, b.h, b.x, b.y, f.dx, f.dy, false);
-      predictBlock(rsrc, r.field, target, dstField, b.w, b.h, b.x, b.y, r.dx, r.dy, true);
+    if (kernel == nullptr) {
+      for (int k = c; k <= last; ++k) {
+        const BlockTarget target{dst.plane(k), fsrc.width};
+        predictBlock(planeOf(g, *forward.ref, k), f.field, target, dstField, b.w, b.h, b.x, b.y, f.dx, f.dy,
+                     false);
+        predictBlock(planeOf(g, *backward.ref, k), r.field, target, dstField, b.w, b.h, b.x, b.y, r.dx, r.dy,
+                     true);
+      }
+      continue;
     }
+    ptrdiff_t dstride;
+    const ptrdiff_t from = p.first() - fsrc.base, back = q.first() - rsrc.base;
+    const ptrdiff_t to = targetOf({dst.plane(c), fsrc.width}, dstField, b.x, b.y, dstride) - dst.plane(c);
+    for (int k = c; k <= last; ++k)
+      kernel(forward.ref->plane(k) + from, p.stride, backward.ref->plane(k) + back, q.stride,
+             dst.plane(k) + to, dstride);
   }
 }
 
