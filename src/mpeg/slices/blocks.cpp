@@ -1,6 +1,7 @@
 // Coded block patterns and the coefficients of intra, non-intra and SNR enhancement blocks,
 // with their inverse quantisation.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "mpeg/bits/error.h"
@@ -53,8 +54,12 @@ bool SliceDecoder::readBlocks(Macroblock& mb) {
     mb.pattern = 0;
   }
   Layer* const start = cur_;
-  for (int comp = 0; comp < g_.blockCount; ++comp) {
-    if (!(mb.pattern & (1 << (g_.blockCount - 1 - comp)))) continue;
+  const int last = g_.blockCount - 1;
+  // The coded blocks in order: block i is bit last - i.
+  for (unsigned todo = static_cast<unsigned>(mb.pattern); todo != 0;) {
+    const int bit = std::bit_width(todo) - 1;
+    todo &= ~(1u << bit);
+    const int comp = last - bit;
     cur_ = start;
     Block& block = blocks_[comp];
     clearBlock(block);
