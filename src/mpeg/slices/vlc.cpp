@@ -22,7 +22,6 @@ constexpr auto kTypeSpatialP = buildVlc<7>(kMbTypeSpatialP);
 constexpr auto kTypeSpatialB = buildVlc<9>(kMbTypeSpatialB);
 constexpr auto kTypeSnr = buildVlc<3>(kMbTypeSnr);
 constexpr auto kCbpTable = buildVlc<9>(kCodedBlockPattern);
-constexpr auto kMotionTable = buildVlc<10>(kMotionCode);
 constexpr auto kDmTable = buildVlc<2>(kDmVector);
 constexpr auto kLumaDc = buildVlc<9>(kLumaDcSize);
 constexpr auto kChromaDc = buildVlc<10>(kChromaDcSize);
@@ -113,14 +112,6 @@ bool readCodedBlockPattern(BitReader& bits, int& out) {
   VlcEntry e;
   if (!lookUp(bits, kCbpTable, e)) return false;
   out = e.a;
-  return true;
-}
-
-bool readMotionCode(BitReader& bits, int& out) {
-  VlcEntry e;
-  if (!lookUp(bits, kMotionTable, e)) return false;
-  out = e.a;
-  if (out != 0 && bits.get1()) out = -out;
   return true;
 }
 

@@ -17,7 +17,16 @@ bool readMacroblockType(BitReader& bits, int codingType, bool spatial, bool snr,
 // 1 to 33, or kMbaStuffing, kMbaEscape.
 bool readAddressIncrement(BitReader& bits, int& out);
 bool readCodedBlockPattern(BitReader& bits, int& out);
-bool readMotionCode(BitReader& bits, int& out);
+// Inline: it runs for each vector component of every predicted macroblock.
+inline constexpr VlcTable<10> kMotionTable = buildVlc<10>(kMotionCode);
+inline bool readMotionCode(BitReader& bits, int& out) {
+  const VlcEntry e = kMotionTable[bits.show(10)];
+  if (e.length == 0) return false;
+  bits.skip(e.length);
+  out = e.a;
+  if (out != 0 && bits.get1()) out = -out;
+  return true;
+}
 int readDmVector(BitReader& bits);
 bool readDcSize(BitReader& bits, bool chroma, int& out);
 
