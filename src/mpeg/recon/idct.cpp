@@ -279,8 +279,10 @@ const LastRows kLastRows;
   __m128i half = _mm_xor_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
   half = _mm_xor_si128(half, _mm_unpackhi_epi64(half, half));
   half = _mm_xor_si128(half, _mm_srli_epi64(half, 32));
-  if ((_mm_cvtsi128_si32(half) & 1) == 0)
-    r[7] = asLanes(_mm256_xor_si256(asInt(r[7]), _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1)));
+  // Without a branch: the parity is as often even as odd, so a branch on it is mispredicted half
+  // the time.
+  const int even = (_mm_cvtsi128_si32(half) & 1) ^ 1;
+  r[7] = asLanes(_mm256_xor_si256(asInt(r[7]), _mm256_insert_epi32(_mm256_setzero_si256(), even, 7)));
   store(r, block);
 }
 
