@@ -35,21 +35,12 @@ bool lookUp(BitReader& bits, const std::array<VlcEntry, S>& table, VlcEntry& out
   return true;
 }
 
-// The table of codes whose prefix leading bits are dropped, indexed by one more bit: the sign bit
-// after a coefficient's code, which makes its entry one bit longer and its level negative.
+// A coefficient's sign bit follows its code; the end of block and the escape have none.
 template <int N>
 constexpr VlcTable<N + 1> withSign(const VlcTable<N>& codes, int prefix) {
-  VlcTable<N + 1> out{};
-  for (uint32_t i = 0; i < out.size(); ++i) {
-    VlcEntry e = codes[i >> 1];
-    if (e.length != 0 && e.a < kEndOfBlock) {
-      const int inside = e.length - prefix;  // the code's bits within the index
-      if ((i >> (N - inside)) & 1) e.b = static_cast<int16_t>(-e.b);
-      ++e.length;
-    }
-    out[i] = e;
-  }
-  return out;
+  return withSignBit<N>(
+      codes, prefix, [](const VlcEntry& e) { return e.a < kEndOfBlock; },
+      [](VlcEntry& e) { e.b = static_cast<int16_t>(-e.b); });
 }
 
 }  // namespace

@@ -17,14 +17,16 @@ bool readMacroblockType(BitReader& bits, int codingType, bool spatial, bool snr,
 // 1 to 33, or kMbaStuffing, kMbaEscape.
 bool readAddressIncrement(BitReader& bits, int& out);
 bool readCodedBlockPattern(BitReader& bits, int& out);
-// Inline: it runs for each vector component of every predicted macroblock.
-inline constexpr VlcTable<10> kMotionTable = buildVlc<10>(kMotionCode);
+// Inline: it runs for each vector component of every predicted macroblock. The sign bit after a
+// code other than 0 is folded into the table.
+inline constexpr VlcTable<11> kMotionTable = withSignBit<10>(
+    buildVlc<10>(kMotionCode), 0, [](const VlcEntry& e) { return e.a != 0; },
+    [](VlcEntry& e) { e.a = static_cast<int16_t>(-e.a); });
 inline bool readMotionCode(BitReader& bits, int& out) {
-  const VlcEntry e = kMotionTable[bits.show(10)];
+  const VlcEntry e = kMotionTable[bits.show(11)];
   if (e.length == 0) return false;
   bits.skip(e.length);
   out = e.a;
-  if (out != 0 && bits.get1()) out = -out;
   return true;
 }
 int readDmVector(BitReader& bits);

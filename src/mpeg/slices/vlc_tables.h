@@ -54,6 +54,24 @@ constexpr VlcTable<N> buildVlc(const VlcCode (&codes)[M], int prefix = 0) {
   return extendVlc<N>(VlcTable<N>{}, codes, 0, prefix);
 }
 
+// The table of codes each followed by a sign bit where isSigned(entry), indexed by one bit more:
+// such an entry is one bit longer, and negate(entry) gives it where the sign bit is set.
+template <int N, class IsSigned, class Negate>
+constexpr VlcTable<N + 1> withSignBit(const VlcTable<N>& codes, int prefix, IsSigned isSigned,
+                                      Negate negate) {
+  VlcTable<N + 1> out{};
+  for (uint32_t i = 0; i < out.size(); ++i) {
+    VlcEntry e = codes[i >> 1];
+    if (e.length != 0 && isSigned(e)) {
+      const int inside = e.length - prefix;  // the code's bits within the index
+      if ((i >> (N - inside)) & 1) negate(e);
+      ++e.length;
+    }
+    out[i] = e;
+  }
+  return out;
+}
+
 // Macroblock type flags.
 enum : int16_t {
   kMbQuant = 1,
