@@ -15,7 +15,9 @@ struct VlcCode {
   int16_t b;
 };
 
-struct VlcEntry {
+// Eight bytes, so that an entry's address is the table's plus the index scaled in one step: the
+// look-up lies on the chain from one code to the next.
+struct alignas(8) VlcEntry {
   int16_t a = 0;
   int16_t b = 0;
   uint8_t length = 0;
