@@ -11,11 +11,12 @@ namespace vorn::mpeg {
 namespace {
 
 // Blocks of every density, with entries up to each magnitude: below, at and above the limits
-// of the narrow passes, up to the saturated extremes of legal coefficients.
+// of the narrow passes, up to the saturated extremes of legal coefficients, and beyond them to
+// and past the 16 bits of the paired passes.
 TEST(Idct, VectorPassesEqualTheWidePasses) {
   std::mt19937 rng(11);
   int blocks = 0;
-  for (int magnitude : {1, 8, 64, 399, 400, 401, 600, 2047, 2048}) {
+  for (int magnitude : {1, 8, 64, 399, 400, 401, 600, 2047, 2048, 8000, 32767, 32768, 40000}) {
     for (int density : {1, 3, 10, 64}) {
       for (int n = 0; n < 400; ++n) {
         std::array<int32_t, 64> block{};

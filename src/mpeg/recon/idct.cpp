@@ -279,9 +279,129 @@ const LastRows kLastRows;
   __m128i half = _mm_xor_si128(_mm256_castsi256_si128(bits), _mm256_extracti128_si256(bits, 1));
   half = _mm_xor_si128(half, _mm_unpackhi_epi64(half, half));
   half = _mm_xor_si128(half, _mm_srli_epi64(half, 32));
-  if ((_mm_cvtsi128_si32(half) & 1) == 0)
-    r[7] = asLanes(_mm256_xor_si256(asInt(r[7]), _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1)));
+  // Without a branch: the parity is as often even as odd, so a branch on it is mispredicted half
+  // the time.
+  const int even = (_mm_cvtsi128_si32(half) & 1) ^ 1;
+  r[7] = asLanes(_mm256_xor_si256(asInt(r[7]), _mm256_insert_epi32(_mm256_setzero_si256(), even, 7)));
   store(r, block);
+}
+
+// Both passes on 16-bit pairs. Every butterfly product pair of a pass, a * c_i + b * c_j, is one
+// multiply-add of two 16-bit samples, so each pass takes its inputs as pairs of samples,
+// (0, 4), (2, 6), (1, 7) and (5, 3), a register each with the pair of every row (or column) in
+// its lane; the pairs come from the rows by a pack, a reorder and a transposition of 32-bit
+// pairs, in place of a whole transposition of 32-bit values. The row pass's output, a column a
+// register, is the column pass's input as it stands (its "rows" are the columns), and the
+// column pass gives rows in their lanes again. With inputs within 16 bits no sum leaves 32 bits
+// but the rotation's product 181 (x4 +- x5), which is formed exactly from the high and the low
+// byte of x4 +- x5 apart.
+
+// Every |r[i]| <= 32767, so that each entry is a 16-bit sample.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool fitsShort(const Lanes (&r)[8]) {
+  __m256i largest = _mm256_abs_epi32(asInt(r[0]));
+  for (int i = 1; i < 8; ++i) largest = _mm256_max_epu32(largest, _mm256_abs_epi32(asInt(r[i])));
+  const __m256i limit = _mm256_set1_epi32(32767);
+  const __m256i outside = _mm256_xor_si256(_mm256_max_epu32(largest, limit), limit);
+  return _mm256_testz_si256(outside, outside) != 0;
+}
+
+// The pairs (0, 4), (2, 6), (1, 7), (5, 3) of the eight rows of r (each within 16 bits), the pair
+// of row j in lane j of out[p].
+[[gnu::target("avx2"), gnu::always_inline]] inline void samplePairs(const Lanes (&r)[8], __m256i (&out)[4]) {
+  const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 4, 5, 12, 13, 2, 3, 14, 15, 10, 11, 6, 7, 0, 1, 8, 9, 4,
+                                         5, 12, 13, 2, 3, 14, 15, 10, 11, 6, 7);
+  __m256i y[4];
+  for (int i = 0; i < 4; ++i) {
+    // Row i in the low half, row i + 4 in the high half, each reordered to its four pairs.
+    const __m256i rows = _mm256_permute4x64_epi64(_mm256_packs_epi32(asInt(r[i]), asInt(r[i + 4])), 0xD8);
+    y[i] = _mm256_shuffle_epi8(rows, order);
+  }
+  const __m256i t0 = _mm256_unpacklo_epi32(y[0], y[1]), t1 = _mm256_unpackhi_epi32(y[0], y[1]);
+  const __m256i t2 = _mm256_unpacklo_epi32(y[2], y[3]), t3 = _mm256_unpackhi_epi32(y[2], y[3]);
+  out[0] = _mm256_unpacklo_epi64(t0, t2);
+  out[1] = _mm256_unpackhi_epi64(t0, t2);
+  out[2] = _mm256_unpacklo_epi64(t1, t3);
+  out[3] = _mm256_unpackhi_epi64(t1, t3);
+}
+
+// The two factors of a multiply-add of the pair (c_i, c_j): a for c_i, b for c_j.
+constexpr int32_t factorPair(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(a)) |
+                              (static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16));
+}
+
+// (181 v + 128) >> 8 without the product leaving 32 bits: with v = 256 h + l, 0 <= l < 256, it
+// is 181 h + ((181 l + 128) >> 8).
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i rotation(__m256i v) {
+  const __m256i f181 = _mm256_set1_epi32(Factors::f181);
+  const __m256i high = _mm256_mullo_epi32(_mm256_srai_epi32(v, 8), f181);
+  const __m256i low = _mm256_mullo_epi32(_mm256_and_si256(v, _mm256_set1_epi32(255)), f181);
+  return _mm256_add_epi32(high, _mm256_srai_epi32(_mm256_add_epi32(low, _mm256_set1_epi32(128)), 8));
+}
+
+// The butterflies of a pass on the pairs p, the outputs of row (or column) j in lane j of x.
+template <bool Column>
+[[gnu::target("avx2"), gnu::always_inline]] inline void pairPass(const __m256i (&p)[4], Lanes (&x)[8]) {
+  constexpr int32_t scale = Column ? 256 : 2048;
+  constexpr int shift = Column ? 14 : 8;
+  const __m256i round = _mm256_set1_epi32(Column ? Factors::round14 : Factors::round8);
+  const __m256i e0 =
+      _mm256_add_epi32(_mm256_madd_epi16(p[0], _mm256_set1_epi32(factorPair(scale, scale))), round);
+  const __m256i e1 =
+      _mm256_add_epi32(_mm256_madd_epi16(p[0], _mm256_set1_epi32(factorPair(scale, -scale))), round);
+  __m256i x3 = _mm256_madd_epi16(p[1], _mm256_set1_epi32(factorPair(W2, W6)));
+  __m256i x2 = _mm256_madd_epi16(p[1], _mm256_set1_epi32(factorPair(W6, -W2)));
+  __m256i x4 = _mm256_madd_epi16(p[2], _mm256_set1_epi32(factorPair(W1, W7)));
+  __m256i x5 = _mm256_madd_epi16(p[2], _mm256_set1_epi32(factorPair(W7, -W1)));
+  __m256i x6 = _mm256_madd_epi16(p[3], _mm256_set1_epi32(factorPair(W5, W3)));
+  __m256i x7 = _mm256_madd_epi16(p[3], _mm256_set1_epi32(factorPair(W3, -W5)));
+  if constexpr (Column) {
+    // The column pass rounds its products to 3 fewer bits.
+    const __m256i bias = _mm256_set1_epi32(Factors::round3);
+    x2 = _mm256_srai_epi32(_mm256_add_epi32(x2, bias), 3);
+    x3 = _mm256_srai_epi32(_mm256_add_epi32(x3, bias), 3);
+    x4 = _mm256_srai_epi32(_mm256_add_epi32(x4, bias), 3);
+    x5 = _mm256_srai_epi32(_mm256_add_epi32(x5, bias), 3);
+    x6 = _mm256_srai_epi32(_mm256_add_epi32(x6, bias), 3);
+    x7 = _mm256_srai_epi32(_mm256_add_epi32(x7, bias), 3);
+  }
+  const __m256i x1 = _mm256_add_epi32(x4, x6);
+  x4 = _mm256_sub_epi32(x4, x6);
+  x6 = _mm256_add_epi32(x5, x7);
+  x5 = _mm256_sub_epi32(x5, x7);
+  x7 = _mm256_add_epi32(e0, x3);
+  const __m256i x8 = _mm256_sub_epi32(e0, x3);
+  x3 = _mm256_add_epi32(e1, x2);
+  const __m256i x0 = _mm256_sub_epi32(e1, x2);
+  x2 = rotation(_mm256_add_epi32(x4, x5));
+  x4 = rotation(_mm256_sub_epi32(x4, x5));
+  x[0] = asLanes(_mm256_srai_epi32(_mm256_add_epi32(x7, x1), shift));
+  x[1] = asLanes(_mm256_srai_epi32(_mm256_add_epi32(x3, x2), shift));
+  x[2] = asLanes(_mm256_srai_epi32(_mm256_add_epi32(x0, x4), shift));
+  x[3] = asLanes(_mm256_srai_epi32(_mm256_add_epi32(x8, x6), shift));
+  x[4] = asLanes(_mm256_srai_epi32(_mm256_sub_epi32(x8, x6), shift));
+  x[5] = asLanes(_mm256_srai_epi32(_mm256_sub_epi32(x0, x4), shift));
+  x[6] = asLanes(_mm256_srai_epi32(_mm256_sub_epi32(x3, x2), shift));
+  x[7] = asLanes(_mm256_srai_epi32(_mm256_sub_epi32(x7, x1), shift));
+}
+
+// Both passes on pairs, the rows of r (within 16 bits) replaced by the clamped outputs; a row
+// pass whose outputs leave 16 bits hands them to the column pass of the lanes form.
+[[gnu::target("avx2"), gnu::always_inline]] inline void pairPasses(int32_t* block, Lanes (&r)[8]) {
+  __m256i p[4];
+  samplePairs(r, p);
+  Lanes columns[8];
+  pairPass<false>(p, columns);
+  if (!fitsShort(columns)) {
+    for (int i = 0; i < 8; ++i) r[i] = columns[i];
+    transpose(r);
+    columnPass(block, r);
+    return;
+  }
+  samplePairs(columns, p);
+  pairPass<true>(p, r);
+  const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
+  for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
 }
 
 // Both passes, leaving the outputs in r; the block is overwritten.
@@ -302,6 +422,11 @@ const LastRows kLastRows;
     for (int i = 1; i < 7; ++i) r[i] = asLanes(zero);
     r[7] = asLanes(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLastRows.row[last + 1])));
     columnPass(block, r);
+    return;
+  }
+  // Saturated coefficients lie within 12 bits.
+  if (saturate || fitsShort(r)) {
+    pairPasses(block, r);
     return;
   }
   const __m256i rowLimit =

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -165,29 +166,52 @@ template <bool Average, int W>
   }
 }
 
-// W is 16 (a row a step) or 8 (two rows a step, h even); every sample read lies inside the plane.
-template <int HalfX, int HalfY, bool Average, int W>
-void vectorKernel(const uint8_t* s, ptrdiff_t stride, uint8_t* d, ptrdiff_t dstride, int h) {
-  constexpr int kRows = W == 16 ? 1 : 2;
-  if constexpr (HalfY == 0) {
-    for (int j = 0; j < h; j += kRows) {
-      storeRows<Average, W>(d + j * dstride, dstride, vectorRow<HalfX, W>(s + j * stride, stride).mean);
-    }
-  } else if constexpr (W == 16) {
-    VectorRow above = vectorRow<HalfX, W>(s, stride);
-    for (int j = 0; j < h; ++j) {
-      const VectorRow below = vectorRow<HalfX, W>(s + (j + 1) * stride, stride);
-      storeRows<Average, W>(d + j * dstride, dstride, vertical<HalfX>(above, below));
+// The prediction of one source, a row (W 16) or two rows (W 8) a step; HalfY carries the
+// horizontal averages of the row below from one 16-wide step to the next.
+template <int HalfX, int HalfY, int W>
+struct VectorSource {
+  const uint8_t* s;
+  ptrdiff_t stride;
+  VectorRow above{};
+
+  VectorSource(const uint8_t* from, ptrdiff_t step) : s(from), stride(step) {
+    if constexpr (HalfY != 0 && W == 16) above = vectorRow<HalfX, W>(s, stride);
+  }
+  // Row j (W 16), or rows j and j + 1 (W 8), of the prediction; steps come in order from 0.
+  [[gnu::always_inline]] __m128i rows(int j) {
+    const uint8_t* row = s + j * stride;
+    if constexpr (HalfY == 0) {
+      return vectorRow<HalfX, W>(row, stride).mean;
+    } else if constexpr (W == 16) {
+      const VectorRow below = vectorRow<HalfX, W>(row + stride, stride);
+      const __m128i v = vertical<HalfX>(above, below);
       above = below;
-    }
-  } else {
-    for (int j = 0; j < h; j += 2) {
-      const uint8_t* row = s + j * stride;
-      storeRows<Average, W>(
-          d + j * dstride, dstride,
-          vertical<HalfX>(vectorRow<HalfX, W>(row, stride), vectorRow<HalfX, W>(row + stride, stride)));
+      return v;
+    } else {
+      return vertical<HalfX>(vectorRow<HalfX, W>(row, stride), vectorRow<HalfX, W>(row + stride, stride));
     }
   }
+};
+
+// W is 16 (a row a step) or 8 (two rows a step, h even); every sample read lies inside the plane.
+// H is the height when known at compile time (the loop then unrolls), else 0 and h gives it.
+template <int HalfX, int HalfY, bool Average, int W, int H = 0>
+void vectorKernel(const uint8_t* s, ptrdiff_t stride, uint8_t* d, ptrdiff_t dstride, int h) {
+  constexpr int kRows = W == 16 ? 1 : 2;
+  const int height = H > 0 ? H : h;
+  VectorSource<HalfX, HalfY, W> source(s, stride);
+  for (int j = 0; j < height; j += kRows) storeRows<Average, W>(d + j * dstride, dstride, source.rows(j));
+}
+
+// Two sources averaged as (p + q + 1) >> 1, the destination written once.
+template <int FX, int FY, int BX, int BY, int W, int H>
+void pairKernel(const uint8_t* f, ptrdiff_t fstride, const uint8_t* b, ptrdiff_t bstride, uint8_t* d,
+                ptrdiff_t dstride) {
+  constexpr int kRows = W == 16 ? 1 : 2;
+  VectorSource<FX, FY, W> first(f, fstride);
+  VectorSource<BX, BY, W> second(b, bstride);
+  for (int j = 0; j < H; j += kRows)
+    storeRows<false, W>(d + j * dstride, dstride, _mm_avg_epu8(first.rows(j), second.rows(j)));
 }
 
 template <bool Average, int W>
@@ -209,11 +233,88 @@ bool vectorInside(int hx, int hy, const uint8_t* s, int stride, uint8_t* d, int 
   return false;
 }
 
+// The kernels of the block sizes of macroblocks (widths 16 and 8, heights 16, 8 and 4), each with
+// its size fixed, by interpolation case: one table look-up a block in place of the tests.
+using SingleKernel = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, ptrdiff_t, int);
+using PairKernel = void (*)(const uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, uint8_t*, ptrdiff_t);
+
+constexpr int kSizes = 6;  // 16 x 16, 16 x 8, 16 x 4, 8 x 16, 8 x 8, 8 x 4
+
+// The table index of a block size, or -1 for a size without fixed kernels.
+int sizeIndex(int w, int h) {
+  const int row = w == 16 ? 0 : w == 8 ? 3 : -1;
+  const int column = h == 16 ? 0 : h == 8 ? 1 : h == 4 ? 2 : -1;
+  return row < 0 || column < 0 ? -1 : row + column;
+}
+
+template <int Size>
+constexpr int widthOf = Size < 3 ? 16 : 8;
+template <int Size>
+constexpr int heightOf = 16 >> (Size % 3);
+
+struct SingleKernels {
+  SingleKernel k[2][kSizes][4];  // [average][size][2 hx + hy]
+};
+struct PairKernels {
+  PairKernel k[kSizes][4][4];  // [size][forward case][backward case]
+};
+
+template <int Size, int C>
+constexpr void fillSingle(SingleKernels& t) {
+  constexpr int X = C >> 1, Y = C & 1;
+  t.k[0][Size][C] = vectorKernel<X, Y, false, widthOf<Size>, heightOf<Size>>;
+  t.k[1][Size][C] = vectorKernel<X, Y, true, widthOf<Size>, heightOf<Size>>;
+}
+
+template <int Size, int F, int B>
+constexpr void fillPair(PairKernels& t) {
+  constexpr int FX = F >> 1, FY = F & 1, BX = B >> 1, BY = B & 1;
+  t.k[Size][F][B] = pairKernel<FX, FY, BX, BY, widthOf<Size>, heightOf<Size>>;
+}
+
+template <int... N>
+constexpr SingleKernels singleKernels(std::integer_sequence<int, N...>) {
+  SingleKernels t{};
+  (fillSingle<N / 4, N % 4>(t), ...);
+  return t;
+}
+
+template <int... N>
+constexpr PairKernels pairKernels(std::integer_sequence<int, N...>) {
+  PairKernels t{};
+  (fillPair<N / 16, (N / 4) % 4, N % 4>(t), ...);
+  return t;
+}
+
+constexpr SingleKernels kSingle = singleKernels(std::make_integer_sequence<int, kSizes * 4>{});
+constexpr PairKernels kPair = pairKernels(std::make_integer_sequence<int, kSizes * 16>{});
+
+SingleKernel singleKernelFor(bool average, int w, int h, int hx, int hy) {
+  const int size = sizeIndex(w, h);
+  return size < 0 ? nullptr : kSingle.k[average ? 1 : 0][size][hx * 2 + hy];
+}
+
+PairKernel pairKernelFor(int w, int h, int fx, int fy, int bx, int by) {
+  const int size = sizeIndex(w, h);
+  return size < 0 ? nullptr : kPair.k[size][fx * 2 + fy][bx * 2 + by];
+}
+
 #else
 
 template <bool Average>
 bool vectorInside(int, int, const uint8_t*, int, uint8_t*, int, int, int) {
   return false;
+}
+
+using SingleKernel = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, ptrdiff_t, int);
+using PairKernel = void (*)(const uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, uint8_t*, ptrdiff_t);
+
+SingleKernel singleKernelFor(bool, int, int, int, int) {
+  return nullptr;
+}
+
+PairKernel pairKernelFor(int, int, int, int, int, int) {
+  return nullptr;
 }
 
 #endif
@@ -226,33 +327,77 @@ void dispatch(int hx, int hy, const uint8_t* s, int stride, int sx, int sy, int 
   });
 }
 
+// Where a block reads one plane: its first sample, the row step, the half-sample flags, and
+// whether every sample it reads lies inside the plane (one test per block).
+struct Place {
+  const uint8_t* plane;  // the frame or field's first row
+  ptrdiff_t stride;
+  int sx, sy, hx, hy, maxX, maxY;
+  bool within;
+  const uint8_t* first() const { return plane + static_cast<ptrdiff_t>(sy) * stride + sx; }
+};
+
+Place placeOf(const PlaneRef& src, int srcField, int w, int h, int x, int y, int dx, int dy) {
+  const bool field = srcField >= 0;
+  Place p;
+  p.plane = src.base + (field ? srcField * src.width : 0);
+  p.stride = field ? 2 * src.width : src.width;
+  p.sx = x + (dx >> 1);
+  p.sy = y + (dy >> 1);
+  p.hx = dx & 1;
+  p.hy = dy & 1;
+  p.maxX = src.width - 1;
+  p.maxY = (field ? src.height / 2 : src.height) - 1;
+  p.within = p.sx >= 0 && p.sy >= 0 && p.sx + w - 1 + p.hx <= p.maxX && p.sy + h - 1 + p.hy <= p.maxY;
+  return p;
+}
+
+uint8_t* targetOf(const BlockTarget& dst, int dstField, int x, int y, ptrdiff_t& dstride) {
+  dstride = dstField >= 0 ? 2 * dst.width : dst.width;
+  return dst.base + (dstField >= 0 ? dstField * dst.width : 0) + y * dstride + x;
+}
+
 template <bool Vector>
 void predictFrom(const PlaneRef& src, int srcField, const BlockTarget& dst, int dstField, int w, int h, int x,
                  int y, int dx, int dy, bool average) {
-  const bool field = srcField >= 0;
-  const uint8_t* s = src.base + (field ? srcField * src.width : 0);
-  const int stride = field ? 2 * src.width : src.width;
-  const int rows = field ? src.height / 2 : src.height;
-  uint8_t* d = dst.base + (dstField >= 0 ? dstField * dst.width : 0);
-  const int dstride = dstField >= 0 ? 2 * dst.width : dst.width;
-  d += y * dstride + x;
-  const int sx = x + (dx >> 1), sy = y + (dy >> 1);
-  const int hx = dx & 1, hy = dy & 1;
-  const int maxX = src.width - 1, maxY = rows - 1;
-  // One test per block: the fast path only when every sample read lies inside the plane.
-  const bool within = sx >= 0 && sy >= 0 && sx + w - 1 + hx <= maxX && sy + h - 1 + hy <= maxY;
-  if (within) {
-    const uint8_t* from = s + static_cast<ptrdiff_t>(sy) * stride + sx;
+  const Place p = placeOf(src, srcField, w, h, x, y, dx, dy);
+  ptrdiff_t dstride;
+  uint8_t* d = targetOf(dst, dstField, x, y, dstride);
+  const int stride = static_cast<int>(p.stride), outStride = static_cast<int>(dstride);
+  if (p.within) {
+    const uint8_t* from = p.first();
     if (average) {
-      if (!Vector || !vectorInside<true>(hx, hy, from, stride, d, dstride, w, h)) {
-        inside<true>(hx, hy, from, stride, d, dstride, w, h);
+      if (!Vector || !vectorInside<true>(p.hx, p.hy, from, stride, d, outStride, w, h)) {
+        inside<true>(p.hx, p.hy, from, stride, d, outStride, w, h);
       }
-    } else if (!Vector || !vectorInside<false>(hx, hy, from, stride, d, dstride, w, h)) {
-      inside<false>(hx, hy, from, stride, d, dstride, w, h);
+    } else if (!Vector || !vectorInside<false>(p.hx, p.hy, from, stride, d, outStride, w, h)) {
+      inside<false>(p.hx, p.hy, from, stride, d, outStride, w, h);
     }
   } else {
-    dispatch<true>(hx, hy, s, stride, sx, sy, maxX, maxY, d, dstride, w, h, average);
+    dispatch<true>(p.hx, p.hy, p.plane, stride, p.sx, p.sy, p.maxX, p.maxY, d, outStride, w, h, average);
   }
+}
+
+// The block of plane c of a macroblock's w x h luminance block at (x, y) with vector (dx, dy):
+// chroma halves them across for 4:2:0 and 4:2:2 and down for 4:2:0 (vectors toward zero).
+struct PlaneBlock {
+  int w, h, x, y;
+};
+
+PlaneBlock planeBlock(const Geometry& g, int c, int w, int h, int x, int y) {
+  if (c == 0) return {w, h, x, y};
+  const bool across = g.chromaFormat != 3, down = g.chromaFormat == 1;
+  return {across ? w / 2 : w, down ? h / 2 : h, across ? x / 2 : x, down ? y / 2 : y};
+}
+
+Motion planeMotion(const Geometry& g, int c, const Motion& m) {
+  if (c == 0) return m;
+  const bool across = g.chromaFormat != 3, down = g.chromaFormat == 1;
+  return {m.ref, m.field, across ? m.dx / 2 : m.dx, down ? m.dy / 2 : m.dy};
+}
+
+PlaneRef planeOf(const Geometry& g, const FrameStore& f, int c) {
+  return {f.plane(c), g.planeWidth(c), g.planeHeight(c)};
 }
 
 }  // namespace
@@ -265,6 +410,60 @@ void predictBlock(const PlaneRef& src, int srcField, const BlockTarget& dst, int
 void predictBlockPlain(const PlaneRef& src, int srcField, const BlockTarget& dst, int dstField, int w, int h,
                        int x, int y, int dx, int dy, bool average) {
   predictFrom<false>(src, srcField, dst, dstField, w, h, x, y, dx, dy, average);
+}
+
+// Plane 0, then planes 1 and 2 together: the two chroma planes share their geometry, so one
+// block's place and kernel serve both.
+void predictMacroblock(const Geometry& g, const Motion& m, FrameStore& dst, int dstField, int w, int h, int x,
+                       int y, bool average) {
+  for (int c = 0; c < 2; ++c) {
+    const int last = c == 0 ? 0 : 2;
+    const PlaneBlock b = planeBlock(g, c, w, h, x, y);
+    const Motion v = planeMotion(g, c, m);
+    const PlaneRef src = planeOf(g, *m.ref, c);
+    const Place p = placeOf(src, m.field, b.w, b.h, b.x, b.y, v.dx, v.dy);
+    const SingleKernel kernel = p.within ? singleKernelFor(average, b.w, b.h, p.hx, p.hy) : nullptr;
+    if (kernel == nullptr) {
+      for (int k = c; k <= last; ++k)
+        predictBlock(planeOf(g, *m.ref, k), m.field, {dst.plane(k), src.width}, dstField, b.w, b.h, b.x, b.y,
+                     v.dx, v.dy, average);
+      continue;
+    }
+    ptrdiff_t dstride;
+    const ptrdiff_t from = p.first() - src.base;
+    const ptrdiff_t to = targetOf({dst.plane(c), src.width}, dstField, b.x, b.y, dstride) - dst.plane(c);
+    for (int k = c; k <= last; ++k) kernel(m.ref->plane(k) + from, p.stride, dst.plane(k) + to, dstride, b.h);
+  }
+}
+
+void predictMacroblockPair(const Geometry& g, const Motion& forward, const Motion& backward, FrameStore& dst,
+                           int dstField, int w, int h, int x, int y) {
+  for (int c = 0; c < 2; ++c) {
+    const int last = c == 0 ? 0 : 2;
+    const PlaneBlock b = planeBlock(g, c, w, h, x, y);
+    const Motion f = planeMotion(g, c, forward), r = planeMotion(g, c, backward);
+    const PlaneRef fsrc = planeOf(g, *forward.ref, c), rsrc = planeOf(g, *backward.ref, c);
+    const Place p = placeOf(fsrc, f.field, b.w, b.h, b.x, b.y, f.dx, f.dy);
+    const Place q = placeOf(rsrc, r.field, b.w, b.h, b.x, b.y, r.dx, r.dy);
+    const PairKernel kernel =
+        p.within && q.within ? pairKernelFor(b.w, b.h, p.hx, p.hy, q.hx, q.hy) : nullptr;
+    if (kernel == nullptr) {
+      for (int k = c; k <= last; ++k) {
+        const BlockTarget target{dst.plane(k), fsrc.width};
+        predictBlock(planeOf(g, *forward.ref, k), f.field, target, dstField, b.w, b.h, b.x, b.y, f.dx, f.dy,
+                     false);
+        predictBlock(planeOf(g, *backward.ref, k), r.field, target, dstField, b.w, b.h, b.x, b.y, r.dx, r.dy,
+                     true);
+      }
+      continue;
+    }
+    ptrdiff_t dstride;
+    const ptrdiff_t from = p.first() - fsrc.base, back = q.first() - rsrc.base;
+    const ptrdiff_t to = targetOf({dst.plane(c), fsrc.width}, dstField, b.x, b.y, dstride) - dst.plane(c);
+    for (int k = c; k <= last; ++k)
+      kernel(forward.ref->plane(k) + from, p.stride, backward.ref->plane(k) + back, q.stride,
+             dst.plane(k) + to, dstride);
+  }
 }
 
 }  // namespace vorn::mpeg

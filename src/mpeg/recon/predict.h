@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "mpeg/recon/frame.h"
+
 namespace vorn::mpeg {
 
 // One plane of a frame store, seen as a frame (field -1) or as one of its fields (0 top, 1 bottom).
@@ -27,5 +29,22 @@ void predictBlock(const PlaneRef& src, int srcField, const BlockTarget& dst, int
                   int x, int y, int dx, int dy, bool average);
 void predictBlockPlain(const PlaneRef& src, int srcField, const BlockTarget& dst, int dstField, int w, int h,
                        int x, int y, int dx, int dy, bool average);
+
+// One motion of a macroblock: the frame store it reads, the field (or -1 for the frame) and the
+// luminance vector in half samples.
+struct Motion {
+  const FrameStore* ref;
+  int field;
+  int dx, dy;
+};
+
+// The prediction of a macroblock's w x h luminance block at (x, y) of dstField of dst and of its
+// chroma blocks, as predictBlock of each plane with the chroma vectors halved toward zero.
+void predictMacroblock(const Geometry& g, const Motion& m, FrameStore& dst, int dstField, int w, int h, int x,
+                       int y, bool average);
+// Both motions of a bidirectional macroblock in one pass, each destination row written once: the
+// same bytes as predictMacroblock of forward, then of backward averaged in.
+void predictMacroblockPair(const Geometry& g, const Motion& forward, const Motion& backward, FrameStore& dst,
+                           int dstField, int w, int h, int x, int y);
 
 }  // namespace vorn::mpeg

@@ -1,6 +1,7 @@
 // Coded block patterns and the coefficients of intra, non-intra and SNR enhancement blocks,
 // with their inverse quantisation.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "mpeg/bits/error.h"
@@ -53,8 +54,12 @@ bool SliceDecoder::readBlocks(Macroblock& mb) {
     mb.pattern = 0;
   }
   Layer* const start = cur_;
-  for (int comp = 0; comp < g_.blockCount; ++comp) {
-    if (!(mb.pattern & (1 << (g_.blockCount - 1 - comp)))) continue;
+  const int last = g_.blockCount - 1;
+  // The coded blocks in order: block i is bit last - i.
+  for (unsigned todo = static_cast<unsigned>(mb.pattern); todo != 0;) {
+    const int bit = std::bit_width(todo) - 1;
+    todo &= ~(1u << bit);
+    const int comp = last - bit;
     cur_ = start;
     Block& block = blocks_[comp];
     clearBlock(block);
@@ -111,6 +116,10 @@ bool SliceDecoder::readCoefficients(Block& block, const CoefficientRun& run) {
                                              : "invalid Huffman code in Decode_MPEG1_Non_Intra_Block()\n");
   const int table = Intra ? run.table : 0;
   const int32_t scale = run.quantiserScale;
+  // In locals: read through run, the pointers would be loaded again after every coefficient
+  // stored, which might have changed them as far as the compiler can tell.
+  const uint8_t* const scan = run.scan;
+  const uint8_t* const matrix = run.matrix;
   const auto codes = [&](BitReader* b) {
     // The intra DC coefficient is read before; a non-intra block starts at its first code.
     for (int i = Intra ? 1 : 0, event = i;; ++i, ++event) {
@@ -148,9 +157,9 @@ bool SliceDecoder::readCoefficients(Block& block, const CoefficientRun& run) {
                                   : "DCT coeff index (i) out of bounds (inter)\n"));
         return fault(nullptr);
       }
-      const int j = run.scan[i];
+      const int j = scan[i];
       const int32_t level = std::abs(c.level);
-      const int32_t magnitude = (Intra ? level : 2 * level + 1) * scale * run.matrix[j];
+      const int32_t magnitude = (Intra ? level : 2 * level + 1) * scale * matrix[j];
       // Intra products carry four fractional bits (three in MPEG-1), non-intra ones five (four).
       constexpr int shift = (Intra ? 4 : 5) - (Mpeg2 ? 0 : 1);
       block[j] =

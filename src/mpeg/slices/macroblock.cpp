@@ -196,24 +196,7 @@ bool SliceDecoder::readVector(Macroblock& mb, int r, int s, int hSize, int vSize
 
 void SliceDecoder::predictAll(const FrameStore& src, int srcField, int dstField, int w, int h, int x, int y,
                               int dx, int dy, bool average) {
-  const BlockTarget luma{frames_.current->plane(0), g_.codedWidth};
-  predictBlock(PlaneRef{src.plane(0), g_.codedWidth, g_.codedHeight}, srcField, luma, dstField, w, h, x, y,
-               dx, dy, average);
-  if (g_.chromaFormat != 3) {
-    w /= 2;
-    x /= 2;
-    dx /= 2;  // chroma vectors are halved toward zero
-  }
-  if (g_.chromaFormat == 1) {
-    h /= 2;
-    y /= 2;
-    dy /= 2;
-  }
-  for (int c = 1; c < 3; ++c) {
-    const BlockTarget target{frames_.current->plane(c), g_.chromaWidth};
-    predictBlock(PlaneRef{src.plane(c), g_.chromaWidth, g_.chromaHeight}, srcField, target, dstField, w, h, x,
-                 y, dx, dy, average);
-  }
+  predictMacroblock(g_, Motion{&src, srcField, dx, dy}, *frames_.current, dstField, w, h, x, y, average);
 }
 
 // Copies (or averages in) the spatial prediction of the macroblock from the upsampled lower layer.
@@ -226,6 +209,10 @@ void SliceDecoder::copySpatial(int bx, int by, bool average) {
 void SliceDecoder::formPredictions(const Macroblock& mb, int bx, int by) {
   if (spatial_ && mb.spatialClass == kSpatialOnly) {
     copySpatial(bx, by, false);
+    return;
+  }
+  if (predictBoth(mb, bx, by)) {
+    if (spatial_ && mb.spatialClass == kWeighted) copySpatial(bx, by, true);
     return;
   }
   const bool pPicture = pic_.codingType == kPType;
@@ -283,6 +270,45 @@ void SliceDecoder::formPredictions(const Macroblock& mb, int bx, int by) {
     average = true;
   }
   if (spatial_ && mb.spatialClass == kWeighted) copySpatial(bx, by, true);
+}
+
+// A bidirectional macroblock of frame or field prediction in one pass over each destination block,
+// which is what the two directions one after the other give; false for every other macroblock.
+bool SliceDecoder::predictBoth(const Macroblock& mb, int bx, int by) {
+  if (pic_.codingType != kBType || (mb.flags & (kMbForward | kMbBackward)) != (kMbForward | kMbBackward))
+    return false;
+  const FrameStore* forward = frames_.forward;
+  const FrameStore* backward = frames_.backward;
+  if (forward == nullptr || forward->empty() || backward == nullptr || backward->empty()) return false;
+  const auto& v = pmv_;
+  auto pair = [&](int r, int dstField, int h, int y, int fieldShift) {
+    const Motion f{forward, mb.fieldSelect[r][0], v[r][0][0], v[r][0][1] >> fieldShift};
+    const Motion b{backward, mb.fieldSelect[r][1], v[r][1][0], v[r][1][1] >> fieldShift};
+    predictMacroblockPair(g_, f, b, *frames_.current, dstField, 16, h, bx, y);
+  };
+  if (framePicture()) {
+    if (mb.motionType == kMcFrame || !mpeg2()) {
+      predictMacroblockPair(g_, Motion{forward, -1, v[0][0][0], v[0][0][1]},
+                            Motion{backward, -1, v[0][1][0], v[0][1][1]}, *frames_.current, -1, 16, 16, bx,
+                            by);
+    } else if (mb.motionType == kMcField) {
+      pair(0, 0, 8, by >> 1, 1);
+      pair(1, 1, 8, by >> 1, 1);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  const int current = pic_.structure == kBottomField ? 1 : 0;
+  if (mb.motionType == kMcField) {
+    pair(0, current, 16, by, 0);
+  } else if (mb.motionType == kMc16x8) {
+    pair(0, current, 8, by, 0);
+    pair(1, current, 8, by + 8, 0);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vorn::mpeg

@@ -3,6 +3,7 @@
 #include "mpeg/slices/picture.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "mpeg/bits/error.h"
 #include "mpeg/recon/idct.h"
@@ -163,17 +164,21 @@ void SliceDecoder::reconstruct(const Macroblock& mb, int mba) {
   const int by = 16 * (mba / g_.mbWidth);
   const bool intra = (mb.flags & kMbIntra) != 0;
   if (!intra) formPredictions(mb, bx, by);
-  for (int comp = 0; comp < g_.blockCount; ++comp) {
-    const int bit = 1 << (g_.blockCount - 1 - comp);
-    const bool coded = (mb.pattern & bit) != 0;
-    const bool refined = (snrPattern_ & bit) != 0;
-    if (!coded && !refined) continue;
+  const bool saturate = mpeg2();
+  const int last = g_.blockCount - 1;
+  // Only the blocks that carry coefficients, in order: block i is bit last - i.
+  for (unsigned todo = static_cast<unsigned>(mb.pattern | snrPattern_); todo != 0;) {
+    const int bit = std::bit_width(todo) - 1;
+    todo &= ~(1u << bit);
+    const int comp = last - bit;
+    const bool coded = ((mb.pattern >> bit) & 1) != 0;
+    const bool refined = ((snrPattern_ >> bit) & 1) != 0;
     Block& block = blocks_[comp];
     if (!coded) clearBlock(block);
     if (refined) {
       for (int i = 0; i < 64; ++i) block[i] += snrBlocks_[comp][i];
     }
-    addBlock(comp, bx, by, mb.dctType, intra, mpeg2() || refined, block);
+    addBlock(comp, bx, by, mb.dctType, intra, saturate || refined, block);
   }
 }
 

@@ -74,6 +74,7 @@ class SliceDecoder {
   bool readVector(Macroblock& mb, int r, int s, int hSize, int vSize, bool scale, bool fullPel);
   void skipMacroblock(Macroblock& mb);
   void formPredictions(const Macroblock& mb, int bx, int by);
+  bool predictBoth(const Macroblock& mb, int bx, int by);
   void predictAll(const FrameStore& src, int srcField, int dstField, int w, int h, int x, int y, int dx,
                   int dy, bool average);
   void copySpatial(int bx, int by, bool average);

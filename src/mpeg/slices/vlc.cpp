@@ -2,8 +2,6 @@
 // its compile-time table.
 #include "mpeg/slices/vlc.h"
 
-#include <bit>
-
 #include "mpeg/slices/dct_tables.h"
 
 namespace vorn::mpeg {
@@ -12,7 +10,6 @@ namespace {
 
 constexpr size_t kSharedLongCodes = 28;  // the long codes of table zero from here on are in both
 
-constexpr auto kAddressTable = buildVlc<11>(kAddressIncrement);
 constexpr auto kTypeI = buildVlc<2>(kMbTypeI);
 constexpr auto kTypeP = buildVlc<6>(kMbTypeP);
 constexpr auto kTypeB = buildVlc<6>(kMbTypeB);
@@ -21,36 +18,14 @@ constexpr auto kTypeSpatialI = buildVlc<4>(kMbTypeSpatialI);
 constexpr auto kTypeSpatialP = buildVlc<7>(kMbTypeSpatialP);
 constexpr auto kTypeSpatialB = buildVlc<9>(kMbTypeSpatialB);
 constexpr auto kTypeSnr = buildVlc<3>(kMbTypeSnr);
-constexpr auto kCbpTable = buildVlc<9>(kCodedBlockPattern);
-constexpr auto kMotionTable = buildVlc<10>(kMotionCode);
 constexpr auto kDmTable = buildVlc<2>(kDmVector);
-constexpr auto kLumaDc = buildVlc<9>(kLumaDcSize);
-constexpr auto kChromaDc = buildVlc<10>(kChromaDcSize);
 
-template <size_t S>
-bool lookUp(BitReader& bits, const std::array<VlcEntry, S>& table, VlcEntry& out) {
-  constexpr int kBits = std::countr_zero(S);
-  out = table[bits.show(kBits)];
-  if (out.length == 0) return false;
-  bits.skip(out.length);
-  return true;
-}
-
-// The table of codes whose prefix leading bits are dropped, indexed by one more bit: the sign bit
-// after a coefficient's code, which makes its entry one bit longer and its level negative.
+// A coefficient's sign bit follows its code; the end of block and the escape have none.
 template <int N>
 constexpr VlcTable<N + 1> withSign(const VlcTable<N>& codes, int prefix) {
-  VlcTable<N + 1> out{};
-  for (uint32_t i = 0; i < out.size(); ++i) {
-    VlcEntry e = codes[i >> 1];
-    if (e.length != 0 && e.a < kEndOfBlock) {
-      const int inside = e.length - prefix;  // the code's bits within the index
-      if ((i >> (N - inside)) & 1) e.b = static_cast<int16_t>(-e.b);
-      ++e.length;
-    }
-    out[i] = e;
-  }
-  return out;
+  return withSignBit<N>(
+      codes, prefix, [](const VlcEntry& e) { return e.a < kEndOfBlock; },
+      [](VlcEntry& e) { e.b = static_cast<int16_t>(-e.b); });
 }
 
 }  // namespace
@@ -102,39 +77,10 @@ bool readMacroblockType(BitReader& bits, int codingType, bool spatial, bool snr,
   return ok;
 }
 
-bool readAddressIncrement(BitReader& bits, int& out) {
-  VlcEntry e;
-  if (!lookUp(bits, kAddressTable, e)) return false;
-  out = e.a;
-  return true;
-}
-
-bool readCodedBlockPattern(BitReader& bits, int& out) {
-  VlcEntry e;
-  if (!lookUp(bits, kCbpTable, e)) return false;
-  out = e.a;
-  return true;
-}
-
-bool readMotionCode(BitReader& bits, int& out) {
-  VlcEntry e;
-  if (!lookUp(bits, kMotionTable, e)) return false;
-  out = e.a;
-  if (out != 0 && bits.get1()) out = -out;
-  return true;
-}
-
 int readDmVector(BitReader& bits) {
   VlcEntry e;
   lookUp(bits, kDmTable, e);  // every 2-bit pattern is a code
   return e.a;
-}
-
-bool readDcSize(BitReader& bits, bool chroma, int& out) {
-  VlcEntry e;
-  if (!(chroma ? lookUp(bits, kChromaDc, e) : lookUp(bits, kLumaDc, e))) return false;
-  out = e.a;
-  return true;
 }
 
 }  // namespace vorn::mpeg

@@ -2,6 +2,10 @@
 // code and answers the value; a code that is not in the table answers false.
 #pragma once
 
+#include <array>
+#include <bit>
+#include <cstddef>
+
 #include "mpeg/bits/bit_reader.h"
 #include "mpeg/slices/vlc_tables.h"
 
@@ -14,12 +18,53 @@ struct MbType {
 
 // picture: coding type (1 to 4); spatial / snr: the scalable table to use.
 bool readMacroblockType(BitReader& bits, int codingType, bool spatial, bool snr, MbType& out);
+// The entry of the next code in table, consumed; false (nothing consumed) for no code.
+template <size_t S>
+bool lookUp(BitReader& bits, const std::array<VlcEntry, S>& table, VlcEntry& out) {
+  constexpr int kBits = std::countr_zero(S);
+  out = table[bits.show(kBits)];
+  if (out.length == 0) return false;
+  bits.skip(out.length);
+  return true;
+}
+
+// The readers run for every macroblock or block are inline, with their tables.
+inline constexpr VlcTable<11> kAddressTable = buildVlc<11>(kAddressIncrement);
+inline constexpr VlcTable<9> kCbpTable = buildVlc<9>(kCodedBlockPattern);
+inline constexpr VlcTable<9> kLumaDcTable = buildVlc<9>(kLumaDcSize);
+inline constexpr VlcTable<10> kChromaDcTable = buildVlc<10>(kChromaDcSize);
+
 // 1 to 33, or kMbaStuffing, kMbaEscape.
-bool readAddressIncrement(BitReader& bits, int& out);
-bool readCodedBlockPattern(BitReader& bits, int& out);
-bool readMotionCode(BitReader& bits, int& out);
+inline bool readAddressIncrement(BitReader& bits, int& out) {
+  VlcEntry e;
+  if (!lookUp(bits, kAddressTable, e)) return false;
+  out = e.a;
+  return true;
+}
+
+inline bool readCodedBlockPattern(BitReader& bits, int& out) {
+  VlcEntry e;
+  if (!lookUp(bits, kCbpTable, e)) return false;
+  out = e.a;
+  return true;
+}
+// The sign bit after a motion code other than 0 is folded into the table.
+inline constexpr VlcTable<11> kMotionTable = withSignBit<10>(
+    buildVlc<10>(kMotionCode), 0, [](const VlcEntry& e) { return e.a != 0; },
+    [](VlcEntry& e) { e.a = static_cast<int16_t>(-e.a); });
+inline bool readMotionCode(BitReader& bits, int& out) {
+  VlcEntry e;
+  if (!lookUp(bits, kMotionTable, e)) return false;
+  out = e.a;
+  return true;
+}
 int readDmVector(BitReader& bits);
-bool readDcSize(BitReader& bits, bool chroma, int& out);
+inline bool readDcSize(BitReader& bits, bool chroma, int& out) {
+  VlcEntry e;
+  if (!(chroma ? lookUp(bits, kChromaDcTable, e) : lookUp(bits, kLumaDcTable, e))) return false;
+  out = e.a;
+  return true;
+}
 
 struct Coefficient {
   int run;  // kEndOfBlock, kEscape, or the run

@@ -15,7 +15,9 @@ struct VlcCode {
   int16_t b;
 };
 
-struct VlcEntry {
+// Eight bytes, so that an entry's address is the table's plus the index scaled in one step: the
+// look-up lies on the chain from one code to the next.
+struct alignas(8) VlcEntry {
   int16_t a = 0;
   int16_t b = 0;
   uint8_t length = 0;
@@ -52,6 +54,24 @@ constexpr VlcTable<N> extendVlc(VlcTable<N> table, const VlcCode (&codes)[M], si
 template <int N, size_t M>
 constexpr VlcTable<N> buildVlc(const VlcCode (&codes)[M], int prefix = 0) {
   return extendVlc<N>(VlcTable<N>{}, codes, 0, prefix);
+}
+
+// The table of codes each followed by a sign bit where isSigned(entry), indexed by one bit more:
+// such an entry is one bit longer, and negate(entry) gives it where the sign bit is set.
+template <int N, class IsSigned, class Negate>
+constexpr VlcTable<N + 1> withSignBit(const VlcTable<N>& codes, int prefix, IsSigned isSigned,
+                                      Negate negate) {
+  VlcTable<N + 1> out{};
+  for (uint32_t i = 0; i < out.size(); ++i) {
+    VlcEntry e = codes[i >> 1];
+    if (e.length != 0 && isSigned(e)) {
+      const int inside = e.length - prefix;  // the code's bits within the index
+      if ((i >> (N - inside)) & 1) negate(e);
+      ++e.length;
+    }
+    out[i] = e;
+  }
+  return out;
 }
 
 // Macroblock type flags.
