@@ -3,11 +3,13 @@
 //
 //   bound inplace FILE OFFSET BYTES [OPERAND]  reads FILE (and OPERAND) in runs of 256 KiB from
 //                                              OFFSET and writes the runs of FILE back
-//   bound difference FILE OFFSET BYTES OPERAND  the whole in-place difference FILE - OPERAND on
+//   bound difference FILE OFFSET BYTES OPERAND [RUN]
+//                                              the whole in-place difference FILE - OPERAND on
 //                                              FLOAT samples in its fastest form found: runs of
-//                                              2 MiB, the operand's run read first, then FILE's,
-//                                              the operand subtracted in FILE's buffer (AVX2
-//                                              where the processor has it), the run written back
+//                                              RUN bytes (2 MiB by default), the operand's run
+//                                              read first, then FILE's, the operand subtracted in
+//                                              FILE's buffer (AVX2 where the processor has it),
+//                                              the run written back
 //   bound fft INPUT OFFSET ROWS COLUMNS OUTPUT  reads the input's bytes, writes a new spectrum
 //                                              file in blocks of 4 MiB, each in runs of rows
 //                                              of 256 KiB, then reads and writes it a row
@@ -73,15 +75,15 @@ __attribute__((target("avx2"))) void subtractAvx2(float* a, const float* b, size
   subtractPlain(a + i, b + i, n - i);
 }
 
-int difference(const char* path, int64_t offset, int64_t bytes, const char* operand) {
+int difference(const char* path, int64_t offset, int64_t bytes, const char* operand, size_t run) {
   const int fd = ::open(path, O_RDWR);
   const int other = ::open(operand, O_RDONLY);
-  if (fd < 0 || other < 0) return 1;
-  std::vector<float> a(kDifferenceRun / sizeof(float)), b(kDifferenceRun / sizeof(float));
+  if (fd < 0 || other < 0 || run == 0 || run % sizeof(float) != 0) return 1;
+  std::vector<float> a(run / sizeof(float)), b(run / sizeof(float));
   const auto subtract = __builtin_cpu_supports("avx2") ? subtractAvx2 : subtractPlain;
   const auto start = std::chrono::steady_clock::now();
-  for (int64_t at = 0; at < bytes; at += static_cast<int64_t>(kDifferenceRun)) {
-    const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(kDifferenceRun), bytes - at));
+  for (int64_t at = 0; at < bytes; at += static_cast<int64_t>(run)) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(run), bytes - at));
     if (!ok(::pread(other, b.data(), n, offset + at), n)) return 1;
     if (!ok(::pread(fd, a.data(), n, offset + at), n)) return 1;
     subtract(a.data(), b.data(), n / sizeof(float));
@@ -136,12 +138,14 @@ int fft(const char* input, int64_t offset, int rows, int columns, const char* ou
 int main(int argc, char** argv) {
   if (argc >= 5 && std::strcmp(argv[1], "inplace") == 0)
     return inPlace(argv[2], std::atoll(argv[3]), std::atoll(argv[4]), argc > 5 ? argv[5] : nullptr);
-  if (argc == 6 && std::strcmp(argv[1], "difference") == 0)
-    return difference(argv[2], std::atoll(argv[3]), std::atoll(argv[4]), argv[5]);
+  if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "difference") == 0)
+    return difference(argv[2], std::atoll(argv[3]), std::atoll(argv[4]), argv[5],
+                      argc == 7 ? static_cast<size_t>(std::atoll(argv[6])) : kDifferenceRun);
   if (argc == 7 && std::strcmp(argv[1], "fft") == 0)
     return fft(argv[2], std::atoll(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argv[6]);
-  std::fprintf(stderr,
-               "usage: bound inplace FILE OFFSET BYTES [OPERAND] | difference FILE OFFSET BYTES OPERAND | "
-               "fft INPUT OFFSET ROWS COLUMNS OUTPUT\n");
+  std::fprintf(
+      stderr,
+      "usage: bound inplace FILE OFFSET BYTES [OPERAND] | difference FILE OFFSET BYTES OPERAND [RUN] | "
+      "fft INPUT OFFSET ROWS COLUMNS OUTPUT\n");
   return 2;
 }

@@ -157,9 +157,14 @@ def difference(work, kind):
     agree = agree and result_agrees()
     peers["opencv-mmap"] = measure(_mapped_peer(restore, maps, "cv2.subtract(a, b, dst=a)", _OPENCV))
     agree = agree and result_agrees()
-    # The traffic alone, and the whole job through the same calls in its fastest form.
+    # The traffic alone, the whole job through the same calls in its fastest form, and the same in
+    # runs of as many lines as the line cache holds (14 of 5000 samples: the cache of an image
+    # just passes 256 KiB, so no read or write-back of it can be longer).
+    cache_run = 14 * 5000 * 4
     bounds = {"bound": bound(work, "inplace", a_path, OWN_HEADER, a.nbytes, b_path),
-              "job bound": bound(work, "difference", a_path, OWN_HEADER, a.nbytes, b_path)}
+              "job bound": bound(work, "difference", a_path, OWN_HEADER, a.nbytes, b_path),
+              "job bound in cache runs": bound(work, "difference", a_path, OWN_HEADER, a.nbytes, b_path,
+                                               cache_run)}
     return ours, peers, agree, "ms", bounds
 
 
