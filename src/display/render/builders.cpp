@@ -15,6 +15,7 @@
 #include "display/master.h"
 #include "display/render/line.h"
 #include "display/render/render.h"
+#include "display/render/strips.h"
 
 extern "C" {
 
@@ -102,6 +103,7 @@ Drawable create8BitPixmapDithered(Display* display, GC gc, Drawable drawable, in
   }
   DisplayPort cp{columnMap, columns, 0, 0, 1.0}, rp{rowMap, rows, 0, 0, 1.0};
   const bool done = vorn::renderInto(m, m, image, drawable, 0, 0, &cp, &rp, vorn::RenderRoad::ditheredCells);
+  gimgReleaseStrips(m);  // the strip memory the rendering attached goes with this master
   m->pixels = nullptr;
   return done ? drawable : 0;
 }
