@@ -81,7 +81,9 @@ void rotate(RotateRun& run, const SampleMover& mover) {
   const size_t size = mover.sampleBytes();
   const long long column = static_cast<long long>(n) * bands * static_cast<long long>(size);
   const int w = static_cast<int>(std::clamp<long long>(kStripBytes / std::max(column, 1LL), 1, m));
-  const int g = static_cast<int>(std::clamp<long long>(kGroupBytes / std::max(column, 1LL), 1, w));
+  // Whole blocks of sixteen columns where they fit: the byte kernel turns them at once.
+  const long long fit = kGroupBytes / std::max(column, 1LL);
+  const int g = static_cast<int>(std::clamp<long long>(fit >= 16 ? fit & ~15LL : fit, 1, w));
   std::vector<unsigned char> strip(static_cast<size_t>(column) * w), rows(static_cast<size_t>(column) * g);
   const bool right = run.direction == kRight;
   print(right ? "Rotating image in right direction...\n" : "Rotating image in left direction...\n");

@@ -2,10 +2,16 @@
 // rows, in bands of rows short enough that their cache lines stay near.
 #include "transform/rotate_kernels.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+
+#include "core/cpu.h"
 
 namespace vorn {
 
@@ -74,11 +80,78 @@ template <size_t Size>
               out + static_cast<size_t>(count8) * rows);
 }
 
-[[gnu::target_clones("avx2", "default")]] void turn1(const unsigned char* strip, size_t stride, int rows,
-                                                     int first, int count, bool reversed,
-                                                     unsigned char* out) {
+}  // namespace
+
+[[gnu::target_clones("avx2", "default")]] void turnBytesPlain(const unsigned char* strip, size_t stride,
+                                                              int rows, int first, int count, bool reversed,
+                                                              unsigned char* out) {
   turnBytes(strip, stride, rows, first, count, reversed, out);
 }
+
+#if defined(__x86_64__)
+
+// Sixteen rows of sixteen bytes become sixteen columns in four rounds of interleaving pairs of
+// vectors, by bytes, then pairs, fours and eights of bytes; column c ends in v[kColumnAt[c]].
+constexpr int kColumnAt[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+
+[[gnu::target("avx2"), gnu::always_inline]] inline void transposeSixteen(__m128i (&v)[16]) {
+  const auto round = [&v](auto low, auto high) {
+    __m128i t[16];
+    for (int j = 0; j < 8; ++j) {
+      t[j] = low(v[2 * j], v[2 * j + 1]);
+      t[j + 8] = high(v[2 * j], v[2 * j + 1]);
+    }
+    for (int j = 0; j < 16; ++j) v[j] = t[j];
+  };
+  round([](__m128i a, __m128i b) { return _mm_unpacklo_epi8(a, b); },
+        [](__m128i a, __m128i b) { return _mm_unpackhi_epi8(a, b); });
+  round([](__m128i a, __m128i b) { return _mm_unpacklo_epi16(a, b); },
+        [](__m128i a, __m128i b) { return _mm_unpackhi_epi16(a, b); });
+  round([](__m128i a, __m128i b) { return _mm_unpacklo_epi32(a, b); },
+        [](__m128i a, __m128i b) { return _mm_unpackhi_epi32(a, b); });
+  round([](__m128i a, __m128i b) { return _mm_unpacklo_epi64(a, b); },
+        [](__m128i a, __m128i b) { return _mm_unpackhi_epi64(a, b); });
+}
+
+// Blocks of sixteen rows by sixteen columns through transposeSixteen, the rest as the plain
+// kernel moves it.
+[[gnu::target("avx2")]] void turnBytesAvx2(const unsigned char* strip, size_t stride, int rows, int first,
+                                           int count, bool reversed, unsigned char* out) {
+  const __m128i backwards = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+  const int rows16 = rows & ~15, count16 = count & ~15;
+  for (int r0 = 0; r0 < rows16; r0 += 16) {
+    const size_t at = static_cast<size_t>(reversed ? rows - 16 - r0 : r0);
+    for (int i0 = 0; i0 < count16; i0 += 16) {
+      __m128i v[16];
+      for (int k = 0; k < 16; ++k) {
+        v[k] = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(strip + static_cast<size_t>(r0 + k) * stride + first + i0));
+      }
+      transposeSixteen(v);
+      for (int c = 0; c < 16; ++c) {
+        const __m128i column = reversed ? _mm_shuffle_epi8(v[kColumnAt[c]], backwards) : v[kColumnAt[c]];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<size_t>(i0 + c) * rows + at), column);
+      }
+    }
+  }
+  // The rows below the last whole block, then the columns right of it.
+  turnRows<1>(strip, stride, rows, rows16, rows, first, count16, reversed, out);
+  turnBytes(strip, stride, rows, first + count16, count - count16, reversed,
+            out + static_cast<size_t>(count16) * rows);
+}
+
+#else
+
+void turnBytesAvx2(const unsigned char* strip, size_t stride, int rows, int first, int count, bool reversed,
+                   unsigned char* out) {
+  turnBytesPlain(strip, stride, rows, first, count, reversed, out);
+}
+
+#endif
+
+namespace {
+
+const auto kTurnBytes = chosenKernel(turnBytesAvx2, turnBytesPlain);
 
 #define VORN_TURN_KERNEL(Size)                                                                             \
   [[gnu::target_clones("avx2", "default")]] void turn##Size(const unsigned char* strip, size_t stride,     \
@@ -100,7 +173,7 @@ void turnColumns(const void* strip, size_t stride, int rows, int first, int coun
   auto* to = static_cast<unsigned char*>(out);
   switch (size) {
     case 1:
-      return turn1(in, stride, rows, first, count, reversed, to);
+      return kTurnBytes(in, stride, rows, first, count, reversed, to);
     case 2:
       return turn2(in, stride, rows, first, count, reversed, to);
     case 4:

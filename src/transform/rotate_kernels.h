@@ -11,4 +11,11 @@ namespace vorn {
 void turnColumns(const void* strip, size_t stride, int rows, int first, int count, size_t size, bool reversed,
                  void* out);
 
+// The byte case of turnColumns: the vector kernel where the processor has AVX2, and its plain
+// twin.
+void turnBytesAvx2(const unsigned char* strip, size_t stride, int rows, int first, int count, bool reversed,
+                   unsigned char* out);
+void turnBytesPlain(const unsigned char* strip, size_t stride, int rows, int first, int count, bool reversed,
+                    unsigned char* out);
+
 }  // namespace vorn

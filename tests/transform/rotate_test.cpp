@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "core/cpu.h"
 #include "support/app_fixture.h"
 #include "transform/rotate_kernels.h"
 
@@ -155,6 +156,35 @@ TEST(TurnColumns, GivesThePlainTransposition) {
       }
       turnColumns(strip.data(), stride, rows, first, count, size, reversed, out.data());
       EXPECT_EQ(out, expected) << size << " " << reversed;
+    }
+  }
+}
+
+// Both byte kernels against the same rule, on strips of several blocks of sixteen rows and
+// columns with rows and columns left over.
+TEST(TurnColumns, ByteKernelsAgreeWithThePlainTransposition) {
+  struct Case {
+    int rows, width, first, count;
+  };
+  for (const Case& c : {Case{16, 16, 0, 16}, Case{70, 61, 3, 50}, Case{48, 40, 7, 33}, Case{15, 20, 1, 15}}) {
+    for (bool reversed : {false, true}) {
+      const size_t stride = c.width + 5;
+      std::vector<unsigned char> strip(stride * c.rows);
+      for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<unsigned char>(i * 131 + i / 7);
+      std::vector<unsigned char> expected(static_cast<size_t>(c.count) * c.rows);
+      for (int i = 0; i < c.count; ++i) {
+        for (int r = 0; r < c.rows; ++r) {
+          const int at = reversed ? c.rows - 1 - r : r;
+          expected[static_cast<size_t>(i) * c.rows + at] =
+              strip[static_cast<size_t>(r) * stride + c.first + i];
+        }
+      }
+      for (auto kernel : {turnBytesPlain, turnBytesAvx2}) {
+        if (kernel == turnBytesAvx2 && !haveAvx2()) continue;
+        std::vector<unsigned char> out(expected.size(), 0);
+        kernel(strip.data(), stride, c.rows, c.first, c.count, reversed, out.data());
+        EXPECT_EQ(out, expected) << c.rows << " x " << c.count << " " << reversed;
+      }
     }
   }
 }
