@@ -234,6 +234,13 @@ VORN_BLEND_KERNELS(float)
 
 #if defined(__x86_64__)
 
+// The 16 samples from first in the low half, those from second in the high half.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i pairWindows(const uint8_t* p, int first,
+                                                                       int second) {
+  return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + second),
+                             reinterpret_cast<const __m128i*>(p + first));
+}
+
 // Eight indices a step, four in each half of the vectors: where the four of each half lie within
 // kPairReach samples after their first, the pairs of a half come by one shuffle of the 16 samples
 // from that first index, and of the 16 below them; other steps load their pairs one at a time.
@@ -253,13 +260,10 @@ VORN_BLEND_KERNELS(float)
       continue;
     }
     const __m256i control = _mm256_add_epi32(_mm256_or_si256(d, _mm256_slli_epi32(d, 8)), pairs);
-    const auto window = [&](const uint8_t* p) {
-      return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + second),
-                                 reinterpret_cast<const __m128i*>(p + first));
-    };
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(top + i), _mm256_shuffle_epi8(window(data), control));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(top + i),
+                        _mm256_shuffle_epi8(pairWindows(data, first, second), control));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(bottom + i),
-                        _mm256_shuffle_epi8(window(data + stride), control));
+                        _mm256_shuffle_epi8(pairWindows(data + stride, first, second), control));
   }
   fetchBytePairsPlain(data, stride, at + i, m - i, top + i, bottom + i);
 }
