@@ -28,6 +28,15 @@ bool lookUp(BitReader& bits, const std::array<VlcEntry, S>& table, VlcEntry& out
   return true;
 }
 
+// The value (a) of the next code in table, consumed; false (nothing consumed) for no code.
+template <size_t S>
+bool lookUpValue(BitReader& bits, const std::array<VlcEntry, S>& table, int& out) {
+  VlcEntry e;
+  if (!lookUp(bits, table, e)) return false;
+  out = e.a;
+  return true;
+}
+
 // The readers run for every macroblock or block are inline, with their tables.
 inline constexpr VlcTable<11> kAddressTable = buildVlc<11>(kAddressIncrement);
 inline constexpr VlcTable<9> kCbpTable = buildVlc<9>(kCodedBlockPattern);
@@ -36,34 +45,22 @@ inline constexpr VlcTable<10> kChromaDcTable = buildVlc<10>(kChromaDcSize);
 
 // 1 to 33, or kMbaStuffing, kMbaEscape.
 inline bool readAddressIncrement(BitReader& bits, int& out) {
-  VlcEntry e;
-  if (!lookUp(bits, kAddressTable, e)) return false;
-  out = e.a;
-  return true;
+  return lookUpValue(bits, kAddressTable, out);
 }
 
 inline bool readCodedBlockPattern(BitReader& bits, int& out) {
-  VlcEntry e;
-  if (!lookUp(bits, kCbpTable, e)) return false;
-  out = e.a;
-  return true;
+  return lookUpValue(bits, kCbpTable, out);
 }
 // The sign bit after a motion code other than 0 is folded into the table.
 inline constexpr VlcTable<11> kMotionTable = withSignBit<10>(
     buildVlc<10>(kMotionCode), 0, [](const VlcEntry& e) { return e.a != 0; },
     [](VlcEntry& e) { e.a = static_cast<int16_t>(-e.a); });
 inline bool readMotionCode(BitReader& bits, int& out) {
-  VlcEntry e;
-  if (!lookUp(bits, kMotionTable, e)) return false;
-  out = e.a;
-  return true;
+  return lookUpValue(bits, kMotionTable, out);
 }
 int readDmVector(BitReader& bits);
 inline bool readDcSize(BitReader& bits, bool chroma, int& out) {
-  VlcEntry e;
-  if (!(chroma ? lookUp(bits, kChromaDcTable, e) : lookUp(bits, kLumaDcTable, e))) return false;
-  out = e.a;
-  return true;
+  return chroma ? lookUpValue(bits, kChromaDcTable, out) : lookUpValue(bits, kLumaDcTable, out);
 }
 
 struct Coefficient {
