@@ -83,6 +83,15 @@ void fillDistances(Iso& iso, int from) {
   }
 }
 
+// The distance table, filled again first when a change of the classes left it stale.
+const float* freshDistances(Iso& iso) {
+  if (iso.distancesStale) {
+    fillDistances(iso, 0);
+    iso.distancesStale = false;
+  }
+  return iso.distances.data();
+}
+
 using Floats8 = float __attribute__((vector_size(32)));
 using Ints8 = int __attribute__((vector_size(32)));
 
@@ -188,12 +197,8 @@ int isoNearestInTable(const float* table, int stride, int nb, const uint8_t* x, 
 // The sums of the classes from the table, then the plain search's choice among them: a partial
 // sum that exceeds the best can only grow, so stopping early there never changes the choice.
 int isoNearestBytes(Iso& iso, const uint8_t* x, float& best) {
-  if (iso.distancesStale) {
-    fillDistances(iso, 0);
-    iso.distancesStale = false;
-  }
-  return isoNearestInTable(iso.distances.data(), iso.distanceStride, iso.nb(), x, iso.nc(), iso.disFast,
-                           best);
+  const float* table = freshDistances(iso);  // first: filling the table sets its stride
+  return isoNearestInTable(table, iso.distanceStride, iso.nb(), x, iso.nc(), iso.disFast, best);
 }
 
 namespace {
@@ -360,12 +365,8 @@ bool settleByte(Iso& iso, const uint8_t* x, float best, int& chosen) {
 // The nearest classes of the pixels from one on, all against the same table.
 void searchBytes(Iso& iso, const uint8_t* bytes, int from, int n, std::vector<int>& chosen,
                  std::vector<float>& best) {
-  if (iso.distancesStale) {
-    fillDistances(iso, 0);
-    iso.distancesStale = false;
-  }
+  const float* table = freshDistances(iso);  // first: filling the table sets its stride
   const int nb = iso.nb(), nc = iso.nc(), stride = iso.distanceStride;
-  const float* table = iso.distances.data();
   for (int k = from; k < n; ++k) {
     chosen[k] =
         isoNearestInTable(table, stride, nb, bytes + static_cast<size_t>(k) * nb, nc, iso.disFast, best[k]);
