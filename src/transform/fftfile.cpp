@@ -147,47 +147,138 @@ void foldBatch(FFTHead& head, long long n, const double extremes[4], const doubl
   head.count = total;
 }
 
-using Doubles2 = double __attribute__((vector_size(16)));
+// Each sum of a batch adds its samples in four interleaved partial sums, sample k into partial
+// k mod 4, which then add up as (0 + 1) + (2 + 3): four chains of additions run side by side
+// where one chain would wait for every addition before the next.
+constexpr int kPartials = 4;
 
-}  // namespace
-
-// The two components side by side in one vector: each of the four sums still adds its values one
-// after the other in sample order, and each extreme takes the same test as the plain loop, so
-// the header gets the same bits with half the operations.
-void foldFftStats(FFTHead& head, long long n, const float* samples) {
-  if (n <= 0) return;
-  Doubles2 high = {head.max1, head.max2}, low = {head.min1, head.min2};
-  Doubles2 sum = {0, 0}, squares = {0, 0};
-  for (long long k = 0; k < n; ++k) {
-    const Doubles2 v = {samples[2 * k], samples[2 * k + 1]};
-    high = v > high ? v : high;
-    low = v < low ? v : low;
-    sum += v;
-    squares += v * v;
-  }
-  const double extremes[4] = {high[0], low[0], high[1], low[1]};
-  const double sums[4] = {sum[0], sum[1], squares[0], squares[1]};
-  foldBatch(head, n, extremes, sums);
+double combinePartials(const double p[kPartials]) {
+  return (p[0] + p[1]) + (p[2] + p[3]);
 }
 
-void foldFftStatsPlain(FFTHead& head, long long n, const float* samples) {
-  if (n <= 0) return;
+// The extreme of the sequential test (a value above the one held replaces it) from the extremes
+// of the partials, each taken by that test over its own samples starting from the held one.
+// They agree except where the extreme is a zero met with both signs, whose sign is that of the
+// first zero met; the caller then takes the sequential test over the whole batch.
+bool mergeExtremes(const double lanes[kPartials], double held, bool above, double& out) {
+  out = held;
+  for (int p = 0; p < kPartials; ++p) {
+    if (above ? lanes[p] > out : lanes[p] < out) out = lanes[p];
+  }
+  for (int p = 0; p < kPartials; ++p) {
+    if (lanes[p] == out && std::signbit(lanes[p]) != std::signbit(out)) return false;
+  }
+  return true;
+}
+
+// The sequential tests of the four extremes over a batch, from the header's extremes.
+void sequentialExtremes(const FFTHead& head, long long n, const float* samples, double extremes[4]) {
   double max1 = head.max1, min1 = head.min1, max2 = head.max2, min2 = head.min2;
-  double s1 = 0, s2 = 0, q1 = 0, q2 = 0;
   for (long long k = 0; k < n; ++k) {
     const double re = samples[2 * k], im = samples[2 * k + 1];
     if (re > max1) max1 = re;
     if (re < min1) min1 = re;
     if (im > max2) max2 = im;
     if (im < min2) min2 = im;
-    s1 += re;
-    s2 += im;
-    q1 += re * re;
-    q2 += im * im;
   }
-  const double extremes[4] = {max1, min1, max2, min2};
-  const double sums[4] = {s1, s2, q1, q2};
+  extremes[0] = max1;
+  extremes[1] = min1;
+  extremes[2] = max2;
+  extremes[3] = min2;
+}
+
+// The partials' extremes and sums into the batch's: partial[q][p] is quantity q (max1, min1, max2,
+// min2, Σre, Σim, Σre², Σim²) of partial p.
+void foldPartials(FFTHead& head, long long n, const float* samples, const double partial[8][kPartials]) {
+  const double held[4] = {head.max1, head.min1, head.max2, head.min2};
+  double extremes[4];
+  bool exact = true;
+  for (int q = 0; q < 4; ++q) exact = mergeExtremes(partial[q], held[q], q % 2 == 0, extremes[q]) && exact;
+  if (!exact) sequentialExtremes(head, n, samples, extremes);
+  const double sums[4] = {combinePartials(partial[4]), combinePartials(partial[5]),
+                          combinePartials(partial[6]), combinePartials(partial[7])};
   foldBatch(head, n, extremes, sums);
+}
+
+using Doubles4 = double __attribute__((vector_size(32)));
+using Floats4 = float __attribute__((vector_size(16)));
+
+// Four samples a step: vector a holds samples k and k + 1 (partials 0 and 1) as (re, im, re, im)
+// in double, b samples k + 2 and k + 3, each lane a partial of one component; the samples past
+// the last four go into their partials one by one.
+[[gnu::target_clones("avx2", "default")]] void foldVectors(FFTHead& head, long long n, const float* samples) {
+  const Doubles4 high0 = {head.max1, head.max2, head.max1, head.max2};
+  const Doubles4 low0 = {head.min1, head.min2, head.min1, head.min2};
+  Doubles4 highA = high0, highB = high0, lowA = low0, lowB = low0;
+  Doubles4 sumA = {}, sumB = {}, squaresA = {}, squaresB = {};
+  long long k = 0;
+  for (; k + kPartials <= n; k += kPartials) {
+    Floats4 pairA, pairB;
+    std::memcpy(&pairA, samples + 2 * k, sizeof pairA);
+    std::memcpy(&pairB, samples + 2 * k + 4, sizeof pairB);
+    const Doubles4 a = __builtin_convertvector(pairA, Doubles4), b = __builtin_convertvector(pairB, Doubles4);
+    highA = a > highA ? a : highA;
+    highB = b > highB ? b : highB;
+    lowA = a < lowA ? a : lowA;
+    lowB = b < lowB ? b : lowB;
+    sumA += a;
+    sumB += b;
+    squaresA += a * a;
+    squaresB += b * b;
+  }
+  double partial[8][kPartials];
+  // Lane 2c + j of a vector: component c of partial j (a) or 2 + j (b).
+  const auto spread = [&](int q, const Doubles4& a, const Doubles4& b, int c) {
+    partial[q][0] = a[c];
+    partial[q][1] = a[2 + c];
+    partial[q][2] = b[c];
+    partial[q][3] = b[2 + c];
+  };
+  for (int c = 0; c < 2; ++c) {
+    spread(2 * c, highA, highB, c);
+    spread(2 * c + 1, lowA, lowB, c);
+    spread(4 + c, sumA, sumB, c);
+    spread(6 + c, squaresA, squaresB, c);
+  }
+  for (int p = 0; k < n; ++k, ++p) {
+    for (int c = 0; c < 2; ++c) {
+      const double v = samples[2 * k + c];
+      if (v > partial[2 * c][p]) partial[2 * c][p] = v;
+      if (v < partial[2 * c + 1][p]) partial[2 * c + 1][p] = v;
+      partial[4 + c][p] += v;
+      partial[6 + c][p] += v * v;
+    }
+  }
+  foldPartials(head, n, samples, partial);
+}
+
+}  // namespace
+
+void foldFftStats(FFTHead& head, long long n, const float* samples) {
+  if (n > 0) foldVectors(head, n, samples);
+}
+
+void foldFftStatsPlain(FFTHead& head, long long n, const float* samples) {
+  if (n <= 0) return;
+  double partial[8][kPartials];
+  const double held[4] = {head.max1, head.min1, head.max2, head.min2};
+  for (int p = 0; p < kPartials; ++p) {
+    for (int q = 0; q < 4; ++q) partial[q][p] = held[q];
+    for (int q = 4; q < 8; ++q) partial[q][p] = 0;
+  }
+  for (long long k = 0; k < n; ++k) {
+    const int p = static_cast<int>(k % kPartials);
+    const double re = samples[2 * k], im = samples[2 * k + 1];
+    if (re > partial[0][p]) partial[0][p] = re;
+    if (re < partial[1][p]) partial[1][p] = re;
+    if (im > partial[2][p]) partial[2][p] = im;
+    if (im < partial[3][p]) partial[3][p] = im;
+    partial[4][p] += re;
+    partial[5][p] += im;
+    partial[6][p] += re * re;
+    partial[7][p] += im * im;
+  }
+  foldPartials(head, n, samples, partial);
 }
 
 void finishFftStats(FFTHead& head) {

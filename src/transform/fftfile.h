@@ -32,7 +32,8 @@ void writeFftBlock(int fd, FFTHead& head, const float* data, int firstRow, int n
 void writeFftSegment(int fd, FFTHead& head, const float* data, int firstCol, int nCols, bool withStats);
 
 // Statistics: reset to an empty run, fold n (first, second) pairs, and finish (mean squares
-// become standard deviations).
+// become standard deviations). Each extreme takes its test sample by sample; each sum of a batch
+// adds sample k into partial sum k mod 4, and the four add up as (0 + 1) + (2 + 3).
 void resetFftStats(FFTHead& head);
 void foldFftStats(FFTHead& head, long long n, const float* samples);
 // The same fold one sample and one component at a time, which foldFftStats must match bit for bit.

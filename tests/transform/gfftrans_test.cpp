@@ -354,7 +354,7 @@ TEST(FftStatistics, FoldAndFinish) {
 // A block folds each row into the statistics as a batch of its own, a strip all its rows as one
 // batch; the two give different bits here.
 TEST(FftStatistics, ABlockFoldsRowByRowAndAStripAsOneBatch) {
-  const int rows = 3, columns = 4;
+  const int rows = 3, columns = 8;
   std::mt19937 random(11);
   std::uniform_real_distribution<float> mantissa(-1, 1);
   std::uniform_int_distribution<int> exponent(-20, 20);
@@ -387,8 +387,8 @@ TEST(FftStatistics, ABlockFoldsRowByRowAndAStripAsOneBatch) {
 }
 
 // Batches of spectrum-like values of every magnitude, with signed zeros, infinities and NaNs:
-// the vector fold keeps each sum in sample order and each extreme's test, so every header field
-// has the plain loop's bits.
+// the vector fold keeps each partial sum in sample order and each extreme's test, so every
+// header field has the plain loop's bits.
 TEST(FftStatistics, VectorFoldMatchesThePlainLoop) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> mantissa(-1, 1);
@@ -412,6 +412,45 @@ TEST(FftStatistics, VectorFoldMatchesThePlainLoop) {
                        &FFTHead::mean1, &FFTHead::mean2, &FFTHead::spread1, &FFTHead::spread2}) {
       const double a = vector.*field, b = plain.*field;
       ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << first << " " << a << " " << b;
+    }
+  }
+}
+
+// The rule itself, on batches where it shows: sums whose partial sums round apart from one running
+// sum, and extremes that are zeros of both signs met in different partials, where the first zero
+// met gives the sign.
+TEST(FftStatistics, PartialSumsAndTheFirstZeroOfAnExtreme) {
+  // 2^53, beside which a one is lost: partial 0 holds it and loses the one of sample 4, partial 1
+  // takes its negation after a one; a single running sum would lose every one and give 0.
+  const float big = 9007199254740992.0f;
+  const std::vector<float> sums = {big, 0, 1, 0, 1, 0, 1, 0, 1, 0, -big, 0};
+  FFTHead head;
+  resetFftStats(head);
+  foldFftStats(head, 6, sums.data());
+  EXPECT_EQ(head.mean1, 3.0 / 6);
+  for (const bool positiveFirst : {false, true}) {
+    // Negative values around a zero at sample 2 and the other zero at sample 5 (partials 2 and 1,
+    // so that the later partial holds the earlier zero), in both components, for the maxima;
+    // their negations for the minima.
+    std::vector<float> zeros(2 * 9, -1.0f);
+    const float first = positiveFirst ? 0.0f : -0.0f, second = positiveFirst ? -0.0f : 0.0f;
+    zeros[4] = zeros[5] = first;
+    zeros[10] = zeros[11] = second;
+    std::vector<float> negated(zeros.size());
+    for (size_t i = 0; i < zeros.size(); ++i) negated[i] = -zeros[i];
+    using Fold = void (*)(FFTHead&, long long, const float*);
+    for (const Fold fold : {Fold{foldFftStats}, Fold{foldFftStatsPlain}}) {
+      FFTHead high, low;
+      resetFftStats(high);
+      resetFftStats(low);
+      fold(high, 9, zeros.data());
+      fold(low, 9, negated.data());
+      EXPECT_EQ(std::signbit(high.max1), !positiveFirst);
+      EXPECT_EQ(std::signbit(high.max2), !positiveFirst);
+      EXPECT_EQ(std::signbit(low.min1), positiveFirst);
+      EXPECT_EQ(std::signbit(low.min2), positiveFirst);
+      EXPECT_EQ(high.max1, 0);
+      EXPECT_EQ(low.min1, 0);
     }
   }
 }
