@@ -231,10 +231,11 @@ TEST(Fft, ConstantRowPeaksInTheMiddle) {
   for (int t = 0; t < n; ++t) EXPECT_NEAR(row[2 * t], 2.5, 1e-6);
 }
 
-// Columns: read from the bottom up, centred top-down; odd widths leave a partial lane group,
-// long columns pass the stages past the cache blocks, the last of them alone.
+// Columns: read from the bottom up, centred top-down, and back; whole lane groups go through the
+// vector copies, odd widths leave a partial group, long columns pass the stages past the cache
+// blocks, the last of them alone.
 TEST(Fft, ColumnDriverReadsUpwardsAndCentres) {
-  for (auto [columns, rows] : {std::pair{1, 16}, {5, 16}, {8, 16}, {11, 16}, {16, 64}, {18, 1024}}) {
+  for (auto [columns, rows] : {std::pair{1, 16}, {5, 16}, {8, 16}, {11, 16}, {16, 64}, {18, 1024}, {32, 2}}) {
     const FftTables forward = makeFftTables(rows, 1), inverse = makeFftTables(rows, -1);
     const std::vector<float> input = randomSamples(2 * static_cast<size_t>(rows) * columns, columns);
     std::vector<float> strip = input;
@@ -252,7 +253,23 @@ TEST(Fft, ColumnDriverReadsUpwardsAndCentres) {
         ASSERT_EQ(strip[2 * (r * columns + c) + 1], column[2 * k + 1]);
       }
     }
+    // The inverse reads top-down turned by half a column and writes from the bottom up.
+    const std::vector<float> spectrum = strip;
     fftColumns(strip, rows, columns, -1, inverse);
+    for (int c = 0; c < columns; ++c) {
+      std::vector<float> column(2 * rows);
+      for (int t = 0; t < rows; ++t) {
+        const int r = (t + rows / 2) % rows;
+        column[2 * t] = spectrum[2 * (r * columns + c)];
+        column[2 * t + 1] = spectrum[2 * (r * columns + c) + 1];
+      }
+      plainTransform(column, rows, -1, inverse);
+      for (int t = 0; t < rows; ++t) {
+        const int r = rows - 1 - t;
+        ASSERT_EQ(strip[2 * (r * columns + c)], column[2 * t]) << columns << " " << c << " " << r;
+        ASSERT_EQ(strip[2 * (r * columns + c) + 1], column[2 * t + 1]);
+      }
+    }
     for (size_t i = 0; i < strip.size(); ++i) ASSERT_NEAR(strip[i], input[i], 1e-3);
   }
 }
