@@ -29,12 +29,18 @@ int mirrorColumn(int c, int columns) {
 // reals as the values alone, at the start of each row's place.
 void readRaw(const GfftRun& run, float* out, int firstRow, int nRows, int firstCol, int nCols,
              bool reals = false) {
-  std::vector<float> line(static_cast<size_t>(run.sourceColumns));
+  // Whole source rows of real values need no mirrored columns: they are read in place.
+  const bool inPlace = reals && firstCol == 0 && nCols == run.sourceColumns;
+  std::vector<float> line(inPlace ? 0 : static_cast<size_t>(run.sourceColumns));
   const int step = reals ? 1 : 2;
   for (int i = 0; i < nRows; ++i) {
+    float* row = out + static_cast<size_t>(i) * nCols * 2;
+    if (inPlace) {
+      readFloatBILData(run.input.get(), mirrorRow(firstRow + i, run.sourceRows), 0, nCols, run.readBand, row);
+      continue;
+    }
     readFloatBILData(run.input.get(), mirrorRow(firstRow + i, run.sourceRows), 0, run.sourceColumns,
                      run.readBand, line.data());
-    float* row = out + static_cast<size_t>(i) * nCols * 2;
     // The columns inside the source straight across, then the mirrored ones.
     const int inside = std::clamp(run.sourceColumns - firstCol, 0, nCols);
     for (int j = 0; j < inside; ++j) row[step * j] = line[firstCol + j];

@@ -123,9 +123,10 @@ TEST_F(Gfftrans, ForwardSpectrumOfALargeOddImageAgreesWithNumPy) {
 // A raw band goes in as (value, 0) samples, padded by repeating the last row and mirroring the
 // last column; the stored spectrum is the row transform and then the column transform of that
 // block, bit for bit, real rows included: rows shorter than the copies' runs of samples (one
-// column), short rows, and rows long enough for the transposing copies.
+// column), short rows, rows long enough for the transposing copies, and rows of a power of two
+// columns, which are read without padding.
 TEST_F(Gfftrans, ForwardSpectrumIsTheRowAndColumnTransformBitForBit) {
-  for (auto [sourceRows, sourceColumns] : {std::pair{21, 27}, {21, 1}, {70, 100}}) {
+  for (auto [sourceRows, sourceColumns] : {std::pair{21, 27}, {21, 1}, {70, 100}, {40, 64}}) {
     int rows = 1, columns = 1;
     while (rows < sourceRows) rows *= 2;
     while (columns < sourceColumns) columns *= 2;
