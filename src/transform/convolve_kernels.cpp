@@ -52,18 +52,18 @@ constexpr int kBlock = 8 * kVectors;
   for (int m = 0; m < ny; ++m) addRowTaps(rows[m] + k0, twins[m] + k0, w + m * nx, nx, sums);
 }
 
-// floor(x + 0.5) saturated to 0 … 255, NaN to 0, as a byte image stores x. At and above 0.5 the
-// float sum x + 0.5 is exact wherever its floor can change (from 1.5 on both lie in one binade of
-// spacing at least x's; below, the floor is 1 either way), so it is the floor taken in double;
-// below 0.5, and for NaN, the comparison gives 0. The clamp of 255 takes NaN to 255 before that.
+// floor(x + 0.5) as a 32-bit integer, or a value that the packs below saturate as a byte image
+// stores x (to 0 … 255, NaN to 0). Adding the float just below 0.5 gives the floor of x + 0.5
+// for every float x, as an exhaustive check shows: it keeps 0.49999997 below 1, where adding 0.5
+// would round up, and on halves (0.5 and up) it rounds up to the next integer. The clamp keeps
+// values past 2^31 from converting to the integer of NaN (the lowest), which NaN keeps, as the
+// comparison takes the second operand where either is NaN.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i roundToByte(__m256 x) {
-  const __m256 half = _mm256_set1_ps(0.5f);
-  const __m256 t = _mm256_min_ps(_mm256_add_ps(x, half), _mm256_set1_ps(255.0f));
-  const __m256 kept = _mm256_cmp_ps(x, half, _CMP_GE_OQ);
-  return _mm256_and_si256(_mm256_cvttps_epi32(t), _mm256_castps_si256(kept));
+  const __m256 t = _mm256_add_ps(x, _mm256_set1_ps(0.49999997f));
+  return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_set1_ps(255.0f), t));
 }
 
-// 32 bytes of four vectors of rounded sums, in column order.
+// 32 bytes of four vectors of rounded sums, in column order, saturated through 16 bits.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i packFour(const __m256* sums) {
   const __m256i low = _mm256_packs_epi32(roundToByte(sums[0]), roundToByte(sums[1]));
   const __m256i high = _mm256_packs_epi32(roundToByte(sums[2]), roundToByte(sums[3]));
