@@ -2,15 +2,16 @@
 // Each vector holds eight output columns and adds their taps in the order the run defines, so
 // the sums are those of the plain form bit for bit; what this form changes is where the loads
 // come from and how the sums become bytes.
-#include <cstdint>
-#include <cstring>
-
-#include "core/cpu.h"
 #include "transform/convolve.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/cpu.h"
 
 namespace vorn {
 

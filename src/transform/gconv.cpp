@@ -234,7 +234,9 @@ void convolve(GconvRun& run) {
   const int columns = run.columns;
   std::vector<RowRing> rings;
   rings.reserve(run.pairs.size());
-  const bool twins = kernel.type == KernelType::full2D;
+  // Loads at the first tap of a row lie within a cache line in either copy, so a single column
+  // needs no twin (nor the memory for it: the tallest kernels are one column wide).
+  const bool twins = kernel.type == KernelType::full2D && nx > 1;
   for (const BandPair& pair : run.pairs) rings.emplace_back(run.source, pair.in, nx, ny, run.inColumn, twins);
 
   std::optional<RowResults> separable;
