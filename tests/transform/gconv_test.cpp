@@ -224,7 +224,7 @@ namespace {
 // the row on 64 bytes plus `offset` floats, its twin 32 bytes further on (or the row itself).
 struct TwinRows {
   TwinRows(const std::vector<std::vector<float>>& rows, int offset, bool apart)
-      : room((rows[0].size() + 32) / 16 * 16), storage(rows.size() * 2 * room + 16) {
+      : room((rows[0].size() + 48) / 16 * 16), storage(rows.size() * 2 * room + 16) {
     const auto address = reinterpret_cast<uintptr_t>(storage.data());
     float* base = storage.data() + (16 - address / sizeof(float) % 16) % 16;
     for (size_t m = 0; m < rows.size(); ++m) {
@@ -236,7 +236,7 @@ struct TwinRows {
       twins.push_back(twin);
     }
   }
-  size_t room;  // floats for each copy, whole cache lines
+  size_t room;  // floats for each copy and its offsets, whole cache lines
   std::vector<float> storage;
   std::vector<const float*> pointers, twins;
 };
