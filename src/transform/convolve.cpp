@@ -1,5 +1,6 @@
-// The row kernels of rimage gconv, cloned for AVX2 at run time; the sums keep the order the run
-// defines, so every clone gives the same bits as the plain form.
+// The row kernels of rimage gconv, cloned for AVX2 at run time, and the plain twins of the
+// full-kernel correlation; the sums keep the order the run defines, so every form gives the same
+// bits.
 #include "transform/convolve.h"
 
 #include "store/convert_kernels.h"
@@ -46,9 +47,32 @@ template <class Store>
   return k0;
 }
 
-// The sums of samples k0 … columns − 1 into out[0] onwards, one tap at a time in the same order.
-inline void correlateTail(const float* const* rows, const float* w, int nx, int ny, int k0, int columns,
-                          float* out) {
+// Rounds N sums (whole vectors) to bytes as a byte image stores them.
+template <int N>
+[[gnu::always_inline]] inline void narrow(const Floats8* sums, uint8_t* bytes) {
+  float values[N];
+  std::memcpy(values, sums, sizeof values);
+  for (int j = 0; j < N; j += 32) roundThirtyTwoToU8(values + j, bytes + j);
+}
+
+// The bytes of samples k0 … columns − 1 (fewer than kBlock).
+[[gnu::always_inline]] inline void narrowTail(const float* const* rows, const float* w, int nx, int ny,
+                                              int k0, int columns, uint8_t* out) {
+  const int n = columns - k0;
+  if (n <= 0) return;
+  Floats8 v[kBlock / 8] = {};
+  float tail[kBlock];
+  correlateTail(rows, w, nx, ny, k0, columns, tail);
+  std::memcpy(v, tail, static_cast<size_t>(n) * sizeof(float));
+  uint8_t bytes[kBlock];
+  narrow<kBlock>(v, bytes);
+  std::memcpy(out + k0, bytes, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+void correlateTail(const float* const* rows, const float* w, int nx, int ny, int k0, int columns,
+                   float* out) {
   std::fill(out, out + (columns - k0), 0.0f);
   for (int m = 0; m < ny; ++m) {
     for (int d = 0; d < nx; ++d) {
@@ -59,31 +83,9 @@ inline void correlateTail(const float* const* rows, const float* w, int nx, int 
   }
 }
 
-// Rounds N sums (whole vectors) to bytes as a byte image stores them.
-template <int N>
-[[gnu::always_inline]] inline void narrow(const Floats8* sums, uint8_t* bytes) {
-  float values[N];
-  std::memcpy(values, sums, sizeof values);
-  for (int j = 0; j < N; j += 32) roundThirtyTwoToU8(values + j, bytes + j);
-}
-
-// The bytes of samples k0 … columns − 1 (fewer than kBlock), through tail.
-[[gnu::always_inline]] inline void narrowTail(const float* const* rows, const float* w, int nx, int ny,
-                                              int k0, int columns, float* tail, uint8_t* out) {
-  const int n = columns - k0;
-  if (n <= 0) return;
-  Floats8 v[kBlock / 8] = {};
-  correlateTail(rows, w, nx, ny, k0, columns, tail);
-  std::memcpy(v, tail, static_cast<size_t>(n) * sizeof(float));
-  uint8_t bytes[kBlock];
-  narrow<kBlock>(v, bytes);
-  std::memcpy(out + k0, bytes, static_cast<size_t>(n));
-}
-
-}  // namespace
-
-[[gnu::target_clones("avx2", "default")]] void correlateRow(const float* const* rows, const float* w, int nx,
-                                                            int ny, int columns, float* out) {
+// The plain twins read rows alone: twins hold the same samples.
+void correlateRowPlain(const float* const* rows, const float* const* /*twins*/, const float* w, int nx,
+                       int ny, int columns, float* out) {
   const int k0 = correlateBlocks(rows, w, nx, ny, columns, [out](int k, const Floats8* sums) {
 #pragma GCC unroll 8
     for (int v = 0; v < kBlock / 8; ++v) std::memcpy(out + k + 8 * v, sums + v, sizeof(Floats8));
@@ -91,12 +93,11 @@ template <int N>
   correlateTail(rows, w, nx, ny, k0, columns, out + k0);
 }
 
-[[gnu::target_clones("avx2", "default")]] void correlateRowToBytes(const float* const* rows, const float* w,
-                                                                   int nx, int ny, int columns, float* tail,
-                                                                   uint8_t* out) {
+void correlateRowToBytesPlain(const float* const* rows, const float* const* /*twins*/, const float* w, int nx,
+                              int ny, int columns, uint8_t* out) {
   const int k0 = correlateBlocks(rows, w, nx, ny, columns,
                                  [&](int k, const Floats8* sums) { narrow<kBlock>(sums, out + k); });
-  narrowTail(rows, w, nx, ny, k0, columns, tail, out);
+  narrowTail(rows, w, nx, ny, k0, columns, out);
 }
 
 [[gnu::target_clones("avx2", "default")]] void rowKernel(const float* row, const float* rw, int nx,

@@ -10,12 +10,28 @@ namespace vorn {
 
 // out[k] = Σ_m Σ_d w[m·nx + d] · rows[m][k + d], in single precision, m outer, d inner. Each of
 // the ny rows holds columns + nx − 1 samples, padded so rows[m][k + d] is the window's pixel.
-void correlateRow(const float* const* rows, const float* w, int nx, int ny, int columns, float* out);
+// twins[m] holds the samples of rows[m] again (it may be rows[m] itself); the vector kernel loads
+// from both, and runs fastest where rows[m] lies on 64 bytes and twins[m] 32 bytes past them.
+void correlateRow(const float* const* rows, const float* const* twins, const float* w, int nx, int ny,
+                  int columns, float* out);
 
-// The same sums rounded as a byte image stores them (halves up, saturated to 0 … 255, NaN to 0);
-// tail is scratch of 64 floats.
-void correlateRowToBytes(const float* const* rows, const float* w, int nx, int ny, int columns, float* tail,
-                         uint8_t* out);
+// The same sums rounded as a byte image stores them (halves up, saturated to 0 … 255, NaN to 0).
+void correlateRowToBytes(const float* const* rows, const float* const* twins, const float* w, int nx, int ny,
+                         int columns, uint8_t* out);
+
+// The two above as the AVX2 kernels and as their plain twins, which the entries choose between.
+void correlateRowAvx2(const float* const* rows, const float* const* twins, const float* w, int nx, int ny,
+                      int columns, float* out);
+void correlateRowPlain(const float* const* rows, const float* const* twins, const float* w, int nx, int ny,
+                       int columns, float* out);
+void correlateRowToBytesAvx2(const float* const* rows, const float* const* twins, const float* w, int nx,
+                             int ny, int columns, uint8_t* out);
+void correlateRowToBytesPlain(const float* const* rows, const float* const* twins, const float* w, int nx,
+                              int ny, int columns, uint8_t* out);
+
+// The sums of columns k0 … columns − 1 of correlateRow into out[0] onwards, one tap at a time
+// over them in the same order (the columns after the kernels' last whole block).
+void correlateTail(const float* const* rows, const float* w, int nx, int ny, int k0, int columns, float* out);
 
 // rr[k] = Σ_j rw[j] · row[k + j], accumulated in double and stored as float (the row pass of a
 // separable kernel); acc is scratch of columns doubles.

@@ -109,49 +109,73 @@ GconvRun parseGconv(Options& options) {
 }
 
 // The last ny padded input rows of one band, found by their (unclamped) row number; a row
-// outside the image is its nearest edge row, a column outside it the row's edge pixel.
+// outside the image is its nearest edge row, a column outside it the row's edge pixel. With
+// twins, every row is held a second time for the full-kernel correlation (correlateRow), placed
+// so that at the window's first column the row lies on 64 bytes and its twin 32 bytes past them.
 class RowRing {
  public:
-  RowRing(RAMImage* image, int band, int nx, int ny)
+  RowRing(RAMImage* image, int band, int nx, int ny, int firstColumn, bool twins)
       : image_(image),
         band_(band),
         left_(nx / 2),
-        width_(image->imageHead.columns + nx),
+        width_(static_cast<size_t>(image->imageHead.columns + nx)),
         ny_(ny),
+        half_((width_ + 2 * kLine - 1) / kLine * kLine),
+        stride_(twins ? 2 * half_ : half_),
+        pad_(static_cast<size_t>((kLine - firstColumn % kLine) % kLine)),
+        twins_(twins),
         held_(static_cast<size_t>(ny), kEmpty),
-        rows_(static_cast<size_t>(ny) * width_) {}
+        rows_(static_cast<size_t>(ny) * stride_ + kLine) {
+    const auto address = reinterpret_cast<uintptr_t>(rows_.data());
+    base_ = rows_.data() + (kLine - address / sizeof(float) % kLine) % kLine;
+  }
 
   // Row pointers of the window rows first .. first + ny − 1, each at input column 0 minus the
-  // kernel's left half.
+  // kernel's left half; twins() then gives their twins (the rows themselves without twins).
   const float* const* window(int first) {
-    for (int m = 0; m < ny_; ++m) pointers_[static_cast<size_t>(m)] = row(first + m);
+    for (int m = 0; m < ny_; ++m) {
+      const size_t slot = fill(first + m);
+      pointers_[static_cast<size_t>(m)] = row(slot);
+      twinPointers_[static_cast<size_t>(m)] = twins_ ? twin(slot) : row(slot);
+    }
     return pointers_.data();
   }
+  const float* const* twins() const { return twinPointers_.data(); }
 
  private:
   static constexpr long long kEmpty = -(1LL << 40);
+  static constexpr size_t kLine = 64 / sizeof(float);  // floats in a cache line
 
-  const float* row(int t) {
+  float* row(size_t slot) { return base_ + slot * stride_ + pad_; }
+  float* twin(size_t slot) { return base_ + slot * stride_ + half_ + (pad_ + kLine / 2) % kLine; }
+
+  // The slot of row t, read into it unless it holds t already.
+  size_t fill(int t) {
     const size_t slot = static_cast<size_t>(((t % ny_) + ny_) % ny_);
-    float* data = rows_.data() + slot * width_;
     if (held_[slot] != t) {
+      float* data = row(slot);
       const ImageHead& head = image_->imageHead;
       const int line = std::clamp(t, 0, head.rows - 1);
       readFloatBILData(image_, line, 0, head.columns, band_, data + left_);
       std::fill(data, data + left_, data[left_]);
       std::fill(data + left_ + head.columns, data + width_, data[left_ + head.columns - 1]);
+      if (twins_) std::memcpy(twin(slot), data, width_ * sizeof(float));
       held_[slot] = t;
     }
-    return data;
+    return slot;
   }
 
   RAMImage* image_;
   int band_, left_;
   size_t width_;
   int ny_;
+  size_t half_, stride_, pad_;  // floats: a row's room, a slot's, the row's offset in its room
+  bool twins_;
   std::vector<long long> held_;
   std::vector<float> rows_;
+  float* base_ = nullptr;  // the first cache line of rows_
   std::vector<const float*> pointers_ = std::vector<const float*>(static_cast<size_t>(ny_));
+  std::vector<const float*> twinPointers_ = std::vector<const float*>(static_cast<size_t>(ny_));
 };
 
 // The separable path's row results of each pair, by their (unclamped) row number, so each
@@ -210,24 +234,31 @@ void convolve(GconvRun& run) {
   const int columns = run.columns;
   std::vector<RowRing> rings;
   rings.reserve(run.pairs.size());
-  for (const BandPair& pair : run.pairs) rings.emplace_back(run.source, pair.in, nx, ny);
+  // Loads at the first tap of a row lie within a cache line in either copy, so a single column
+  // needs no twin (nor the memory for it: the tallest kernels are one column wide).
+  const bool twins = kernel.type == KernelType::full2D && nx > 1;
+  for (const BandPair& pair : run.pairs) rings.emplace_back(run.source, pair.in, nx, ny, run.inColumn, twins);
 
   std::optional<RowResults> separable;
   if (kernel.type == KernelType::separable) separable.emplace(kernel, run.pairs.size(), columns);
-  std::vector<float> out(static_cast<size_t>(columns)), scratch(static_cast<size_t>(std::max(nx * ny, 64)));
+  std::vector<float> out(static_cast<size_t>(columns)), scratch(static_cast<size_t>(nx * ny));
   // Full kernels into a byte image round their sums as they leave the registers.
   const bool bytes = kernel.type == KernelType::full2D && run.output.head().pixelType == PIXEL_BYTE;
   std::vector<uint8_t> byteRow(bytes ? static_cast<size_t>(columns) : 0);
-  std::vector<const float*> window(static_cast<size_t>(ny));
+  std::vector<const float*> window(static_cast<size_t>(ny)), twinWindow(window.size());
   const int top = windowTop(kernel);
 
   for (int i = 0; i < run.rows; ++i) {
     const int first = run.inRow + i + top;
     for (size_t p = 0; p < run.pairs.size(); ++p) {
       const float* const* rows = rings[p].window(first);
-      for (int m = 0; m < ny; ++m) window[static_cast<size_t>(m)] = rows[m] + run.inColumn;
+      const float* const* twinRows = rings[p].twins();
+      for (size_t m = 0; m < window.size(); ++m) {
+        window[m] = rows[m] + run.inColumn;
+        twinWindow[m] = twinRows[m] + run.inColumn;
+      }
       if (bytes) {
-        correlateRowToBytes(window.data(), kernel.weights.data(), nx, ny, columns, scratch.data(),
+        correlateRowToBytes(window.data(), twinWindow.data(), kernel.weights.data(), nx, ny, columns,
                             byteRow.data());
         putByteBILData(run.output.get(), run.outRow + i, run.outColumn, columns, run.pairs[p].out,
                        byteRow.data());
@@ -235,7 +266,7 @@ void convolve(GconvRun& run) {
       }
       switch (kernel.type) {
         case KernelType::full2D:
-          correlateRow(window.data(), kernel.weights.data(), nx, ny, columns, out.data());
+          correlateRow(window.data(), twinWindow.data(), kernel.weights.data(), nx, ny, columns, out.data());
           break;
         case KernelType::dynamic:
           dynamicRow(window.data(), nx, ny, columns, out.data());

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <utility>
 
+#include "core/cpu.h"
 #include "store/convert.h"
 #include "support/app_fixture.h"
 #include "transform/convolve.h"
@@ -216,61 +220,114 @@ TEST_F(Gconv, KernelErrorsPrintTheirMessages) {
 namespace vorn {
 namespace {
 
-// The row kernel of full kernels against the plain sums in the same order, over rows that fill
-// blocks of the kernel and leave a tail, with values whose sums round.
-TEST(CorrelateRow, GivesThePlainSumsBitForBit) {
-  std::mt19937 random(9);
-  std::uniform_real_distribution<float> value(-300.0f, 300.0f);
-  for (int columns : {1, 31, 64, 77, 130}) {
-    const int nx = 5, ny = 3;
-    std::vector<std::vector<float>> rows(ny, std::vector<float>(static_cast<size_t>(columns + nx - 1)));
-    for (auto& row : rows) std::generate(row.begin(), row.end(), [&] { return value(random); });
-    std::vector<float> w(static_cast<size_t>(nx * ny));
-    std::generate(w.begin(), w.end(), [&] { return value(random) / 97.0f; });
-    const float* pointers[ny] = {rows[0].data(), rows[1].data(), rows[2].data()};
-    std::vector<float> out(static_cast<size_t>(columns)), expected(out.size());
-    for (int k = 0; k < columns; ++k) {
-      float sum = 0.0f;
-      for (int m = 0; m < ny; ++m) {
-        for (int d = 0; d < nx; ++d) sum += w[m * nx + d] * rows[m][k + d];
-      }
-      expected[k] = sum;
+// Window rows for the row kernels of full kernels, each held twice as the row ring holds them:
+// the row on 64 bytes plus `offset` floats, its twin 32 bytes further on (or the row itself).
+struct TwinRows {
+  TwinRows(const std::vector<std::vector<float>>& rows, int offset, bool apart)
+      : room((rows[0].size() + 48) / 16 * 16), storage(rows.size() * 2 * room + 16) {
+    const auto address = reinterpret_cast<uintptr_t>(storage.data());
+    float* base = storage.data() + (16 - address / sizeof(float) % 16) % 16;
+    for (size_t m = 0; m < rows.size(); ++m) {
+      float* row = base + 2 * m * room + offset;
+      float* twin = apart ? row + room + 8 : row;
+      std::copy(rows[m].begin(), rows[m].end(), row);
+      std::copy(rows[m].begin(), rows[m].end(), twin);
+      pointers.push_back(row);
+      twins.push_back(twin);
     }
-    correlateRow(pointers, w.data(), nx, ny, columns, out.data());
-    EXPECT_EQ(out, expected) << columns;
+  }
+  size_t room;  // floats for each copy and its offsets, whole cache lines
+  std::vector<float> storage;
+  std::vector<const float*> pointers, twins;
+};
+
+using CorrelateKernel = void (*)(const float* const*, const float* const*, const float*, int, int, int,
+                                 float*);
+using BytesKernel = void (*)(const float* const*, const float* const*, const float*, int, int, int, uint8_t*);
+
+// Both forms of the full-kernel row correlation against the plain sums in the same order, and
+// their bytes against those sums stored as a byte image stores them: rows that fill blocks and
+// leave a tail, kernels wider than eight taps, rows at every alignment, twins apart and shared,
+// sums below 0, above 255, on halves and on NaN and infinities.
+TEST(CorrelateRow, BothFormsGiveThePlainSumsAndTheirBytes) {
+  const std::pair<CorrelateKernel, BytesKernel> forms[] = {{correlateRowAvx2, correlateRowToBytesAvx2},
+                                                           {correlateRowPlain, correlateRowToBytesPlain}};
+  const struct { int nx, ny; } shapes[] = {{5, 5}, {5, 3}, {1, 7}, {7, 1}, {11, 2}, {19, 1}, {3, 3}};
+  const float specials[] = {std::nanf(""), INFINITY, -INFINITY, 254.5f, 255.5f, 0.5f, -0.5f, 0.49999997f};
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> value(-100.0f, 400.0f);
+  for (const auto& [correlate, toBytes] : forms) {
+    if (correlate == correlateRowAvx2 && !haveAvx2()) continue;
+    for (const auto& shape : shapes) {
+      for (int columns : {1, 31, 64, 77, 130, 200}) {
+        for (const bool halves : {false, true}) {
+          const int nx = shape.nx, ny = shape.ny, offset = static_cast<int>(random() % 16);
+          std::vector<std::vector<float>> rows(static_cast<size_t>(ny),
+                                               std::vector<float>(static_cast<size_t>(columns + nx - 1)));
+          for (auto& row : rows) {
+            std::generate(row.begin(), row.end(),
+                          [&] { return halves ? std::floor(value(random)) : value(random); });
+          }
+          for (size_t j = 0; j < std::size(specials) && !halves; ++j)
+            rows[0][j * 3 % rows[0].size()] = specials[j];
+          std::vector<float> w(static_cast<size_t>(nx * ny), 0.0f);
+          if (halves) {
+            w[w.size() / 2] = 0.5f;  // one tap alone: every sum an integer or a half
+          } else {
+            std::generate(w.begin(), w.end(), [&] { return value(random) / (100.0f * nx * ny); });
+          }
+          std::vector<float> sums(static_cast<size_t>(columns));
+          for (int k = 0; k < columns; ++k) {
+            float sum = 0.0f;
+            for (int m = 0; m < ny; ++m) {
+              for (int d = 0; d < nx; ++d) sum += w[m * nx + d] * rows[m][k + d];
+            }
+            sums[k] = sum;
+          }
+          std::vector<uint8_t> expected(sums.size());
+          std::transform(sums.begin(), sums.end(), expected.begin(), roundSaturate<uint8_t>);
+          for (const bool apart : {true, false}) {
+            const TwinRows window(rows, offset, apart);
+            std::vector<float> out(sums.size());
+            std::vector<uint8_t> bytes(sums.size());
+            correlate(window.pointers.data(), window.twins.data(), w.data(), nx, ny, columns, out.data());
+            toBytes(window.pointers.data(), window.twins.data(), w.data(), nx, ny, columns, bytes.data());
+            const auto where = ::testing::Message()
+                               << (correlate == correlateRowAvx2 ? "AVX2 " : "plain ") << nx << "x" << ny
+                               << ", " << columns << " columns at " << offset << (apart ? "" : ", one copy")
+                               << (halves ? ", halves" : "");
+            // Bit for bit, NaN included.
+            EXPECT_EQ(0, std::memcmp(out.data(), sums.data(), sums.size() * sizeof(float))) << where;
+            EXPECT_EQ(bytes, expected) << where;
+          }
+        }
+      }
+    }
   }
 }
 
-// The byte form against the float sums stored as a byte image stores them, over sums that fall
-// below 0, above 255, on halves and on NaN and infinities.
-TEST(CorrelateRow, RoundsToBytesAsByteImagesStore) {
-  std::mt19937 random(11);
-  std::uniform_real_distribution<float> value(-100.0f, 400.0f);
-  const float specials[] = {std::nanf(""), INFINITY, -INFINITY, 254.5f, 255.5f, 0.5f, -0.5f, 0.49999997f};
-  for (int columns : {1, 31, 64, 77, 130}) {
-    for (const bool halves : {false, true}) {
-      const int nx = 5, ny = 3;
-      std::vector<std::vector<float>> rows(ny, std::vector<float>(static_cast<size_t>(columns + nx - 1)));
-      for (auto& row : rows) {
-        std::generate(row.begin(), row.end(),
-                      [&] { return halves ? std::floor(value(random)) : value(random); });
-      }
-      for (size_t j = 0; j < std::size(specials) && j < rows[0].size(); ++j)
-        rows[0][j * 3 % rows[0].size()] = specials[j];
-      std::vector<float> w(static_cast<size_t>(nx * ny), 0.0f);
-      if (halves) {
-        w[7] = 0.5f;  // the centre alone: every sum an integer or a half
-      } else {
-        std::generate(w.begin(), w.end(), [&] { return value(random) / 1500.0f; });
-      }
-      const float* pointers[ny] = {rows[0].data(), rows[1].data(), rows[2].data()};
-      std::vector<float> sums(static_cast<size_t>(columns)), tail(64);
-      std::vector<uint8_t> out(sums.size()), expected(sums.size());
-      correlateRow(pointers, w.data(), nx, ny, columns, sums.data());
-      std::transform(sums.begin(), sums.end(), expected.begin(), roundSaturate<uint8_t>);
-      correlateRowToBytes(pointers, w.data(), nx, ny, columns, tail.data(), out.data());
-      EXPECT_EQ(out, expected) << columns << (halves ? " halves" : "");
-    }
+// The rounding of the vector kernel, sum by sum, over every float near each half and the ends.
+TEST(CorrelateRow, RoundsEveryFloatNearTheHalvesAsByteImagesStore) {
+  std::vector<float> values;
+  for (int n = -2; n <= 258; ++n) {
+    float x = static_cast<float>(n) + 0.5f;
+    for (int j = 0; j < 40; ++j) x = std::nextafter(x, -INFINITY);
+    for (int j = 0; j < 80; ++j) values.push_back(x = std::nextafter(x, INFINITY));
+  }
+  for (const float x : {0.0f, -0.0f, 1e-30f, 0.25f, 0.49999997f, 3e9f, -3e9f, FLT_MAX, -FLT_MAX, INFINITY,
+                        -INFINITY, std::nanf("")}) {
+    values.push_back(x);
+  }
+  const std::vector<float> row(values.begin(), values.end());
+  const TwinRows window({row}, 0, true);
+  const float one = 1.0f;
+  std::vector<uint8_t> bytes(values.size()), expected(values.size());
+  std::transform(values.begin(), values.end(), expected.begin(), roundSaturate<uint8_t>);
+  for (const BytesKernel toBytes : {correlateRowToBytesAvx2, correlateRowToBytesPlain}) {
+    if (toBytes == correlateRowToBytesAvx2 && !haveAvx2()) continue;
+    toBytes(window.pointers.data(), window.twins.data(), &one, 1, 1, static_cast<int>(values.size()),
+            bytes.data());
+    for (size_t j = 0; j < values.size(); ++j) ASSERT_EQ(bytes[j], expected[j]) << "sum " << values[j];
   }
 }
 
