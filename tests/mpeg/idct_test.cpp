@@ -64,16 +64,17 @@ TEST(Idct, DcBlocksWithTheMismatchBitEqualTheWidePasses) {
 }
 
 // The transform added onto a plane in one step against the plain transform and add, for intra
-// and predicted blocks, at every clamp: samples near 0 and 255 under large outputs of both signs;
-// with saturation and mismatch control first, also on sums of coefficients beyond the legal
-// range and on blocks of both parities.
+// and predicted blocks, at every clamp: samples near 0 and 255 under large outputs of both signs,
+// also outputs far beyond -256..255 from entries past 16 bits; with saturation and mismatch
+// control first, also on sums of coefficients beyond the legal range and on blocks of both
+// parities.
 TEST(Idct, AddInRegistersEqualsThePlainAdd) {
   constexpr ptrdiff_t kStep = 24;
   std::mt19937 rng(3);
   for (int n = 0; n < 8000; ++n) {
     std::array<int32_t, 64> block{};
     const bool saturate = n >= 4000;
-    const int magnitude = n % 4 == 0 ? (saturate ? 5000 : 2047) : 300;
+    const int magnitude = n % 4 == 0 ? (saturate ? 5000 : n % 8 == 0 ? 40000 : 2047) : 300;
     std::uniform_int_distribution<int> value(-magnitude, magnitude);
     for (int k = 0, density = 1 + n % 20; k < density; ++k) block[rng() % 64] = value(rng);
     std::array<uint8_t, 8 * kStep> plane{};

@@ -253,8 +253,15 @@ struct LastRows {
 };
 const LastRows kLastRows;
 
-// The column pass on the row pass's outputs in r, clamped; through the 64-bit loops (the block
-// receiving r first) where r lies outside the limits.
+// The outputs clamped to -256..255.
+[[gnu::target("avx2"), gnu::always_inline]] inline void clampOutputs(Lanes (&r)[8]) {
+  const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
+  for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+}
+
+// The column pass on the row pass's outputs in r, clamped when Clamp; through the 64-bit loops
+// (the block receiving r first, and clamped) where r lies outside the limits.
+template <bool Clamp>
 [[gnu::target("avx2"), gnu::always_inline]] inline void columnPass(int32_t* block, Lanes (&r)[8]) {
   if (!withinRows(r, _mm256_set1_epi32(kColumnFirst), _mm256_set1_epi32(kColumnRest))) {
     store(r, block);
@@ -263,8 +270,7 @@ const LastRows kLastRows;
     return;
   }
   butterflies<true>(r, laneFactors());
-  const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
-  for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+  if constexpr (Clamp) clampOutputs(r);
 }
 
 // saturateWithMismatch on the rows in r, which the block receives too: the parity of the sum is
@@ -385,8 +391,9 @@ template <bool Column>
   x[7] = asLanes(_mm256_srai_epi32(_mm256_sub_epi32(x7, x1), shift));
 }
 
-// Both passes on pairs, the rows of r (within 16 bits) replaced by the clamped outputs; a row
-// pass whose outputs leave 16 bits hands them to the column pass of the lanes form.
+// Both passes on pairs, the rows of r (within 16 bits) replaced by the outputs, clamped when
+// Clamp; a row pass whose outputs leave 16 bits hands them to the column pass of the lanes form.
+template <bool Clamp>
 [[gnu::target("avx2"), gnu::always_inline]] inline void pairPasses(int32_t* block, Lanes (&r)[8]) {
   __m256i p[4];
   samplePairs(r, p);
@@ -395,16 +402,17 @@ template <bool Column>
   if (!fitsShort(columns)) {
     for (int i = 0; i < 8; ++i) r[i] = columns[i];
     transpose(r);
-    columnPass(block, r);
+    columnPass<Clamp>(block, r);
     return;
   }
   samplePairs(columns, p);
   pairPass<true>(p, r);
-  const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
-  for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+  if constexpr (Clamp) clampOutputs(r);
 }
 
-// Both passes, leaving the outputs in r; the block is overwritten.
+// Both passes, leaving the outputs in r, clamped to -256..255 when Clamp (else any outputs beyond
+// that range may stay unclamped); the block is overwritten.
+template <bool Clamp>
 [[gnu::target("avx2"), gnu::always_inline]] inline void registerPasses(int32_t* block, Lanes (&r)[8],
                                                                        bool saturate) {
   load(r, block);
@@ -421,12 +429,12 @@ template <bool Column>
     r[0] = asLanes(_mm256_set1_epi32(block[0] * 8));
     for (int i = 1; i < 7; ++i) r[i] = asLanes(zero);
     r[7] = asLanes(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLastRows.row[last + 1])));
-    columnPass(block, r);
+    columnPass<Clamp>(block, r);
     return;
   }
   // Saturated coefficients lie within 12 bits.
   if (saturate || fitsShort(r)) {
-    pairPasses(block, r);
+    pairPasses<Clamp>(block, r);
     return;
   }
   const __m256i rowLimit =
@@ -439,12 +447,12 @@ template <bool Column>
     for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
     load(r, block);
   }
-  columnPass(block, r);
+  columnPass<Clamp>(block, r);
 }
 
 [[gnu::target("avx2")]] void registerIdct(int32_t* block) {
   Lanes r[8];
-  registerPasses(block, r, false);
+  registerPasses<true>(block, r, false);
   store(r, block);
 }
 
@@ -455,22 +463,24 @@ template <bool Column>
   return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(first, second));
 }
 
-// The outputs, within -256..255, narrowed to 16 bits two rows a register, added to the samples
-// (or to 128) and narrowed to bytes with the clamp to 0..255.
+// The outputs narrowed to 16 bits two rows a register, added to the samples (or to 128) and
+// narrowed to bytes with the clamp to 0..255. The transform's own clamp to -256..255 is left out:
+// every step after it saturates, and a sum that leaves 0..255 gives 0 or 255 with or without it
+// (an output beyond 255 makes any sum beyond 255, one below -256 any sum below 0).
 [[gnu::target("avx2")]] void registerIdctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra,
                                              bool saturate) {
   Lanes r[8];
-  registerPasses(block, r, saturate);
+  registerPasses<false>(block, r, saturate);
   for (int i = 0; i < 8; i += 4) {
     uint8_t* rows = plane + i * step;
     __m256i upper = _mm256_permute4x64_epi64(_mm256_packs_epi32(asInt(r[i]), asInt(r[i + 1])), 0xD8);
     __m256i lower = _mm256_permute4x64_epi64(_mm256_packs_epi32(asInt(r[i + 2]), asInt(r[i + 3])), 0xD8);
     if (intra) {
-      upper = _mm256_add_epi16(upper, _mm256_set1_epi16(128));
-      lower = _mm256_add_epi16(lower, _mm256_set1_epi16(128));
+      upper = _mm256_adds_epi16(upper, _mm256_set1_epi16(128));
+      lower = _mm256_adds_epi16(lower, _mm256_set1_epi16(128));
     } else {
-      upper = _mm256_add_epi16(upper, twoRows(rows, step));
-      lower = _mm256_add_epi16(lower, twoRows(rows + 2 * step, step));
+      upper = _mm256_adds_epi16(upper, twoRows(rows, step));
+      lower = _mm256_adds_epi16(lower, twoRows(rows + 2 * step, step));
     }
     // Rows i and i + 2 in the low half, i + 1 and i + 3 in the high half.
     const __m256i bytes = _mm256_packus_epi16(upper, lower);
