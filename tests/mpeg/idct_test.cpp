@@ -40,8 +40,8 @@ TEST(Idct, VectorPassesEqualTheWidePasses) {
 }
 
 // Blocks of their DC term and a last coefficient, which the vector transform takes a shorter
-// way when that coefficient is -1, 0 or 1 (the mismatch bit of a DC block); the neighbours of
-// that case take the whole passes.
+// way when that coefficient is -1, 0 or 1 (the mismatch bit of a DC block, also when mismatch
+// control sets it); the neighbours of that case take the whole passes.
 TEST(Idct, DcBlocksWithTheMismatchBitEqualTheWidePasses) {
   for (int dc = -2048; dc <= 2047; ++dc) {
     for (int last : {-2, -1, 0, 1, 2}) {
@@ -55,10 +55,13 @@ TEST(Idct, DcBlocksWithTheMismatchBitEqualTheWidePasses) {
       std::array<uint8_t, 64> plane, plain;
       plane.fill(static_cast<uint8_t>(dc & 255));
       plain = plane;
-      std::array<int32_t, 64> other = added;
-      idctAdd(added.data(), plane.data(), 8, false, false);
-      idctAddPlain(other.data(), plain.data(), 8, false, false);
-      ASSERT_EQ(plane, plain) << "dc " << dc << ", last " << last;
+      for (bool saturate : {false, true}) {
+        std::array<int32_t, 64> one = added, other = added;
+        std::array<uint8_t, 64> sum = plane, plainSum = plain;
+        idctAdd(one.data(), sum.data(), 8, false, saturate);
+        idctAddPlain(other.data(), plainSum.data(), 8, false, saturate);
+        ASSERT_EQ(sum, plainSum) << "dc " << dc << ", last " << last << (saturate ? ", saturated" : "");
+      }
     }
   }
 }

@@ -273,9 +273,9 @@ template <bool Clamp>
   if constexpr (Clamp) clampOutputs(r);
 }
 
-// saturateWithMismatch on the rows in r, which the block receives too: the parity of the sum is
+// saturateWithMismatch on the rows in r (the block keeps its entries): the parity of the sum is
 // that of the exclusive or of every value.
-[[gnu::target("avx2"), gnu::always_inline]] inline void saturateRows(int32_t* block, Lanes (&r)[8]) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void saturateRows(Lanes (&r)[8]) {
   const __m256i low = _mm256_set1_epi32(-2048), high = _mm256_set1_epi32(2047);
   __m256i bits = _mm256_setzero_si256();
   for (auto& v : r) {
@@ -289,7 +289,6 @@ template <bool Clamp>
   // the time.
   const int even = (_mm_cvtsi128_si32(half) & 1) ^ 1;
   r[7] = asLanes(_mm256_xor_si256(asInt(r[7]), _mm256_insert_epi32(_mm256_setzero_si256(), even, 7)));
-  store(r, block);
 }
 
 // Both passes on 16-bit pairs. Every butterfly product pair of a pass, a * c_i + b * c_j, is one
@@ -416,7 +415,9 @@ template <bool Clamp>
 [[gnu::target("avx2"), gnu::always_inline]] inline void registerPasses(int32_t* block, Lanes (&r)[8],
                                                                        bool saturate) {
   load(r, block);
-  if (saturate) saturateRows(block, r);
+  // After saturation the entries are those of r: every way below that reads the block again
+  // stores r into it first.
+  if (saturate) saturateRows(r);
   // A block of its DC term and a last coefficient of -1, 0 or 1 (the mismatch bit): the row pass
   // makes row 0 eight times the DC term, rows 1 to 6 zero and row 7 one of three rows known
   // beforehand, and the column pass, with the zero rows known, drops their products.
@@ -424,9 +425,9 @@ template <bool Clamp>
   __m256i others = _mm256_or_si256(_mm256_blend_epi32(asInt(r[0]), zero, 0x01),
                                    _mm256_blend_epi32(asInt(r[7]), zero, 0x80));
   for (int i = 1; i < 7; ++i) others = _mm256_or_si256(others, asInt(r[i]));
-  const int32_t last = block[63];
+  const int32_t last = _mm256_extract_epi32(asInt(r[7]), 7);
   if (_mm256_testz_si256(others, others) != 0 && last >= -1 && last <= 1) {
-    r[0] = asLanes(_mm256_set1_epi32(block[0] * 8));
+    r[0] = asLanes(_mm256_set1_epi32(_mm256_cvtsi256_si32(asInt(r[0])) * 8));
     for (int i = 1; i < 7; ++i) r[i] = asLanes(zero);
     r[7] = asLanes(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLastRows.row[last + 1])));
     columnPass<Clamp>(block, r);
