@@ -69,9 +69,13 @@ class SliceDecoder {
   // Macroblock modes and vectors.
   bool readIncrement(BitReader& bits, int& increment);
   bool readMacroblock(Macroblock& mb);
-  bool readModes(Macroblock& mb);
-  bool readVectors(Macroblock& mb, int s);
-  bool readVector(Macroblock& mb, int r, int s, int hSize, int vSize, bool scale, bool fullPel);
+  bool readHeader(Macroblock& mb);
+  // Inline into readHeader, so that the borrowed reader b stays in registers.
+  [[gnu::always_inline]] inline bool readModesAndVectors(Macroblock& mb, BitReader& b);
+  [[gnu::always_inline]] inline bool readModes(Macroblock& mb, BitReader& b);
+  [[gnu::always_inline]] inline bool readVectors(Macroblock& mb, int s, BitReader& b);
+  [[gnu::always_inline]] inline bool readVector(Macroblock& mb, int r, int s, int hSize, int vSize,
+                                                bool scale, bool fullPel, BitReader& b);
   void skipMacroblock(Macroblock& mb);
   void formPredictions(const Macroblock& mb, int bx, int by);
   bool predictBoth(const Macroblock& mb, int bx, int by);

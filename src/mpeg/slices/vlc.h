@@ -16,8 +16,6 @@ struct MbType {
   int spatialClass = 0;
 };
 
-// picture: coding type (1 to 4); spatial / snr: the scalable table to use.
-bool readMacroblockType(BitReader& bits, int codingType, bool spatial, bool snr, MbType& out);
 // The entry of the next code in table, consumed; false (nothing consumed) for no code.
 template <size_t S>
 bool lookUp(BitReader& bits, const std::array<VlcEntry, S>& table, VlcEntry& out) {
@@ -38,6 +36,36 @@ bool lookUpValue(BitReader& bits, const std::array<VlcEntry, S>& table, int& out
 }
 
 // The readers run for every macroblock or block are inline, with their tables.
+inline constexpr auto kTypeI = buildVlc<2>(kMbTypeI);
+inline constexpr auto kTypeP = buildVlc<6>(kMbTypeP);
+inline constexpr auto kTypeB = buildVlc<6>(kMbTypeB);
+inline constexpr auto kTypeD = buildVlc<1>(kMbTypeD);
+inline constexpr auto kTypeSpatialI = buildVlc<4>(kMbTypeSpatialI);
+inline constexpr auto kTypeSpatialP = buildVlc<7>(kMbTypeSpatialP);
+inline constexpr auto kTypeSpatialB = buildVlc<9>(kMbTypeSpatialB);
+inline constexpr auto kTypeSnr = buildVlc<3>(kMbTypeSnr);
+
+// picture: coding type (1 to 4); spatial / snr: the scalable table to use.
+inline bool readMacroblockType(BitReader& bits, int codingType, bool spatial, bool snr, MbType& out) {
+  VlcEntry e;
+  bool ok;
+  if (snr) {
+    ok = lookUp(bits, kTypeSnr, e);
+  } else if (spatial) {
+    ok = codingType == 1   ? lookUp(bits, kTypeSpatialI, e)
+         : codingType == 2 ? lookUp(bits, kTypeSpatialP, e)
+         : codingType == 3 ? lookUp(bits, kTypeSpatialB, e)
+                           : lookUp(bits, kTypeD, e);
+  } else {
+    ok = codingType == 1   ? lookUp(bits, kTypeI, e)
+         : codingType == 2 ? lookUp(bits, kTypeP, e)
+         : codingType == 3 ? lookUp(bits, kTypeB, e)
+                           : lookUp(bits, kTypeD, e);
+  }
+  out.flags = e.a;
+  out.spatialClass = e.b;
+  return ok;
+}
 inline constexpr VlcTable<11> kAddressTable = buildVlc<11>(kAddressIncrement);
 inline constexpr VlcTable<9> kCbpTable = buildVlc<9>(kCodedBlockPattern);
 inline constexpr VlcTable<9> kLumaDcTable = buildVlc<9>(kLumaDcSize);
@@ -58,7 +86,12 @@ inline constexpr VlcTable<11> kMotionTable = withSignBit<10>(
 inline bool readMotionCode(BitReader& bits, int& out) {
   return lookUpValue(bits, kMotionTable, out);
 }
-int readDmVector(BitReader& bits);
+inline constexpr auto kDmTable = buildVlc<2>(kDmVector);
+inline int readDmVector(BitReader& bits) {
+  VlcEntry e;
+  lookUp(bits, kDmTable, e);  // every 2-bit pattern is a code
+  return e.a;
+}
 inline bool readDcSize(BitReader& bits, bool chroma, int& out) {
   return chroma ? lookUpValue(bits, kChromaDcTable, out) : lookUpValue(bits, kLumaDcTable, out);
 }
