@@ -43,10 +43,19 @@ inline void clearBlock(Block& b) {
 
 // What the coefficient codes of one block are dequantised with.
 struct CoefficientRun {
-  const uint8_t* matrix;
+  const int32_t* weights;  // the quantiser scale times the matrix's weight, in scan order
   const uint8_t* scan;
-  int32_t quantiserScale;
   int table;  // coefficient table 0 or 1
+};
+
+// The quantiser scale times every weight of a matrix, in a scan's order, for the matrix, scan and
+// scale it was made from: one multiplication a coefficient, and no look-up of its weight through
+// the scan.
+struct ScaledWeights {
+  const uint8_t* matrix = nullptr;
+  const uint8_t* scan = nullptr;
+  int32_t scale = 0;
+  std::array<int32_t, 64> product{};
 };
 
 class SliceDecoder {
@@ -89,6 +98,8 @@ class SliceDecoder {
   bool readNonIntraBlock(int comp, Block& block, Layer& quantLayer);
   template <bool Mpeg2, bool Intra, bool Partitioned>
   bool readCoefficients(Block& block, const CoefficientRun& run);
+  // The weights of slot for matrix, scan and scale, made again where they differ from the slot's.
+  const int32_t* scaledWeights(int slot, const uint8_t* matrix, const uint8_t* scan, int32_t scale);
   bool readSnrMacroblock();
   void maybeSwitchPartition(int event);
 
@@ -117,6 +128,9 @@ class SliceDecoder {
   int snrMba_ = 0;
   int snrIncrement_ = 0;
 
+  // A slot for each layer, intra or not and luminance or chroma matrix; the matrices do not change
+  // within a picture.
+  std::array<ScaledWeights, 8> weights_{};
   std::array<Block, 12> blocks_{};
   std::array<Block, 12> snrBlocks_{};
   int snrPattern_ = 0;

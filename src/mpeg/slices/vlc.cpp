@@ -10,12 +10,17 @@ namespace {
 
 constexpr size_t kSharedLongCodes = 28;  // the long codes of table zero from here on are in both
 
-// A coefficient's sign bit follows its code; the end of block and the escape have none.
+// A coefficient's sign bit follows its code; the end of block and the escape have none. Each
+// coefficient's entry also carries 2 level + sign, the factor of a non-intra coefficient.
 template <int N>
 constexpr VlcTable<N + 1> withSign(const VlcTable<N>& codes, int prefix) {
-  return withSignBit<N>(
+  VlcTable<N + 1> table = withSignBit<N>(
       codes, prefix, [](const VlcEntry& e) { return e.a < kEndOfBlock; },
       [](VlcEntry& e) { e.b = static_cast<int16_t>(-e.b); });
+  for (VlcEntry& e : table) {
+    if (e.length != 0 && e.a < kEndOfBlock) e.c = static_cast<int16_t>(nonIntraFactor(e.b));
+  }
+  return table;
 }
 
 }  // namespace

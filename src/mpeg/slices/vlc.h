@@ -99,7 +99,14 @@ inline bool readDcSize(BitReader& bits, bool chroma, int& out) {
 struct Coefficient {
   int run;  // kEndOfBlock, kEscape, or the run
   int level;
+  int twice;  // nonIntraFactor(level), for a run
 };
+
+// 2 level + 1 with the sign of level: a non-intra coefficient's value is this times the weight
+// and the quantiser scale, divided by 32 (16 in MPEG-1) toward zero.
+constexpr int nonIntraFactor(int level) {
+  return 2 * level + (level > 0 ? 1 : -1);
+}
 // The coefficient tables with the sign bit after each code folded in: each is indexed by one bit
 // more than the code's table, and a coefficient's entry is one bit longer, its level signed.
 struct CoefficientTables {
@@ -125,6 +132,7 @@ inline bool readCoefficient(BitReader& bits, int table, bool first, Coefficient&
   bits.skip(e.length);
   out.run = e.a;
   out.level = e.b;
+  out.twice = e.c;
   return true;
 }
 
