@@ -138,14 +138,18 @@ bool SliceDecoder::readCoefficients(Block& block, const CoefficientRun& run) {
   const uint8_t* const scan = run.scan;
   const int32_t* const weights = run.weights;
   const auto codes = [&](BitReader* b) {
+    // The first code of a non-intra block reads "1" as a coefficient; the table of the later
+    // codes takes over after it.
+    const CoefficientCodes later = coefficientCodes(table, false);
+    CoefficientCodes now = coefficientCodes(table, !Intra);
     // The intra DC coefficient is read before; a non-intra block starts at its first code.
-    for (int i = Intra ? 1 : 0, event = i;; ++i, ++event) {
+    for (int i = Intra ? 1 : 0, event = i;; ++i, ++event, now = later) {
       if constexpr (Partitioned) {
         maybeSwitchPartition(event);
         b = &bits();
       }
       Coefficient c;
-      if (!readCoefficient(*b, table, !Intra && i == 0, c)) return fault(huffman);
+      if (!readCoefficient(*b, now, c)) return fault(huffman);
       if (c.run == kEndOfBlock) return true;
       if (c.run == kEscape) {
         c.run = static_cast<int>(b->get(6));

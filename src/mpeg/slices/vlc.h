@@ -117,16 +117,27 @@ struct CoefficientTables {
 };
 extern const CoefficientTables kCoefficientTables;
 
-// table: 0 or 1; first: the first coefficient of a non-intra block (table zero only). Inline:
-// it runs once for every coefficient of the stream.
-inline bool readCoefficient(BitReader& bits, int table, bool first, Coefficient& out) {
+// The two halves of the table a coefficient is read with.
+struct CoefficientCodes {
+  const VlcEntry* shortCodes;  // indexed by the next 9 bits
+  const VlcEntry* longCodes;   // by the 11 bits after six leading zeros
+};
+
+// table: 0 or 1; first: the first coefficient of a non-intra block (table zero only).
+inline CoefficientCodes coefficientCodes(int table, bool first) {
   const CoefficientTables& t = kCoefficientTables;
+  if (table == 1) return {t.oneShort.data(), t.oneLong.data()};
+  return {first ? t.zeroFirstShort.data() : t.zeroShort.data(), t.zeroLong.data()};
+}
+
+// Inline: it runs once for every coefficient of the stream.
+inline bool readCoefficient(BitReader& bits, const CoefficientCodes& codes, Coefficient& out) {
   VlcEntry e;
   const bool shortCode = bits.show(6) != 0;
   if (shortCode) {
-    e = table == 1 ? t.oneShort[bits.show(9)] : (first ? t.zeroFirstShort : t.zeroShort)[bits.show(9)];
+    e = codes.shortCodes[bits.show(9)];
   } else {
-    e = (table == 1 ? t.oneLong : t.zeroLong)[bits.show(17) & 0x7FF];
+    e = codes.longCodes[bits.show(17) & 0x7FF];
   }
   if (e.length == 0) return false;
   bits.skip(e.length);
