@@ -74,6 +74,39 @@ TEST(BitReader, ABorrowedCopyReadsOnFromWhereItWasTakenAndBack) {
   }
 }
 
+// The window topped up after every code reads the stream as a plain reader does, with the other
+// readers in between, across buffers of the source and past the end of its bytes.
+TEST(BitReader, TopsUpItsWindowAfterEveryCodeAsIfItRanLow) {
+  std::vector<uint8_t> bytes(70001);
+  uint32_t x = 777;
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
+  for (size_t piece : {size_t{3}, size_t{1} << 20}) {
+    TrickleSource a, b;
+    a.bytes = b.bytes = bytes;
+    a.piece = b.piece = piece;
+    BitReader plain, filled;
+    plain.attach(&a);
+    filled.attach(&b);
+    for (int run = 0, n = 1; run < 60000; ++run, n = n % 24 + 1) {
+      if (run % 5 == 4) {
+        ASSERT_EQ(filled.get(n), plain.get(n)) << run;
+        continue;
+      }
+      ASSERT_EQ(filled.show(32), plain.show(32)) << run;
+      BitReader borrowed = filled.borrow();
+      borrowed.skipAndFill(n);
+      filled.resume(borrowed);
+      plain.skip(n);
+      if (run % 97 == 0) {
+        filled.align();
+        plain.align();
+      }
+    }
+    EXPECT_TRUE(filled.exhausted());
+    EXPECT_EQ(filled.get(32), plain.get(32));
+  }
+}
+
 int fileOf(const std::vector<uint8_t>& bytes) {
   char name[] = "/tmp/vorn-kind-XXXXXX";
   const int fd = ::mkstemp(name);

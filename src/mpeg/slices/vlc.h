@@ -140,7 +140,7 @@ inline bool readCoefficient(BitReader& bits, const CoefficientCodes& codes, Coef
     e = codes.longCodes[bits.show(17) & 0x7FF];
   }
   if (e.length == 0) return false;
-  bits.skip(e.length);
+  bits.skipAndFill(e.length);
   out.run = e.a;
   out.level = e.b;
   out.twice = e.c;
