@@ -48,29 +48,63 @@ struct TrickleSource : MemorySource {
   size_t read(uint8_t* out, size_t max) override { return MemorySource::read(out, std::min(max, piece)); }
 };
 
-TEST(BitReader, ABorrowedCopyReadsOnFromWhereItWasTakenAndBack) {
-  std::vector<uint8_t> bytes(200003);
-  uint32_t x = 12345;
-  for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
-  for (size_t piece : {size_t{5}, size_t{1} << 20}) {
-    TrickleSource a, b;
+// A plain reader and another one over the same pseudo-random bytes, each source handing them out
+// piece bytes at a time.
+struct TwoReaders {
+  TrickleSource a, b;
+  BitReader plain, other;
+  TwoReaders(size_t size, uint32_t seed, size_t piece) {
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t& v : bytes) v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 24);
     a.bytes = b.bytes = bytes;
     a.piece = b.piece = piece;
-    BitReader plain, lent;
     plain.attach(&a);
-    lent.attach(&b);
+    other.attach(&b);
+  }
+};
+
+TEST(BitReader, ABorrowedCopyReadsOnFromWhereItWasTakenAndBack) {
+  for (size_t piece : {size_t{5}, size_t{1} << 20}) {
+    TwoReaders r(200003, 12345, piece);
+    BitReader& lent = r.other;
     // Runs of reads of every width past the 64 KiB buffer and past the end of the bytes.
     for (int run = 0, n = 1; run < 30000; ++run, n = n % 32 + 1) {
       if (run % 3 == 0) {
         BitReader borrowed = lent.borrow();
-        for (int k = 0; k < 20; ++k) ASSERT_EQ(borrowed.get(n), plain.get(n)) << run;
+        for (int k = 0; k < 20; ++k) ASSERT_EQ(borrowed.get(n), r.plain.get(n)) << run;
         lent.resume(borrowed);
       } else {
-        ASSERT_EQ(lent.get(n), plain.get(n)) << run;
+        ASSERT_EQ(lent.get(n), r.plain.get(n)) << run;
       }
     }
     EXPECT_TRUE(lent.exhausted());
-    EXPECT_EQ(lent.get(32), plain.get(32));
+    EXPECT_EQ(lent.get(32), r.plain.get(32));
+  }
+}
+
+// The window topped up after every code reads the stream as a plain reader does, with the other
+// readers in between, across buffers of the source and past the end of its bytes.
+TEST(BitReader, TopsUpItsWindowAfterEveryCodeAsIfItRanLow) {
+  for (size_t piece : {size_t{3}, size_t{1} << 20}) {
+    TwoReaders r(70001, 777, piece);
+    BitReader& filled = r.other;
+    for (int run = 0, n = 1; run < 60000; ++run, n = n % 24 + 1) {
+      if (run % 5 == 4) {
+        ASSERT_EQ(filled.get(n), r.plain.get(n)) << run;
+        continue;
+      }
+      ASSERT_EQ(filled.show(32), r.plain.show(32)) << run;
+      BitReader borrowed = filled.borrow();
+      borrowed.skipAndFill(n);
+      filled.resume(borrowed);
+      r.plain.skip(n);
+      if (run % 97 == 0) {
+        filled.align();
+        r.plain.align();
+      }
+    }
+    EXPECT_TRUE(filled.exhausted());
+    EXPECT_EQ(filled.get(32), r.plain.get(32));
   }
 }
 

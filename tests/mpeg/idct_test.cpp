@@ -40,8 +40,8 @@ TEST(Idct, VectorPassesEqualTheWidePasses) {
 }
 
 // Blocks of their DC term and a last coefficient, which the vector transform takes a shorter
-// way when that coefficient is -1, 0 or 1 (the mismatch bit of a DC block); the neighbours of
-// that case take the whole passes.
+// way when that coefficient is -1, 0 or 1 (the mismatch bit of a DC block, also when mismatch
+// control sets it); the neighbours of that case take the whole passes.
 TEST(Idct, DcBlocksWithTheMismatchBitEqualTheWidePasses) {
   for (int dc = -2048; dc <= 2047; ++dc) {
     for (int last : {-2, -1, 0, 1, 2}) {
@@ -55,25 +55,29 @@ TEST(Idct, DcBlocksWithTheMismatchBitEqualTheWidePasses) {
       std::array<uint8_t, 64> plane, plain;
       plane.fill(static_cast<uint8_t>(dc & 255));
       plain = plane;
-      std::array<int32_t, 64> other = added;
-      idctAdd(added.data(), plane.data(), 8, false, false);
-      idctAddPlain(other.data(), plain.data(), 8, false, false);
-      ASSERT_EQ(plane, plain) << "dc " << dc << ", last " << last;
+      for (bool saturate : {false, true}) {
+        std::array<int32_t, 64> one = added, other = added;
+        std::array<uint8_t, 64> sum = plane, plainSum = plain;
+        idctAdd(one.data(), sum.data(), 8, false, saturate);
+        idctAddPlain(other.data(), plainSum.data(), 8, false, saturate);
+        ASSERT_EQ(sum, plainSum) << "dc " << dc << ", last " << last << (saturate ? ", saturated" : "");
+      }
     }
   }
 }
 
 // The transform added onto a plane in one step against the plain transform and add, for intra
-// and predicted blocks, at every clamp: samples near 0 and 255 under large outputs of both signs;
-// with saturation and mismatch control first, also on sums of coefficients beyond the legal
-// range and on blocks of both parities.
+// and predicted blocks, at every clamp: samples near 0 and 255 under large outputs of both signs,
+// also outputs far beyond -256..255 from entries past 16 bits; with saturation and mismatch
+// control first, also on sums of coefficients beyond the legal range and on blocks of both
+// parities.
 TEST(Idct, AddInRegistersEqualsThePlainAdd) {
   constexpr ptrdiff_t kStep = 24;
   std::mt19937 rng(3);
   for (int n = 0; n < 8000; ++n) {
     std::array<int32_t, 64> block{};
     const bool saturate = n >= 4000;
-    const int magnitude = n % 4 == 0 ? (saturate ? 5000 : 2047) : 300;
+    const int magnitude = n % 4 == 0 ? (saturate ? 5000 : n % 8 == 0 ? 40000 : 2047) : 300;
     std::uniform_int_distribution<int> value(-magnitude, magnitude);
     for (int k = 0, density = 1 + n % 20; k < density; ++k) block[rng() % 64] = value(rng);
     std::array<uint8_t, 8 * kStep> plane{};

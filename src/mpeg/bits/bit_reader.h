@@ -34,6 +34,24 @@ class BitReader {
     bits_ -= n;
     if (bits_ <= 32) refill();
   }
+  // skip(n) for loops that read a code a step: the window is topped up after every code without
+  // a test of how many bits are left, so that no refill branch can be mispredicted (only the end
+  // of the buffer is tested, which is rare). The bits below the valid ones then hold the stream's
+  // next bits rather than zeros; every later refill writes those same bits there again.
+  void skipAndFill(int n) {
+    window_ <<= n;
+    bits_ -= n;
+    if (end_ - next_ < 8) [[unlikely]] {
+      if (bits_ <= 32) refill();
+      return;
+    }
+    uint64_t v;
+    std::memcpy(&v, next_, 8);
+    window_ |= __builtin_bswap64(v) >> bits_;  // 1 <= bits_ <= 63 after a code of n >= 1 bits
+    const int64_t take = (63 - bits_) >> 3;
+    next_ += take;
+    bits_ += 8 * take;
+  }
   uint32_t get(int n) {
     const uint32_t value = show(n);
     skip(n);

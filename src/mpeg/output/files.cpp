@@ -3,7 +3,6 @@
 #include "mpeg/output/files.h"
 
 #include <fcntl.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,52 +21,17 @@ namespace vorn::mpeg {
 
 namespace {
 
-constexpr int kRowsPerCall = 512;  // within every system's IOV_MAX (1024 on Linux, at least 16 by POSIX)
-
 void announce(const std::string& name, bool quiet) {
   if (!quiet) sayError("saving " + name + "\n");
 }
 
-// Writes the buffers at offset, retrying short writes; false on an error.
-bool writeRuns(int fd, iovec* runs, int count, int64_t offset) {
-  while (count > 0) {
-    const ssize_t put = ::pwritev(fd, runs, count, offset);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    offset += put;
-    for (size_t done = static_cast<size_t>(put); count > 0 && done > 0;) {
-      const size_t part = std::min(done, runs->iov_len);
-      runs->iov_base = static_cast<uint8_t*>(runs->iov_base) + part;
-      runs->iov_len -= part;
-      done -= part;
-      if (runs->iov_len == 0) {
-        ++runs;
-        --count;
-      }
-    }
-  }
-  return true;
-}
-
-// Creates the file and writes rows of width bytes, step apart, one after the other: the rows of
-// a field or of a cropped frame go to the kernel straight from the plane, a run of them a call.
-void writeRows(const std::string& name, const uint8_t* first, ptrdiff_t step, size_t width, int rows) {
+// Creates the file and writes size bytes into it in one piece.
+void writeBytes(const std::string& name, const uint8_t* bytes, size_t size) {
   const int fd = ::open(nativePath(name.c_str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) raise("Couldn't create " + name + "\n");
-  bool written = true;
-  iovec runs[kRowsPerCall];
-  for (int row = 0; row < rows && written;) {
-    const int count = std::min(rows - row, kRowsPerCall);
-    for (int r = 0; r < count; ++r) runs[r] = {const_cast<uint8_t*>(first + (row + r) * step), width};
-    written = writeRuns(fd, runs, count, static_cast<int64_t>(row) * static_cast<int64_t>(width));
-    row += count;
-  }
+  const bool written = writeAll(fd, bytes, size, 0);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) raise("Couldn't create " + name + "\n");
-}
-
-void writeBytes(const std::string& name, const uint8_t* bytes, size_t size) {
-  writeRows(name, bytes, 0, size, 1);
 }
 
 void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool quiet) {
@@ -75,8 +39,11 @@ void writeWhole(const std::string& name, const std::vector<uint8_t>& bytes, bool
   writeBytes(name, bytes.data(), bytes.size());
 }
 
+// The rows of a field (every second row of the frame) are gathered into a buffer kept from
+// file to file, and written in one piece: the kernel takes one run faster than the same bytes as
+// hundreds of short ones.
 void writeWindow(const std::string& name, const uint8_t* plane, int offset, int step, int width, int rows,
-                 bool quiet) {
+                 bool quiet, std::vector<uint8_t>& gathered) {
   announce(name, quiet);
   const uint8_t* first = plane + offset;
   if (width <= 0 || rows <= 0) {
@@ -84,21 +51,26 @@ void writeWindow(const std::string& name, const uint8_t* plane, int offset, int 
   } else if (step == width) {
     writeBytes(name, first, static_cast<size_t>(width) * rows);
   } else {
-    writeRows(name, first, step, static_cast<size_t>(width), rows);
+    const size_t size = static_cast<size_t>(width) * rows;
+    if (gathered.size() < size) gathered.resize(size);
+    for (int r = 0; r < rows; ++r)
+      std::memcpy(gathered.data() + static_cast<size_t>(r) * width, first + static_cast<ptrdiff_t>(r) * step,
+                  static_cast<size_t>(width));
+    writeBytes(name, gathered.data(), size);
   }
 }
 
 }  // namespace
 
 void writeYuvFiles(const std::string& name, const FrameView& f, const FrameInfo& info, const FrameWindow& w,
-                   bool quiet) {
+                   bool quiet, OutputBuffers& buffers) {
   const int format = info.geometry.chromaFormat;
   const int shift = format == 3 ? 0 : 1;
   const int chromaRows = format == 1 ? w.rows / 2 : w.rows;
-  writeWindow(name + ".Y", f.plane[0], w.offset, w.step, info.horizontalSize, w.rows, quiet);
+  writeWindow(name + ".Y", f.plane[0], w.offset, w.step, info.horizontalSize, w.rows, quiet, buffers.bytes);
   for (int c = 1; c < 3; ++c)
     writeWindow(name + (c == 1 ? ".U" : ".V"), f.plane[c], w.offset >> shift, w.step >> shift,
-                info.horizontalSize >> shift, chromaRows, quiet);
+                info.horizontalSize >> shift, chromaRows, quiet, buffers.bytes);
 }
 
 void writeSifFile(const std::string& name, const FrameView& f, const FrameInfo& info, const FrameWindow& w,

@@ -26,7 +26,7 @@ struct OutputBuffers {
 };
 
 void writeYuvFiles(const std::string& name, const FrameView& frame, const FrameInfo& info,
-                   const FrameWindow& w, bool quiet);
+                   const FrameWindow& w, bool quiet, OutputBuffers& buffers);
 void writeSifFile(const std::string& name, const FrameView& frame, const FrameInfo& info,
                   const FrameWindow& w, bool quiet);
 void writeRgbFile(const std::string& name, RgbFile kind, const FrameView& frame, const FrameInfo& info,

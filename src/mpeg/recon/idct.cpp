@@ -253,8 +253,15 @@ struct LastRows {
 };
 const LastRows kLastRows;
 
-// The column pass on the row pass's outputs in r, clamped; through the 64-bit loops (the block
-// receiving r first) where r lies outside the limits.
+// The outputs clamped to -256..255.
+[[gnu::target("avx2"), gnu::always_inline]] inline void clampOutputs(Lanes (&r)[8]) {
+  const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
+  for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+}
+
+// The column pass on the row pass's outputs in r, clamped when Clamp; through the 64-bit loops
+// (the block receiving r first, and clamped) where r lies outside the limits.
+template <bool Clamp>
 [[gnu::target("avx2"), gnu::always_inline]] inline void columnPass(int32_t* block, Lanes (&r)[8]) {
   if (!withinRows(r, _mm256_set1_epi32(kColumnFirst), _mm256_set1_epi32(kColumnRest))) {
     store(r, block);
@@ -263,13 +270,12 @@ const LastRows kLastRows;
     return;
   }
   butterflies<true>(r, laneFactors());
-  const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
-  for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+  if constexpr (Clamp) clampOutputs(r);
 }
 
-// saturateWithMismatch on the rows in r, which the block receives too: the parity of the sum is
+// saturateWithMismatch on the rows in r (the block keeps its entries): the parity of the sum is
 // that of the exclusive or of every value.
-[[gnu::target("avx2"), gnu::always_inline]] inline void saturateRows(int32_t* block, Lanes (&r)[8]) {
+[[gnu::target("avx2"), gnu::always_inline]] inline void saturateRows(Lanes (&r)[8]) {
   const __m256i low = _mm256_set1_epi32(-2048), high = _mm256_set1_epi32(2047);
   __m256i bits = _mm256_setzero_si256();
   for (auto& v : r) {
@@ -283,7 +289,6 @@ const LastRows kLastRows;
   // the time.
   const int even = (_mm_cvtsi128_si32(half) & 1) ^ 1;
   r[7] = asLanes(_mm256_xor_si256(asInt(r[7]), _mm256_insert_epi32(_mm256_setzero_si256(), even, 7)));
-  store(r, block);
 }
 
 // Both passes on 16-bit pairs. Every butterfly product pair of a pass, a * c_i + b * c_j, is one
@@ -385,8 +390,9 @@ template <bool Column>
   x[7] = asLanes(_mm256_srai_epi32(_mm256_sub_epi32(x7, x1), shift));
 }
 
-// Both passes on pairs, the rows of r (within 16 bits) replaced by the clamped outputs; a row
-// pass whose outputs leave 16 bits hands them to the column pass of the lanes form.
+// Both passes on pairs, the rows of r (within 16 bits) replaced by the outputs, clamped when
+// Clamp; a row pass whose outputs leave 16 bits hands them to the column pass of the lanes form.
+template <bool Clamp>
 [[gnu::target("avx2"), gnu::always_inline]] inline void pairPasses(int32_t* block, Lanes (&r)[8]) {
   __m256i p[4];
   samplePairs(r, p);
@@ -395,20 +401,23 @@ template <bool Column>
   if (!fitsShort(columns)) {
     for (int i = 0; i < 8; ++i) r[i] = columns[i];
     transpose(r);
-    columnPass(block, r);
+    columnPass<Clamp>(block, r);
     return;
   }
   samplePairs(columns, p);
   pairPass<true>(p, r);
-  const __m256i low = _mm256_set1_epi32(-256), high = _mm256_set1_epi32(255);
-  for (auto& v : r) v = asLanes(_mm256_min_epi32(_mm256_max_epi32(asInt(v), low), high));
+  if constexpr (Clamp) clampOutputs(r);
 }
 
-// Both passes, leaving the outputs in r; the block is overwritten.
+// Both passes, leaving the outputs in r, clamped to -256..255 when Clamp (else any outputs beyond
+// that range may stay unclamped); the block is overwritten.
+template <bool Clamp>
 [[gnu::target("avx2"), gnu::always_inline]] inline void registerPasses(int32_t* block, Lanes (&r)[8],
                                                                        bool saturate) {
   load(r, block);
-  if (saturate) saturateRows(block, r);
+  // After saturation the entries are those of r: every way below that reads the block again
+  // stores r into it first.
+  if (saturate) saturateRows(r);
   // A block of its DC term and a last coefficient of -1, 0 or 1 (the mismatch bit): the row pass
   // makes row 0 eight times the DC term, rows 1 to 6 zero and row 7 one of three rows known
   // beforehand, and the column pass, with the zero rows known, drops their products.
@@ -416,17 +425,17 @@ template <bool Column>
   __m256i others = _mm256_or_si256(_mm256_blend_epi32(asInt(r[0]), zero, 0x01),
                                    _mm256_blend_epi32(asInt(r[7]), zero, 0x80));
   for (int i = 1; i < 7; ++i) others = _mm256_or_si256(others, asInt(r[i]));
-  const int32_t last = block[63];
+  const int32_t last = _mm256_extract_epi32(asInt(r[7]), 7);
   if (_mm256_testz_si256(others, others) != 0 && last >= -1 && last <= 1) {
-    r[0] = asLanes(_mm256_set1_epi32(block[0] * 8));
+    r[0] = asLanes(_mm256_set1_epi32(_mm256_cvtsi256_si32(asInt(r[0])) * 8));
     for (int i = 1; i < 7; ++i) r[i] = asLanes(zero);
     r[7] = asLanes(_mm256_load_si256(reinterpret_cast<const __m256i*>(kLastRows.row[last + 1])));
-    columnPass(block, r);
+    columnPass<Clamp>(block, r);
     return;
   }
   // Saturated coefficients lie within 12 bits.
   if (saturate || fitsShort(r)) {
-    pairPasses(block, r);
+    pairPasses<Clamp>(block, r);
     return;
   }
   const __m256i rowLimit =
@@ -439,12 +448,12 @@ template <bool Column>
     for (int i = 0; i < 8; ++i) idctRow(block + 8 * i);
     load(r, block);
   }
-  columnPass(block, r);
+  columnPass<Clamp>(block, r);
 }
 
 [[gnu::target("avx2")]] void registerIdct(int32_t* block) {
   Lanes r[8];
-  registerPasses(block, r, false);
+  registerPasses<true>(block, r, false);
   store(r, block);
 }
 
@@ -455,22 +464,24 @@ template <bool Column>
   return _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(first, second));
 }
 
-// The outputs, within -256..255, narrowed to 16 bits two rows a register, added to the samples
-// (or to 128) and narrowed to bytes with the clamp to 0..255.
+// The outputs narrowed to 16 bits two rows a register, added to the samples (or to 128) and
+// narrowed to bytes with the clamp to 0..255. The transform's own clamp to -256..255 is left out:
+// every step after it saturates, and a sum that leaves 0..255 gives 0 or 255 with or without it
+// (an output beyond 255 makes any sum beyond 255, one below -256 any sum below 0).
 [[gnu::target("avx2")]] void registerIdctAdd(int32_t* block, uint8_t* plane, ptrdiff_t step, bool intra,
                                              bool saturate) {
   Lanes r[8];
-  registerPasses(block, r, saturate);
+  registerPasses<false>(block, r, saturate);
   for (int i = 0; i < 8; i += 4) {
     uint8_t* rows = plane + i * step;
     __m256i upper = _mm256_permute4x64_epi64(_mm256_packs_epi32(asInt(r[i]), asInt(r[i + 1])), 0xD8);
     __m256i lower = _mm256_permute4x64_epi64(_mm256_packs_epi32(asInt(r[i + 2]), asInt(r[i + 3])), 0xD8);
     if (intra) {
-      upper = _mm256_add_epi16(upper, _mm256_set1_epi16(128));
-      lower = _mm256_add_epi16(lower, _mm256_set1_epi16(128));
+      upper = _mm256_adds_epi16(upper, _mm256_set1_epi16(128));
+      lower = _mm256_adds_epi16(lower, _mm256_set1_epi16(128));
     } else {
-      upper = _mm256_add_epi16(upper, twoRows(rows, step));
-      lower = _mm256_add_epi16(lower, twoRows(rows + 2 * step, step));
+      upper = _mm256_adds_epi16(upper, twoRows(rows, step));
+      lower = _mm256_adds_epi16(lower, twoRows(rows + 2 * step, step));
     }
     // Rows i and i + 2 in the low half, i + 1 and i + 3 in the high half.
     const __m256i bytes = _mm256_packus_epi16(upper, lower);

@@ -412,57 +412,96 @@ void predictBlockPlain(const PlaneRef& src, int srcField, const BlockTarget& dst
   predictFrom<false>(src, srcField, dst, dstField, w, h, x, y, dx, dy, average);
 }
 
+namespace {
+
+// Where the two plane groups of a macroblock (luminance; both chroma planes, which share their
+// geometry) read and write: offsets into the planes of the stores, their row steps and whether
+// every sample read lies inside. Worked out for both groups before any kernel runs, so that
+// nothing of it waits on a kernel's return.
+struct GroupPlace {
+  ptrdiff_t from, to, stride, dstride;
+  int w, h, hx, hy;
+  bool within;
+};
+
+[[gnu::always_inline]] inline GroupPlace groupPlace(const Geometry& g, int c, const Motion& m, int dstField,
+                                                    int w, int h, int x, int y) {
+  const PlaneBlock b = planeBlock(g, c, w, h, x, y);
+  const Motion v = planeMotion(g, c, m);
+  const int width = g.planeWidth(c), height = g.planeHeight(c);
+  const bool field = m.field >= 0;
+  GroupPlace p;
+  p.stride = field ? 2 * width : width;
+  const int sx = b.x + (v.dx >> 1), sy = b.y + (v.dy >> 1);
+  p.hx = v.dx & 1;
+  p.hy = v.dy & 1;
+  const int rows = field ? height / 2 : height;
+  p.within = sx >= 0 && sy >= 0 && sx + b.w - 1 + p.hx <= width - 1 && sy + b.h - 1 + p.hy <= rows - 1;
+  p.from = (field ? m.field * width : 0) + static_cast<ptrdiff_t>(sy) * p.stride + sx;
+  p.dstride = dstField >= 0 ? 2 * width : width;
+  p.to = (dstField >= 0 ? dstField * width : 0) + static_cast<ptrdiff_t>(b.y) * p.dstride + b.x;
+  p.w = b.w;
+  p.h = b.h;
+  return p;
+}
+
+}  // namespace
+
 // Plane 0, then planes 1 and 2 together: the two chroma planes share their geometry, so one
 // block's place and kernel serve both.
 void predictMacroblock(const Geometry& g, const Motion& m, FrameStore& dst, int dstField, int w, int h, int x,
                        int y, bool average) {
-  for (int c = 0; c < 2; ++c) {
-    const int last = c == 0 ? 0 : 2;
-    const PlaneBlock b = planeBlock(g, c, w, h, x, y);
-    const Motion v = planeMotion(g, c, m);
-    const PlaneRef src = planeOf(g, *m.ref, c);
-    const Place p = placeOf(src, m.field, b.w, b.h, b.x, b.y, v.dx, v.dy);
-    const SingleKernel kernel = p.within ? singleKernelFor(average, b.w, b.h, p.hx, p.hy) : nullptr;
-    if (kernel == nullptr) {
-      for (int k = c; k <= last; ++k)
-        predictBlock(planeOf(g, *m.ref, k), m.field, {dst.plane(k), src.width}, dstField, b.w, b.h, b.x, b.y,
-                     v.dx, v.dy, average);
-      continue;
-    }
-    ptrdiff_t dstride;
-    const ptrdiff_t from = p.first() - src.base;
-    const ptrdiff_t to = targetOf({dst.plane(c), src.width}, dstField, b.x, b.y, dstride) - dst.plane(c);
-    for (int k = c; k <= last; ++k) kernel(m.ref->plane(k) + from, p.stride, dst.plane(k) + to, dstride, b.h);
+  const GroupPlace luma = groupPlace(g, 0, m, dstField, w, h, x, y);
+  const GroupPlace chroma = groupPlace(g, 1, m, dstField, w, h, x, y);
+  const SingleKernel lumaKernel =
+      luma.within ? singleKernelFor(average, luma.w, luma.h, luma.hx, luma.hy) : nullptr;
+  const SingleKernel chromaKernel =
+      chroma.within ? singleKernelFor(average, chroma.w, chroma.h, chroma.hx, chroma.hy) : nullptr;
+  if (lumaKernel != nullptr && chromaKernel != nullptr) {
+    const FrameStore& ref = *m.ref;
+    lumaKernel(ref.plane(0) + luma.from, luma.stride, dst.plane(0) + luma.to, luma.dstride, luma.h);
+    chromaKernel(ref.plane(1) + chroma.from, chroma.stride, dst.plane(1) + chroma.to, chroma.dstride,
+                 chroma.h);
+    chromaKernel(ref.plane(2) + chroma.from, chroma.stride, dst.plane(2) + chroma.to, chroma.dstride,
+                 chroma.h);
+    return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const PlaneBlock b = planeBlock(g, k, w, h, x, y);
+    const Motion v = planeMotion(g, k, m);
+    predictBlock(planeOf(g, *m.ref, k), m.field, {dst.plane(k), g.planeWidth(k)}, dstField, b.w, b.h, b.x,
+                 b.y, v.dx, v.dy, average);
   }
 }
 
 void predictMacroblockPair(const Geometry& g, const Motion& forward, const Motion& backward, FrameStore& dst,
                            int dstField, int w, int h, int x, int y) {
-  for (int c = 0; c < 2; ++c) {
-    const int last = c == 0 ? 0 : 2;
-    const PlaneBlock b = planeBlock(g, c, w, h, x, y);
-    const Motion f = planeMotion(g, c, forward), r = planeMotion(g, c, backward);
-    const PlaneRef fsrc = planeOf(g, *forward.ref, c), rsrc = planeOf(g, *backward.ref, c);
-    const Place p = placeOf(fsrc, f.field, b.w, b.h, b.x, b.y, f.dx, f.dy);
-    const Place q = placeOf(rsrc, r.field, b.w, b.h, b.x, b.y, r.dx, r.dy);
-    const PairKernel kernel =
-        p.within && q.within ? pairKernelFor(b.w, b.h, p.hx, p.hy, q.hx, q.hy) : nullptr;
-    if (kernel == nullptr) {
-      for (int k = c; k <= last; ++k) {
-        const BlockTarget target{dst.plane(k), fsrc.width};
-        predictBlock(planeOf(g, *forward.ref, k), f.field, target, dstField, b.w, b.h, b.x, b.y, f.dx, f.dy,
-                     false);
-        predictBlock(planeOf(g, *backward.ref, k), r.field, target, dstField, b.w, b.h, b.x, b.y, r.dx, r.dy,
-                     true);
-      }
-      continue;
-    }
-    ptrdiff_t dstride;
-    const ptrdiff_t from = p.first() - fsrc.base, back = q.first() - rsrc.base;
-    const ptrdiff_t to = targetOf({dst.plane(c), fsrc.width}, dstField, b.x, b.y, dstride) - dst.plane(c);
-    for (int k = c; k <= last; ++k)
-      kernel(forward.ref->plane(k) + from, p.stride, backward.ref->plane(k) + back, q.stride,
-             dst.plane(k) + to, dstride);
+  const GroupPlace fl = groupPlace(g, 0, forward, dstField, w, h, x, y);
+  const GroupPlace fc = groupPlace(g, 1, forward, dstField, w, h, x, y);
+  const GroupPlace bl = groupPlace(g, 0, backward, dstField, w, h, x, y);
+  const GroupPlace bc = groupPlace(g, 1, backward, dstField, w, h, x, y);
+  const PairKernel lumaKernel =
+      fl.within && bl.within ? pairKernelFor(fl.w, fl.h, fl.hx, fl.hy, bl.hx, bl.hy) : nullptr;
+  const PairKernel chromaKernel =
+      fc.within && bc.within ? pairKernelFor(fc.w, fc.h, fc.hx, fc.hy, bc.hx, bc.hy) : nullptr;
+  if (lumaKernel != nullptr && chromaKernel != nullptr) {
+    const FrameStore& f = *forward.ref;
+    const FrameStore& r = *backward.ref;
+    lumaKernel(f.plane(0) + fl.from, fl.stride, r.plane(0) + bl.from, bl.stride, dst.plane(0) + fl.to,
+               fl.dstride);
+    for (int k = 1; k < 3; ++k)
+      chromaKernel(f.plane(k) + fc.from, fc.stride, r.plane(k) + bc.from, bc.stride, dst.plane(k) + fc.to,
+                   fc.dstride);
+    return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const PlaneBlock b = planeBlock(g, k, w, h, x, y);
+    const Motion f = planeMotion(g, k, forward), r = planeMotion(g, k, backward);
+    const BlockTarget target{dst.plane(k), g.planeWidth(k)};
+    predictBlock(planeOf(g, *forward.ref, k), f.field, target, dstField, b.w, b.h, b.x, b.y, f.dx, f.dy,
+                 false);
+    predictBlock(planeOf(g, *backward.ref, k), r.field, target, dstField, b.w, b.h, b.x, b.y, r.dx, r.dy,
+                 true);
   }
 }
 

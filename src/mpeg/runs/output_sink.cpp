@@ -21,7 +21,7 @@ void dispatch(MpegObj& o, const std::string& name, const FrameView& f, const Fra
   const bool quiet = o.options.quiet;
   switch (o.options.outputType) {
     case kYuv:
-      writeYuvFiles(name, f, info, w, quiet);
+      writeYuvFiles(name, f, info, w, quiet, o.outputBuffers);
       break;
     case kSif:
       writeSifFile(name, f, info, w, quiet);

@@ -80,9 +80,12 @@ bool SliceDecoder::readIntraBlock(int comp, Block& block) {
   block[0] = m2 ? dcPred_[cc] * (1 << (3 - pic_.intraDcPrecision)) : std::clamp(dcPred_[cc] * 8, -2048, 2047);
   if (pic_.codingType == kDType) return true;
   const LayerHeaders& q = base_.headers;
-  const CoefficientRun run{(cc == 0 || g_.chromaFormat == 1) ? q.q.intra.data() : q.q.chromaIntra.data(),
-                           kScan[m2 ? q.alternateScan : 0].data(), q.quantiserScale,
-                           m2 && pic_.intraVlcFormat ? 1 : 0};
+  const bool luminance = cc == 0 || g_.chromaFormat == 1;
+  const uint8_t* const scan = kScan[m2 ? q.alternateScan : 0].data();
+  const CoefficientRun run{
+      scaledWeights(luminance ? 1 : 3, luminance ? q.q.intra.data() : q.q.chromaIntra.data(), scan,
+                    q.quantiserScale),
+      scan, m2 && pic_.intraVlcFormat ? 1 : 0};
   if (dataPartitioned_)
     return m2 ? readCoefficients<true, true, true>(block, run)
               : readCoefficients<false, true, true>(block, run);
@@ -94,15 +97,30 @@ bool SliceDecoder::readNonIntraBlock(int comp, Block& block, Layer& quantLayer) 
   const int cc = comp < 4 ? 0 : (comp & 1) + 1;
   const bool m2 = mpeg2();
   const LayerHeaders& q = quantLayer.headers;
-  const CoefficientRun run{
-      (cc == 0 || g_.chromaFormat == 1) ? q.q.nonIntra.data() : q.q.chromaNonIntra.data(),
-      kScan[m2 ? q.alternateScan : 0].data(), q.quantiserScale, 0};
+  const bool luminance = cc == 0 || g_.chromaFormat == 1;
+  const uint8_t* const scan = kScan[m2 ? q.alternateScan : 0].data();
+  const int slot = (luminance ? 0 : 2) + (&quantLayer == &base_ ? 0 : 4);
+  const CoefficientRun run{scaledWeights(slot, luminance ? q.q.nonIntra.data() : q.q.chromaNonIntra.data(),
+                                         scan, q.quantiserScale),
+                           scan, 0};
   // Only the base layer's blocks switch partition; enhancement blocks stay on their own reader.
   if (dataPartitioned_ && &quantLayer == &base_)
     return m2 ? readCoefficients<true, false, true>(block, run)
               : readCoefficients<false, false, true>(block, run);
   return m2 ? readCoefficients<true, false, false>(block, run)
             : readCoefficients<false, false, false>(block, run);
+}
+
+const int32_t* SliceDecoder::scaledWeights(int slot, const uint8_t* matrix, const uint8_t* scan,
+                                           int32_t scale) {
+  ScaledWeights& w = weights_[slot];
+  if (w.matrix != matrix || w.scan != scan || w.scale != scale) {
+    for (int i = 0; i < 64; ++i) w.product[i] = scale * matrix[scan[i]];
+    w.matrix = matrix;
+    w.scan = scan;
+    w.scale = scale;
+  }
+  return w.product.data();
 }
 
 // One instance per syntax version, block kind and partitioning, so that the loop run for every
@@ -115,20 +133,23 @@ bool SliceDecoder::readCoefficients(Block& block, const CoefficientRun& run) {
                                     : (Mpeg2 ? "invalid Huffman code in Decode_MPEG2_Non_Intra_Block()\n"
                                              : "invalid Huffman code in Decode_MPEG1_Non_Intra_Block()\n");
   const int table = Intra ? run.table : 0;
-  const int32_t scale = run.quantiserScale;
   // In locals: read through run, the pointers would be loaded again after every coefficient
   // stored, which might have changed them as far as the compiler can tell.
   const uint8_t* const scan = run.scan;
-  const uint8_t* const matrix = run.matrix;
+  const int32_t* const weights = run.weights;
   const auto codes = [&](BitReader* b) {
+    // The first code of a non-intra block reads "1" as a coefficient; the table of the later
+    // codes takes over after it.
+    const CoefficientCodes later = coefficientCodes(table, false);
+    CoefficientCodes now = coefficientCodes(table, !Intra);
     // The intra DC coefficient is read before; a non-intra block starts at its first code.
-    for (int i = Intra ? 1 : 0, event = i;; ++i, ++event) {
+    for (int i = Intra ? 1 : 0, event = i;; ++i, ++event, now = later) {
       if constexpr (Partitioned) {
         maybeSwitchPartition(event);
         b = &bits();
       }
       Coefficient c;
-      if (!readCoefficient(*b, table, !Intra && i == 0, c)) return fault(huffman);
+      if (!readCoefficient(*b, now, c)) return fault(huffman);
       if (c.run == kEndOfBlock) return true;
       if (c.run == kEscape) {
         c.run = static_cast<int>(b->get(6));
@@ -137,6 +158,7 @@ bool SliceDecoder::readCoefficients(Block& block, const CoefficientRun& run) {
           if (c.level >= 2048) c.level -= 4096;
           if (c.level == 0 || c.level == -2048)
             return fault("invalid escape in Decode_MPEG2_Intra_Block()\n");
+          c.twice = nonIntraFactor(c.level);
         } else {
           c.level = static_cast<int>(b->get(8));
           if (c.level == 0) {
@@ -158,12 +180,17 @@ bool SliceDecoder::readCoefficients(Block& block, const CoefficientRun& run) {
         return fault(nullptr);
       }
       const int j = scan[i];
-      const int32_t level = std::abs(c.level);
-      const int32_t magnitude = (Intra ? level : 2 * level + 1) * scale * matrix[j];
       // Intra products carry four fractional bits (three in MPEG-1), non-intra ones five (four).
       constexpr int shift = (Intra ? 4 : 5) - (Mpeg2 ? 0 : 1);
-      block[j] =
-          Mpeg2 ? withSign(magnitude >> shift, c.level) : mpeg1Coefficient(magnitude >> shift, c.level);
+      if constexpr (Mpeg2) {
+        // The signed product divided toward zero: the magnitude's bits above the fraction, signed.
+        const int32_t v = (Intra ? c.level : c.twice) * weights[i];
+        block[j] = (v + ((v >> 31) & ((1 << shift) - 1))) >> shift;
+      } else {
+        const int32_t level = std::abs(c.level);
+        const int32_t magnitude = (Intra ? level : 2 * level + 1) * weights[i];
+        block[j] = mpeg1Coefficient(magnitude >> shift, c.level);
+      }
     }
   };
   if constexpr (Partitioned) {

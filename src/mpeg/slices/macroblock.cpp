@@ -49,30 +49,30 @@ bool SliceDecoder::readIncrement(BitReader& b, int& increment) {
   }
 }
 
-bool SliceDecoder::readModes(Macroblock& mb) {
+bool SliceDecoder::readModes(Macroblock& mb, BitReader& b) {
   const int type = pic_.codingType;
   if (type < kIType || type > kDType) {
     say("Get_macroblock_type(): unrecognized picture coding type\n");
     mb.flags = 0;
   } else {
     MbType t;
-    if (!readMacroblockType(bits(), type, spatial_, false, t)) return fault("Invalid macroblock_type code\n");
+    if (!readMacroblockType(b, type, spatial_, false, t)) return fault("Invalid macroblock_type code\n");
     mb.flags = t.flags;
     mb.spatialClass = t.spatialClass;
   }
-  if ((mb.flags & kMbWeightCode) && pic_.weightTableIndex != 0) bits().skip(2);
+  if ((mb.flags & kMbWeightCode) && pic_.weightTableIndex != 0) b.skip(2);
   const bool motion = (mb.flags & (kMbForward | kMbBackward)) != 0;
   const bool concealment = (mb.flags & kMbIntra) && pic_.concealmentVectors;
   if (!mpeg2()) {
     mb.motionType = kMcFrame;
   } else if (framePicture()) {
     if (motion && !pic_.framePredFrameDct) {
-      mb.motionType = static_cast<int>(bits().get(2));
+      mb.motionType = static_cast<int>(b.get(2));
     } else {
       mb.motionType = kMcFrame;
     }
   } else {
-    mb.motionType = motion ? static_cast<int>(bits().get(2)) : kMcField;
+    mb.motionType = motion ? static_cast<int>(b.get(2)) : kMcField;
   }
   if (concealment) mb.motionType = framePicture() ? kMcFrame : kMcField;
   if (framePicture()) {
@@ -84,27 +84,43 @@ bool SliceDecoder::readModes(Macroblock& mb) {
   }
   mb.dualPrime = mb.motionType == kMcDualPrime;
   if (mpeg2() && framePicture() && !pic_.framePredFrameDct && (mb.flags & (kMbIntra | kMbPattern))) {
-    mb.dctType = bits().get1();
+    mb.dctType = b.get1();
   }
   return true;
 }
 
-bool SliceDecoder::readMacroblock(Macroblock& mb) {
-  if (!readModes(mb)) return false;
+// The modes and vectors of the macroblock, read through a borrowed copy of the reader, whose window
+// then stays in registers; the blocks are read through the reader itself.
+bool SliceDecoder::readHeader(Macroblock& mb) {
+  BitReader& home = bits();
+  BitReader b = home.borrow();
+  const bool ok = readModesAndVectors(mb, b);
+  home.resume(b);
+  return ok;
+}
+
+bool SliceDecoder::readModesAndVectors(Macroblock& mb, BitReader& b) {
+  if (!readModes(mb, b)) return false;
   LayerHeaders& q = base_.headers;
   if (mb.flags & kMbQuant) {
-    const int code = static_cast<int>(bits().get(5));
+    const int code = static_cast<int>(b.get(5));
     q.quantiserScale = !mpeg2() ? code : q.qScaleType ? kNonLinearQuantiserScale[code] : code << 1;
   }
-  const bool intra = (mb.flags & kMbIntra) != 0;
-  const bool concealment = intra && pic_.concealmentVectors;
+  const bool concealment = (mb.flags & kMbIntra) && pic_.concealmentVectors;
   if ((mb.flags & kMbForward) || concealment) {
-    if (!readVectors(mb, 0)) return false;
+    if (!readVectors(mb, 0, b)) return false;
   }
   if (mb.flags & kMbBackward) {
-    if (!readVectors(mb, 1)) return false;
+    if (!readVectors(mb, 1, b)) return false;
   }
-  if (concealment) bits().skip(1);
+  if (concealment) b.skip(1);
+  return true;
+}
+
+bool SliceDecoder::readMacroblock(Macroblock& mb) {
+  if (!readHeader(mb)) return false;
+  const bool intra = (mb.flags & kMbIntra) != 0;
+  const bool concealment = intra && pic_.concealmentVectors;
   if (intra && !concealment) {
     for (auto& r : pmv_)
       for (auto& s : r) s[0] = s[1] = 0;
@@ -144,7 +160,7 @@ void SliceDecoder::skipMacroblock(Macroblock& mb) {
   mb.fieldSelect[0][0] = mb.fieldSelect[0][1] = parity;
 }
 
-bool SliceDecoder::readVectors(Macroblock& mb, int s) {
+bool SliceDecoder::readVectors(Macroblock& mb, int s, BitReader& b) {
   int hCode, vCode;
   bool fullPel = false;
   if (mpeg2()) {
@@ -156,21 +172,20 @@ bool SliceDecoder::readVectors(Macroblock& mb, int s) {
   }
   if (hCode < 1 || hCode > kMaxFCode || vCode < 1 || vCode > kMaxFCode) return fault(nullptr);
   const bool scale = mb.fieldFormat && framePicture();
-  if (mb.vectorCount == 1) {
-    if (mb.fieldFormat && !mb.dualPrime) mb.fieldSelect[0][s] = bits().get1();
-    if (!readVector(mb, 0, s, hCode - 1, vCode - 1, scale, fullPel)) return false;
+  const int count = mb.vectorCount == 1 ? 1 : 2;
+  for (int r = 0; r < count; ++r) {
+    if (count == 2 || (mb.fieldFormat && !mb.dualPrime)) mb.fieldSelect[r][s] = b.get1();
+    if (!readVector(mb, r, s, hCode - 1, vCode - 1, scale, fullPel, b)) return false;
+  }
+  if (count == 1) {
     pmv_[1][s][0] = pmv_[0][s][0];
     pmv_[1][s][1] = pmv_[0][s][1];
-    return true;
   }
-  mb.fieldSelect[0][s] = bits().get1();
-  if (!readVector(mb, 0, s, hCode - 1, vCode - 1, scale, fullPel)) return false;
-  mb.fieldSelect[1][s] = bits().get1();
-  return readVector(mb, 1, s, hCode - 1, vCode - 1, scale, fullPel);
+  return true;
 }
 
-bool SliceDecoder::readVector(Macroblock& mb, int r, int s, int hSize, int vSize, bool scale, bool fullPel) {
-  BitReader& b = bits();
+bool SliceDecoder::readVector(Macroblock& mb, int r, int s, int hSize, int vSize, bool scale, bool fullPel,
+                              BitReader& b) {
   auto motionFault = [&] {
     if (!params_.quiet) {
       char text[96];

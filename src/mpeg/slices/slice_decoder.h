@@ -43,10 +43,19 @@ inline void clearBlock(Block& b) {
 
 // What the coefficient codes of one block are dequantised with.
 struct CoefficientRun {
-  const uint8_t* matrix;
+  const int32_t* weights;  // the quantiser scale times the matrix's weight, in scan order
   const uint8_t* scan;
-  int32_t quantiserScale;
   int table;  // coefficient table 0 or 1
+};
+
+// The quantiser scale times every weight of a matrix, in a scan's order, for the matrix, scan and
+// scale it was made from: one multiplication a coefficient, and no look-up of its weight through
+// the scan.
+struct ScaledWeights {
+  const uint8_t* matrix = nullptr;
+  const uint8_t* scan = nullptr;
+  int32_t scale = 0;
+  std::array<int32_t, 64> product{};
 };
 
 class SliceDecoder {
@@ -69,9 +78,13 @@ class SliceDecoder {
   // Macroblock modes and vectors.
   bool readIncrement(BitReader& bits, int& increment);
   bool readMacroblock(Macroblock& mb);
-  bool readModes(Macroblock& mb);
-  bool readVectors(Macroblock& mb, int s);
-  bool readVector(Macroblock& mb, int r, int s, int hSize, int vSize, bool scale, bool fullPel);
+  bool readHeader(Macroblock& mb);
+  // Inline into readHeader, so that the borrowed reader b stays in registers.
+  [[gnu::always_inline]] inline bool readModesAndVectors(Macroblock& mb, BitReader& b);
+  [[gnu::always_inline]] inline bool readModes(Macroblock& mb, BitReader& b);
+  [[gnu::always_inline]] inline bool readVectors(Macroblock& mb, int s, BitReader& b);
+  [[gnu::always_inline]] inline bool readVector(Macroblock& mb, int r, int s, int hSize, int vSize,
+                                                bool scale, bool fullPel, BitReader& b);
   void skipMacroblock(Macroblock& mb);
   void formPredictions(const Macroblock& mb, int bx, int by);
   bool predictBoth(const Macroblock& mb, int bx, int by);
@@ -85,6 +98,8 @@ class SliceDecoder {
   bool readNonIntraBlock(int comp, Block& block, Layer& quantLayer);
   template <bool Mpeg2, bool Intra, bool Partitioned>
   bool readCoefficients(Block& block, const CoefficientRun& run);
+  // The weights of slot for matrix, scan and scale, made again where they differ from the slot's.
+  const int32_t* scaledWeights(int slot, const uint8_t* matrix, const uint8_t* scan, int32_t scale);
   bool readSnrMacroblock();
   void maybeSwitchPartition(int event);
 
@@ -113,6 +128,9 @@ class SliceDecoder {
   int snrMba_ = 0;
   int snrIncrement_ = 0;
 
+  // A slot for each layer, intra or not and luminance or chroma matrix; the matrices do not change
+  // within a picture.
+  std::array<ScaledWeights, 8> weights_{};
   std::array<Block, 12> blocks_{};
   std::array<Block, 12> snrBlocks_{};
   int snrPattern_ = 0;

@@ -21,6 +21,7 @@ struct alignas(8) VlcEntry {
   int16_t a = 0;
   int16_t b = 0;
   uint8_t length = 0;
+  int16_t c = 0;  // a third value some tables derive from the other two
 };
 
 template <int N>
