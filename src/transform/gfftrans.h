@@ -8,6 +8,7 @@
 
 #include "apps/hold.h"
 #include "core/file.h"
+#include "core/large_pages.h"
 #include "formats/fft_head.h"
 #include "transform/filters.h"
 
@@ -37,7 +38,7 @@ struct GfftRun {
   FilterFunction filter = nullptr;
   FilterParams filterParams{};
   long long bufferBytes = 0;
-  std::vector<float> work;
+  std::vector<float, LargePageAllocator<float>> work;
   bool outputWritten = false;  // a pass of this run has written the output
   bool outputPowerPhase = false;
   // The new output file, put in place of the earlier one (at outPath) only when the run is done.

@@ -2,14 +2,12 @@
 // two chroma planes of chromaWidth x chromaHeight.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
+
+#include "core/large_pages.h"
 
 namespace vorn::mpeg {
 
@@ -28,41 +26,11 @@ struct Geometry {
   }
 };
 
-// Memory for frame stores. A block of at least one large page (2 MiB) is aligned to one and
-// offered to the kernel for large pages: prediction reads a store at positions all over the
-// frame, and across the stores of a large frame in small pages most of those reads miss the
-// address translation caches. Smaller blocks come from malloc as usual.
+// Memory for frame stores, in large pages where a store takes one or more: prediction reads a
+// store at positions all over the frame, and across the stores of a large frame in small pages
+// most of those reads miss the address translation caches.
 template <class T>
-struct FrameAllocator {
-  using value_type = T;
-  static constexpr size_t kLargePage = size_t{2} << 20;
-
-  FrameAllocator() = default;
-  template <class U>
-  explicit FrameAllocator(const FrameAllocator<U>&) {}
-  T* allocate(size_t n) {
-    const size_t bytes = n * sizeof(T);
-    void* p;
-    if (bytes < kLargePage) {
-      p = std::malloc(bytes);
-    } else {
-      // Whole large pages, as aligned_alloc asks; the kernel backs only what is touched.
-      const size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-      p = std::aligned_alloc(kLargePage, size);
-#if defined(MADV_HUGEPAGE)
-      if (p != nullptr) ::madvise(p, size, MADV_HUGEPAGE);
-#endif
-    }
-    if (p == nullptr) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, size_t) {
-    std::free(p);
-  }
-  bool operator==(const FrameAllocator&) const {
-    return true;
-  }
-};
+using FrameAllocator = LargePageAllocator<T>;
 
 struct FrameStore {
   // The three planes one after the other.
