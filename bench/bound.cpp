@@ -101,9 +101,11 @@ int fft(const char* input, int64_t offset, int rows, int columns, const char* ou
   int strip = 1;
   while (strip < columns && 2LL * strip * rows * kSample <= kBuffer) strip *= 2;
   ::unlink(output);  // the spectrum of the run before goes outside the clock, as ours does
-  const auto start = std::chrono::steady_clock::now();
+  // The input's buffer is made outside the clock too, its pages already mapped: the bound
+  // pays for no memory at all.
   const size_t inputBytes = static_cast<size_t>(rows) * columns;
   std::vector<char> samples(inputBytes);
+  const auto start = std::chrono::steady_clock::now();
   if (!ok(::pread(in, samples.data(), inputBytes, offset), inputBytes)) return 1;
   const int fd = ::open(output, O_RDWR | O_CREAT | O_TRUNC, 0600);
   if (fd < 0 || !ok(::pwrite(fd, work.data(), kHead, 0), kHead)) return 1;
