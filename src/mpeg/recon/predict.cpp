@@ -424,25 +424,23 @@ struct GroupPlace {
   bool within;
 };
 
-[[gnu::always_inline]] inline GroupPlace groupPlace(const Geometry& g, int c, const Motion& m, int dstField,
-                                                    int w, int h, int x, int y) {
+[[gnu::always_inline]] inline GroupPlace groupPlace(const Geometry& g, int c, const Motion& m,
+                                                    FrameStore& dst, int dstField, int w, int h, int x,
+                                                    int y) {
   const PlaneBlock b = planeBlock(g, c, w, h, x, y);
   const Motion v = planeMotion(g, c, m);
-  const int width = g.planeWidth(c), height = g.planeHeight(c);
-  const bool field = m.field >= 0;
-  GroupPlace p;
-  p.stride = field ? 2 * width : width;
-  const int sx = b.x + (v.dx >> 1), sy = b.y + (v.dy >> 1);
-  p.hx = v.dx & 1;
-  p.hy = v.dy & 1;
-  const int rows = field ? height / 2 : height;
-  p.within = sx >= 0 && sy >= 0 && sx + b.w - 1 + p.hx <= width - 1 && sy + b.h - 1 + p.hy <= rows - 1;
-  p.from = (field ? m.field * width : 0) + static_cast<ptrdiff_t>(sy) * p.stride + sx;
-  p.dstride = dstField >= 0 ? 2 * width : width;
-  p.to = (dstField >= 0 ? dstField * width : 0) + static_cast<ptrdiff_t>(b.y) * p.dstride + b.x;
-  p.w = b.w;
-  p.h = b.h;
-  return p;
+  const PlaneRef src = planeOf(g, *m.ref, c);
+  const Place p = placeOf(src, m.field, b.w, b.h, b.x, b.y, v.dx, v.dy);
+  GroupPlace out;
+  out.from = p.within ? p.first() - src.base : 0;  // only a block inside is read through it
+  out.stride = p.stride;
+  out.to = targetOf({dst.plane(c), src.width}, dstField, b.x, b.y, out.dstride) - dst.plane(c);
+  out.w = b.w;
+  out.h = b.h;
+  out.hx = p.hx;
+  out.hy = p.hy;
+  out.within = p.within;
+  return out;
 }
 
 }  // namespace
@@ -451,8 +449,8 @@ struct GroupPlace {
 // block's place and kernel serve both.
 void predictMacroblock(const Geometry& g, const Motion& m, FrameStore& dst, int dstField, int w, int h, int x,
                        int y, bool average) {
-  const GroupPlace luma = groupPlace(g, 0, m, dstField, w, h, x, y);
-  const GroupPlace chroma = groupPlace(g, 1, m, dstField, w, h, x, y);
+  const GroupPlace luma = groupPlace(g, 0, m, dst, dstField, w, h, x, y);
+  const GroupPlace chroma = groupPlace(g, 1, m, dst, dstField, w, h, x, y);
   const SingleKernel lumaKernel =
       luma.within ? singleKernelFor(average, luma.w, luma.h, luma.hx, luma.hy) : nullptr;
   const SingleKernel chromaKernel =
@@ -476,10 +474,10 @@ void predictMacroblock(const Geometry& g, const Motion& m, FrameStore& dst, int 
 
 void predictMacroblockPair(const Geometry& g, const Motion& forward, const Motion& backward, FrameStore& dst,
                            int dstField, int w, int h, int x, int y) {
-  const GroupPlace fl = groupPlace(g, 0, forward, dstField, w, h, x, y);
-  const GroupPlace fc = groupPlace(g, 1, forward, dstField, w, h, x, y);
-  const GroupPlace bl = groupPlace(g, 0, backward, dstField, w, h, x, y);
-  const GroupPlace bc = groupPlace(g, 1, backward, dstField, w, h, x, y);
+  const GroupPlace fl = groupPlace(g, 0, forward, dst, dstField, w, h, x, y);
+  const GroupPlace fc = groupPlace(g, 1, forward, dst, dstField, w, h, x, y);
+  const GroupPlace bl = groupPlace(g, 0, backward, dst, dstField, w, h, x, y);
+  const GroupPlace bc = groupPlace(g, 1, backward, dst, dstField, w, h, x, y);
   const PairKernel lumaKernel =
       fl.within && bl.within ? pairKernelFor(fl.w, fl.h, fl.hx, fl.hy, bl.hx, bl.hy) : nullptr;
   const PairKernel chromaKernel =
