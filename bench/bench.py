@@ -155,8 +155,20 @@ def measure(fn):
     return median([fn() for _ in range(REPEAT)])
 
 
-def bound(work, *args):
-    """The median time of bench/bound.cpp (compiled once into the work folder) on the job's file
+def measure_in_turn(sides):
+    """The medians of several sides timed in turn, one run of each a round, so that a drift of
+    the machine's speed during the job reaches every side alike: {name: function} to {name: ms}."""
+    for fn in sides.values():
+        fn()  # warm the cache
+    times = {name: [] for name in sides}
+    for _ in range(REPEAT):
+        for name, fn in sides.items():
+            times[name].append(fn())
+    return {name: median(t) for name, t in times.items()}
+
+
+def bound_once(work, *args):
+    """One timing of bench/bound.cpp (compiled once into the work folder) on the job's file
     traffic alone: a lower bound for a job done through pread and pwrite."""
     program = os.path.join(work, "bound")
     if not os.path.exists(program):
@@ -166,7 +178,12 @@ def bound(work, *args):
         out = subprocess.run([program, *map(str, args)], capture_output=True, text=True, check=True).stdout
         return float(out.strip().splitlines()[-1])
 
-    return measure(once)
+    return once
+
+
+def bound(work, *args):
+    """The median time of bench/bound.cpp on the job's file traffic alone."""
+    return measure(bound_once(work, *args))
 
 
 def report(job, ours, peers, agree, unit="ms", lower=None):

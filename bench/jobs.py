@@ -5,7 +5,8 @@ import os
 
 import numpy as np
 
-from bench import OWN_HEADER, bound, each_kind, image, measure, run_python, run_tcl, write_own
+from bench import (OWN_HEADER, bound, bound_once, each_kind, image, measure, measure_in_turn, run_python, run_tcl,
+                   write_own)
 
 
 def _timed(body):
@@ -289,55 +290,56 @@ def fourier(work, kind):
             os.remove(out)
         return run_tcl(_timed(f"rimage gfftrans -in {{{path}}} -out {{{out}}}"), timing=True)
 
-    ours = measure(ours_once)
-    # The stored spectrum: positive exponent, columns from the bottom row up, zero frequency centred.
-    mine = np.fromfile(out, dtype=np.complex64, offset=1024).reshape(2048, 2048)
-    expected = np.fft.fftshift(np.fft.ifft2(np.flipud(data[0].astype(np.float64)))) * data[0].size
-    agree = np.max(np.abs(mine - expected)) < 1e-5 * np.abs(expected).max()
-    peers = {
-        "numpy": measure(lambda: run_python(f"""
-t = time.perf_counter()
-a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
-np.fft.fft2(a.astype(np.float32)).astype(np.complex64).tofile({out + '.np'!r})
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[out + '.np'])),
-        "opencv": measure(lambda: run_python(f"""
-import cv2
-cv2.setNumThreads(1)
-t = time.perf_counter()
-a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
-cv2.dft(a.astype(np.float32), flags=cv2.DFT_COMPLEX_OUTPUT).tofile({out + '.cv'!r})
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[out + '.cv'])),
-        "scipy": measure(lambda: run_python(f"""
-from scipy import fft
-t = time.perf_counter()
-a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)
-fft.fft2(a.astype(np.float32), workers=1).tofile({out + '.sp'!r})
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[out + '.sp'])),
-    }
+    def peer(code, output):
+        return lambda: run_python(code, outputs=[output])
+
+    read = f"a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(2048, 2048)"
     # The arithmetic alone at its best: each tool's transform of the same array, already in memory
     # as float32, the fastest of three calls in one process; no file is read or written.
-    load = (f"a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER})"
-            ".reshape(2048, 2048).astype(np.float32)")
     fastest = """
 elapsed = float("inf")
 for _ in range(3):
     t = time.perf_counter()
     {call}
     elapsed = min(elapsed, (time.perf_counter() - t) * 1000)"""
-    in_memory = {
-        "scipy": measure(lambda: run_python(
-            "from scipy import fft\n" + load + fastest.format(call="fft.fft2(a, workers=1)"))),
-        "opencv": measure(lambda: run_python(
-            "import cv2\ncv2.setNumThreads(1)\n" + load
-            + fastest.format(call="cv2.dft(a, flags=cv2.DFT_COMPLEX_OUTPUT)"))),
-    }
-    # The file traffic of the transform's blocks and strips alone (its 4 MiB work buffer), the
-    # arithmetic alone, and the two added: a bound of the whole job.
-    traffic = bound(work, "fft", path, OWN_HEADER, 2048, 2048, out + ".bound")
-    bounds = {"bound": traffic}
-    bounds.update({"in-memory " + name: t for name, t in in_memory.items()})
-    bounds["bound + fastest in-memory"] = traffic + min(in_memory.values())
-    return ours, peers, agree, "ms", bounds
+    in_memory = read + ".astype(np.float32)\n" + fastest
+    # Every side runs once a round, the file traffic of the transform's blocks and strips alone
+    # (its 4 MiB work buffer) among them, so that all of them meet the same state of the machine.
+    times = measure_in_turn({
+        "ours": ours_once,
+        "numpy": peer(f"""
+t = time.perf_counter()
+{read}
+np.fft.fft2(a.astype(np.float32)).astype(np.complex64).tofile({out + '.np'!r})
+elapsed = (time.perf_counter() - t) * 1000""", out + ".np"),
+        "opencv": peer(f"""
+import cv2
+cv2.setNumThreads(1)
+t = time.perf_counter()
+{read}
+cv2.dft(a.astype(np.float32), flags=cv2.DFT_COMPLEX_OUTPUT).tofile({out + '.cv'!r})
+elapsed = (time.perf_counter() - t) * 1000""", out + ".cv"),
+        "scipy": peer(f"""
+from scipy import fft
+t = time.perf_counter()
+{read}
+fft.fft2(a.astype(np.float32), workers=1).tofile({out + '.sp'!r})
+elapsed = (time.perf_counter() - t) * 1000""", out + ".sp"),
+        "in-memory scipy": lambda: run_python(
+            "from scipy import fft\n" + in_memory.format(call="fft.fft2(a, workers=1)")),
+        "in-memory opencv": lambda: run_python(
+            "import cv2\ncv2.setNumThreads(1)\n" + in_memory.format(call="cv2.dft(a, flags=cv2.DFT_COMPLEX_OUTPUT)")),
+        "bound": bound_once(work, "fft", path, OWN_HEADER, 2048, 2048, out + ".bound"),
+    })
+    # The stored spectrum: positive exponent, columns from the bottom row up, zero frequency centred.
+    mine = np.fromfile(out, dtype=np.complex64, offset=1024).reshape(2048, 2048)
+    expected = np.fft.fftshift(np.fft.ifft2(np.flipud(data[0].astype(np.float64)))) * data[0].size
+    agree = np.max(np.abs(mine - expected)) < 1e-5 * np.abs(expected).max()
+    peers = {name: times[name] for name in ("numpy", "opencv", "scipy")}
+    # The traffic, the arithmetic alone, and the two added: a bound of the whole job.
+    bounds = {name: times[name] for name in ("bound", "in-memory scipy", "in-memory opencv")}
+    bounds["bound + fastest in-memory"] = times["bound"] + min(times["in-memory scipy"], times["in-memory opencv"])
+    return times["ours"], peers, agree, "ms", bounds
 
 
 def _tcl_list(text):
