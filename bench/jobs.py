@@ -151,22 +151,33 @@ def difference(work, kind):
             f"set b [rimage open {{{b_path}}}]\nrimage bind -file {{{a_path}}} -obj A\nA - $b\nA unbind"),
             timing=True)
 
-    ours = measure(ours_once)
-    agree = result_agrees()
+    agreed = []
+
+    def checked(once):
+        """A side whose result is compared after each of its runs, outside its clock."""
+        def run():
+            elapsed = once()
+            agreed.append(result_agrees())
+            return elapsed
+        return run
+
     maps = [("a", a_path, "r+", "float32", (5000, 5000)), ("b", b_path, "r", "float32", (5000, 5000))]
-    peers = {"numpy-mmap": measure(_mapped_peer(restore, maps, "a -= b"))}
-    agree = agree and result_agrees()
-    peers["opencv-mmap"] = measure(_mapped_peer(restore, maps, "cv2.subtract(a, b, dst=a)", _OPENCV))
-    agree = agree and result_agrees()
     # The traffic alone, the whole job through the same calls in its fastest form, and the same in
     # runs of as many lines as the line cache holds (14 of 5000 samples: the cache of an image
-    # just passes 256 KiB, so no read or write-back of it can be longer).
+    # just passes 256 KiB, so no read or write-back of it can be longer). All sides run in turn,
+    # one run of each a round, so that a drift of the machine's speed reaches them alike.
     cache_run = 14 * 5000 * 4
-    bounds = {"bound": bound(work, "inplace", a_path, OWN_HEADER, a.nbytes, b_path),
-              "job bound": bound(work, "difference", a_path, OWN_HEADER, a.nbytes, b_path),
-              "job bound in cache runs": bound(work, "difference", a_path, OWN_HEADER, a.nbytes, b_path,
-                                               cache_run)}
-    return ours, peers, agree, "ms", bounds
+    times = measure_in_turn({
+        "ours": checked(ours_once),
+        "numpy-mmap": checked(_mapped_peer(restore, maps, "a -= b")),
+        "opencv-mmap": checked(_mapped_peer(restore, maps, "cv2.subtract(a, b, dst=a)", _OPENCV)),
+        "bound": bound_once(work, "inplace", a_path, OWN_HEADER, a.nbytes, b_path),
+        "job bound": bound_once(work, "difference", a_path, OWN_HEADER, a.nbytes, b_path),
+        "job bound in cache runs": bound_once(work, "difference", a_path, OWN_HEADER, a.nbytes, b_path, cache_run),
+    })
+    peers = {name: times[name] for name in ("numpy-mmap", "opencv-mmap")}
+    bounds = {name: times[name] for name in ("bound", "job bound", "job bound in cache runs")}
+    return times["ours"], peers, all(agreed), "ms", bounds
 
 
 def _stat_items(path):
