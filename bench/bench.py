@@ -1,10 +1,9 @@
 """Benchmark jobs: each makes picture-like input files, runs our command and its peers on them,
 checks that the results agree and prints the medians and our time as a share of the fastest
-peer's. Every run is a fresh process; its time is measured inside it, from the first read of the
-input to the last write of the output."""
+peer's. The sides of a job run in turn, one run of each a round; every run is a fresh process,
+its time measured inside it, from the first read of the input to the last write of the output."""
 
 import functools
-import json
 import os
 import shutil
 import statistics
@@ -82,7 +81,6 @@ def each_kind(name, job):
 def write_own(path, data, pixel):
     """Our own band-sequential file (860-byte header) and an ENVI header, so GDAL reads it too."""
     bands, rows, cols = data.shape
-    env = dict(os.environ)
     script = (
         f"rimage create overwrite -file {{{path}}} -imgid BSQ -pixel {pixel} -rows {rows} "
         f"-columns {cols} -nbands {bands} -offset {OWN_HEADER}\nexit\n"
@@ -179,11 +177,6 @@ def bound_once(work, *args):
         return float(out.strip().splitlines()[-1])
 
     return once
-
-
-def bound(work, *args):
-    """The median time of bench/bound.cpp on the job's file traffic alone."""
-    return measure(bound_once(work, *args))
 
 
 def report(job, ours, peers, agree, unit="ms", lower=None):

@@ -5,8 +5,7 @@ import os
 
 import numpy as np
 
-from bench import (OWN_HEADER, bound, bound_once, each_kind, image, measure, measure_in_turn, run_python, run_tcl,
-                   write_own)
+from bench import OWN_HEADER, bound_once, each_kind, image, measure_in_turn, run_python, run_tcl, write_own
 
 
 def _timed(body):
@@ -18,28 +17,27 @@ def histograms(work, kind):
     data = image(kind, 6000, 6000, 3)
     write_own(path, data, "BYTE")
     out = os.path.join(work, "hist.txt")
-    ours = measure(lambda: run_tcl(_timed(
-        f"set t [rimage open {{{path}}}]\nset h [rimage hist -imgid $t -list hist]\n"
-        f"set f [open {{{out}}} w]; puts $f $h; close $f"), timing=True))
-    mine = [np.array(b.split(), dtype=np.int64) for b in _tcl_list(open(out).read())]
-    expected = [np.bincount(data[b].ravel(), minlength=256) for b in range(3)]
-    agree = all(np.array_equal(m, e) for m, e in zip(mine, expected))
-    peers = {
-        "opencv": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_timed(
+            f"set t [rimage open {{{path}}}]\nset h [rimage hist -imgid $t -list hist]\n"
+            f"set f [open {{{out}}} w]; puts $f $h; close $f"), timing=True),
+        "opencv": lambda: run_python(f"""
 import cv2
 cv2.setNumThreads(1)
 t = time.perf_counter()
 a = np.fromfile({path!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(3, 6000, 6000)
 h = [cv2.calcHist([a[b]], [0], None, [256], [0, 256]) for b in range(3)]
-elapsed = (time.perf_counter() - t) * 1000""")),
-        "gdal": measure(lambda: run_python(f"""
+elapsed = (time.perf_counter() - t) * 1000"""),
+        "gdal": lambda: run_python(f"""
 from osgeo import gdal
 t = time.perf_counter()
 d = gdal.Open({path!r})
 h = [d.GetRasterBand(b + 1).GetHistogram(-0.5, 255.5, 256, 0, 0) for b in range(3)]
-elapsed = (time.perf_counter() - t) * 1000""")),
-    }
-    return ours, peers, agree
+elapsed = (time.perf_counter() - t) * 1000"""),
+    })
+    mine = [np.array(b.split(), dtype=np.int64) for b in _tcl_list(open(out).read())]
+    expected = [np.bincount(data[b].ravel(), minlength=256) for b in range(3)]
+    return times.pop("ours"), times, all(np.array_equal(m, e) for m, e in zip(mine, expected))
 
 
 def float_statistics(work, kind):
@@ -47,30 +45,30 @@ def float_statistics(work, kind):
     data = image(kind, 5000, 5000, 1, np.float32)
     write_own(path, data, "FLOAT")
     out = os.path.join(work, "stats.txt")
-    ours = measure(lambda: run_tcl(_timed(
-        f"set t [rimage open {{{path}}}]\nset s [rimage hist -imgid $t -list stats]\n"
-        f"set f [open {{{out}}} w]; puts $f $s; close $f"), timing=True))
-    std, mean, lo, hi = [float(v) for v in open(out).read().replace("{", " ").replace("}", " ").split()[:4]]
-    d = data.astype(np.float64)
-    agree = (abs(mean - d.mean()) < 1e-3 * max(1, abs(d.mean())) and abs(std - d.std()) < 1e-3 * max(1, d.std())
-             and abs(lo - d.min()) < 1e-3 and abs(hi - d.max()) < 1e-3)
-    peers = {
-        "opencv": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_timed(
+            f"set t [rimage open {{{path}}}]\nset s [rimage hist -imgid $t -list stats]\n"
+            f"set f [open {{{out}}} w]; puts $f $s; close $f"), timing=True),
+        "opencv": lambda: run_python(f"""
 import cv2
 cv2.setNumThreads(1)
 t = time.perf_counter()
 a = np.fromfile({path!r}, dtype=np.float32, offset={OWN_HEADER}).reshape(5000, 5000)
 m, s = cv2.meanStdDev(a)
 lo, hi, _, _ = cv2.minMaxLoc(a)
-elapsed = (time.perf_counter() - t) * 1000""")),
-        "gdal": measure(lambda: run_python(f"""
+elapsed = (time.perf_counter() - t) * 1000"""),
+        "gdal": lambda: run_python(f"""
 from osgeo import gdal
 t = time.perf_counter()
 d = gdal.Open({path!r})
 s = d.GetRasterBand(1).ComputeStatistics(False)
-elapsed = (time.perf_counter() - t) * 1000""")),
-    }
-    return ours, peers, agree
+elapsed = (time.perf_counter() - t) * 1000"""),
+    })
+    std, mean, lo, hi = [float(v) for v in open(out).read().replace("{", " ").replace("}", " ").split()[:4]]
+    d = data.astype(np.float64)
+    agree = (abs(mean - d.mean()) < 1e-3 * max(1, abs(d.mean())) and abs(std - d.std()) < 1e-3 * max(1, d.std())
+             and abs(lo - d.min()) < 1e-3 and abs(hi - d.max()) < 1e-3)
+    return times.pop("ours"), times, agree
 
 
 def _restorer(path):
@@ -114,24 +112,32 @@ def gain_offset(work, kind):
         restore()
         return run_tcl(_timed(f"rimage bind -file {{{path}}} -obj S\nS * 0.5 10\nS unbind"), timing=True)
 
-    ours = measure(ours_once)
     table = np.clip(np.floor(np.arange(256, dtype=np.float32) * np.float32(0.5) + np.float32(10) + 0.5), 0, 255)
     expected = table.astype(np.uint8)[data]
+    agreed = []
 
-    def result_agrees():
-        return np.array_equal(np.fromfile(path, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape), expected)
+    def checked(once):
+        """A side whose bytes are compared after each of its runs, outside its clock."""
+        def run():
+            elapsed = once()
+            agreed.append(np.array_equal(
+                np.fromfile(path, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape), expected))
+            return elapsed
+        return run
 
-    agree = result_agrees()
     maps = [("a", path, "r+", "uint8", (3 * 6000, 6000))]
     # The same 256 results as ours, looked up for every byte: what a user who wants exactly this
     # rounding writes. convertScaleAbs rounds halves to even, so its bytes are not compared.
     lut = f"lut = np.array({table.astype(np.uint8).tolist()!r}, np.uint8)"
-    peers = {"opencv-mmap": measure(_mapped_peer(restore, maps, "cv2.convertScaleAbs(a, a, 0.5, 10)", _OPENCV)),
-             "opencv-lut-mmap": measure(_mapped_peer(restore, maps, "cv2.LUT(a, lut, dst=a)", _OPENCV + "\n" + lut))}
-    agree = agree and result_agrees()
-    peers["numpy-lut-mmap"] = measure(_mapped_peer(restore, maps, "np.take(lut, a, out=a)", lut))
-    agree = agree and result_agrees()
-    return ours, peers, agree, "ms", bound(work, "inplace", path, OWN_HEADER, data.size)
+    times = measure_in_turn({
+        "ours": checked(ours_once),
+        "opencv-mmap": _mapped_peer(restore, maps, "cv2.convertScaleAbs(a, a, 0.5, 10)", _OPENCV),
+        "opencv-lut-mmap": checked(_mapped_peer(restore, maps, "cv2.LUT(a, lut, dst=a)", _OPENCV + "\n" + lut)),
+        "numpy-lut-mmap": checked(_mapped_peer(restore, maps, "np.take(lut, a, out=a)", lut)),
+        "bound": bound_once(work, "inplace", path, OWN_HEADER, data.size),
+    })
+    bound_ms = times.pop("bound")
+    return times.pop("ours"), times, all(agreed), "ms", bound_ms
 
 
 def difference(work, kind):
@@ -209,16 +215,12 @@ def classify_mahalanobis(work, kind):
     write_own(out, np.zeros((1, n, n), np.uint8), "BYTE")
     run_tcl("".join(f"rimage gstat -in {{{img}}} -out {{{sta}}} -stat c{k} -mask {{{mask}}} -maskid {k} -dx 4 -dy 4\n"
                     for k in range(1, classes + 1)) + "exit\n")
-    ours = measure(lambda: run_tcl(_timed(f"rimage classify -in {{{img}}} -out {{{out}}} -stat {{{sta}}} -o M"),
-                                   timing=True))
-    mine = np.fromfile(out, dtype=np.uint8, offset=OWN_HEADER).reshape(n, n)
     x = data.reshape(nb, -1).T.astype(np.float64)
     scores = []
     for mean, cov in _stat_items(sta):
         d = x - mean
         scores.append(np.log(np.linalg.det(cov)) + np.einsum("ij,jk,ik->i", d, np.linalg.inv(cov), d))
     expected = np.argmin(np.array(scores), 0).reshape(n, n)
-    agree = np.mean(mine == expected) > 0.999
     items = _stat_items(sta)
     inverses = [np.linalg.inv(c).astype(np.float32).tolist() for _, c in items]
     logdets = [float(np.log(np.linalg.det(c))) for _, c in items]
@@ -232,7 +234,13 @@ for m, inv, ld in zip({centres!r}, {inverses!r}, {logdets!r}):
     scores.append(ld + np.einsum("ij,jk,ik->i", d, np.array(inv, np.float32), d))
 labels = np.argmin(np.array(scores), 0).astype(np.uint8)
 elapsed = (time.perf_counter() - t) * 1000"""
-    return ours, {"numpy": measure(lambda: run_python(peer))}, agree
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_timed(f"rimage classify -in {{{img}}} -out {{{out}}} -stat {{{sta}}} -o M"),
+                                timing=True),
+        "numpy": lambda: run_python(peer),
+    })
+    mine = np.fromfile(out, dtype=np.uint8, offset=OWN_HEADER).reshape(n, n)
+    return times.pop("ours"), times, np.mean(mine == expected) > 0.999
 
 
 def star_field(n, seed=8):
@@ -267,8 +275,6 @@ def distance(work, kind):
     img, out = os.path.join(work, "dist.img"), os.path.join(work, "dist_out.img")
     write_own(img, classes, "BYTE")
     write_own(out, np.zeros((1, n, n), np.uint8), "BYTE")
-    ours = measure(lambda: run_tcl(_timed(f"rimage dist -in {{{img}}} -out {{{out}}} -c 1"), timing=True))
-    mine = np.fromfile(out, dtype=np.uint8, offset=OWN_HEADER).reshape(n, n)
     peer = f"""
 import cv2
 cv2.setNumThreads(1)
@@ -285,10 +291,14 @@ a = np.fromfile({img!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
 d = ndimage.distance_transform_edt(a != 1)
 np.minimum(np.floor(d + 0.5), 255).astype(np.uint8).tofile({out + ".sp"!r})
 elapsed = (time.perf_counter() - t) * 1000"""
-    peers = {"opencv": measure(lambda: run_python(peer)), "scipy": measure(lambda: run_python(scipy_peer))}
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_timed(f"rimage dist -in {{{img}}} -out {{{out}}} -c 1"), timing=True),
+        "opencv": lambda: run_python(peer),
+        "scipy": lambda: run_python(scipy_peer),
+    })
+    mine = np.fromfile(out, dtype=np.uint8, offset=OWN_HEADER).reshape(n, n)
     expected = np.fromfile(out + ".cv", dtype=np.uint8).reshape(n, n)
-    agree = np.mean(mine == expected) > 0.999
-    return ours, peers, agree
+    return times.pop("ours"), times, np.mean(mine == expected) > 0.999
 
 
 def fourier(work, kind):
@@ -389,9 +399,6 @@ def georef(work, kind):
     write_own(src, data, "BYTE")
     write_own(dst, np.zeros_like(data), "BYTE")
     row, col = _georef_params(par)
-    ours = measure(lambda: run_tcl(_timed(
-        f"rimage georef -in {{{src}}} -out {{{dst}}} -p {{{par}}} -ov Y -rs BI -o Y"), timing=True))
-    mine = np.fromfile(dst, dtype=np.uint8, offset=OWN_HEADER).reshape(4096, 4096)
     remap = f"""
 import cv2
 cv2.setNumThreads(1)
@@ -415,11 +422,16 @@ for y0 in range(0, 4096, 64):
     cv2.remap(a, c, r, cv2.INTER_LINEAR, dst=out[y0:y0 + 64], borderMode=cv2.BORDER_CONSTANT, borderValue=0)
 out.tofile({os.path.join(work, "geo_cv.raw")!r})
 elapsed = (time.perf_counter() - t) * 1000"""
-    peers = {"opencv-remap": measure(lambda: run_python(remap, outputs=[os.path.join(work, "geo_cv.raw")]))}
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_timed(
+            f"rimage georef -in {{{src}}} -out {{{dst}}} -p {{{par}}} -ov Y -rs BI -o Y"), timing=True),
+        "opencv-remap": lambda: run_python(remap, outputs=[os.path.join(work, "geo_cv.raw")]),
+    })
+    mine = np.fromfile(dst, dtype=np.uint8, offset=OWN_HEADER).reshape(4096, 4096)
     theirs = np.fromfile(os.path.join(work, "geo_cv.raw"), dtype=np.uint8).reshape(4096, 4096)
     # The peer blends with 5-bit weights: agree within 1 away from the border.
     diff = np.abs(mine[8:-8, 8:-8].astype(int) - theirs[8:-8, 8:-8].astype(int))
-    return ours, peers, bool(np.percentile(diff, 99.9) <= 1)
+    return times.pop("ours"), times, bool(np.percentile(diff, 99.9) <= 1)
 
 
 def copy(work, kind):
@@ -432,8 +444,6 @@ def copy(work, kind):
             os.unlink(dst)
         return run_tcl(_timed(f"rimage copy -in {{{src}}} -out {{{dst}}}"), timing=True)
 
-    ours = measure(ours_once)
-    agree = np.array_equal(np.fromfile(dst, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape), data)
     copied = f"""
 t = time.perf_counter()
 a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER})
@@ -443,7 +453,12 @@ with open({os.path.join(work, "copy_np.img")!r}, "wb") as f:
     f.write(head)
     a.tofile(f)
 elapsed = (time.perf_counter() - t) * 1000"""
-    return ours, {"numpy": measure(lambda: run_python(copied, outputs=[os.path.join(work, "copy_np.img")]))}, agree
+    times = measure_in_turn({
+        "ours": ours_once,
+        "numpy": lambda: run_python(copied, outputs=[os.path.join(work, "copy_np.img")]),
+    })
+    agree = np.array_equal(np.fromfile(dst, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape), data)
+    return times.pop("ours"), times, agree
 
 
 import jobs_apps  # noqa: E402

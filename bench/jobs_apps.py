@@ -4,7 +4,7 @@ import os
 
 import numpy as np
 
-from bench import OWN_HEADER, each_kind, image, measure, run_process, run_python, run_tcl, write_own
+from bench import OWN_HEADER, each_kind, image, measure_in_turn, run_process, run_python, run_tcl, write_own
 
 
 def _timed(body):
@@ -29,33 +29,33 @@ def gconv(work, kind):
     write_own(src, data, "BYTE")
     weights = np.array([[1, 2, 3, 2, 1], [2, 4, 6, 4, 2], [3, 6, 12, 6, 3], [2, 4, 6, 4, 2], [1, 2, 3, 2, 1]])
     kernel = "@2D 5 5 " + " ".join(str(w) for w in weights.ravel())
-    ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
-        f"rimage gconv -in {{{src}}} -out {{{out}}} -kn {{{kernel}}} -norm yes"), timing=True))
-    import cv2
-
-    k = (weights / weights.sum()).astype(np.float32)
-    expected = cv2.filter2D(data[0].astype(np.float32), -1, k, borderType=cv2.BORDER_REPLICATE)
-    agree = np.abs(_own(out, (n, n)).astype(np.float32) - expected).max() <= 0.51
     peer = os.path.join(work, "peer.raw")
     mask = os.path.join(work, "mask.mat")
     with open(mask, "w") as f:
         f.write(f"5 5 {weights.sum()} 0\n" + "".join(" ".join(map(str, r)) + "\n" for r in weights))
     vsrc = os.path.join(work, "conv.v")
     run_process(["vips", "rawload", src, vsrc, str(n), str(n), "1", "--offset", str(OWN_HEADER)])
-    peers = {
-        "opencv": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
+            f"rimage gconv -in {{{src}}} -out {{{out}}} -kn {{{kernel}}} -norm yes"), timing=True),
+        "opencv": lambda: run_python(f"""
 import cv2
 cv2.setNumThreads(1)
 t = time.perf_counter()
 a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
 k = np.array({weights.tolist()!r}, np.float32) / {int(weights.sum())}
 cv2.filter2D(a, -1, k, borderType=cv2.BORDER_REPLICATE).tofile({peer!r})
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
-        "vips*": measure(lambda: run_process(
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer]),
+        "vips*": lambda: run_process(
             ["vips", "conv", vsrc, os.path.join(work, "peer.v"), mask, "--precision", "float"],
-            outputs=[os.path.join(work, "peer.v")])),
-    }
-    return ours, peers, agree
+            outputs=[os.path.join(work, "peer.v")]),
+    })
+    import cv2
+
+    k = (weights / weights.sum()).astype(np.float32)
+    expected = cv2.filter2D(data[0].astype(np.float32), -1, k, borderType=cv2.BORDER_REPLICATE)
+    agree = np.abs(_own(out, (n, n)).astype(np.float32) - expected).max() <= 0.51
+    return times.pop("ours"), times, agree
 
 
 def rotate(work, kind):
@@ -63,30 +63,29 @@ def rotate(work, kind):
     src, out = os.path.join(work, "rot.img"), os.path.join(work, "rot_out.img")
     data = image(kind, n, n)
     write_own(src, data, "BYTE")
-    ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
-        f"rimage rotate -in {{{src}}} -out {{{out}}} -dir RIGHT"), timing=True))
-    agree = np.array_equal(_own(out, (n, n)), np.rot90(data[0], -1))
     peer = os.path.join(work, "peer.raw")
     vsrc = os.path.join(work, "rot.v")
     run_process(["vips", "rawload", src, vsrc, str(n), str(n), "1", "--offset", str(OWN_HEADER)])
-    peers = {
-        "opencv": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
+            f"rimage rotate -in {{{src}}} -out {{{out}}} -dir RIGHT"), timing=True),
+        "opencv": lambda: run_python(f"""
 import cv2
 cv2.setNumThreads(1)
 t = time.perf_counter()
 a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
 cv2.rotate(a, cv2.ROTATE_90_CLOCKWISE).tofile({peer!r})
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
-        "pillow": measure(lambda: run_python(f"""
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer]),
+        "pillow": lambda: run_python(f"""
 from PIL import Image
 t = time.perf_counter()
 a = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape({n}, {n})
 open({peer!r}, 'wb').write(Image.fromarray(a).transpose(Image.Transpose.ROTATE_270).tobytes())
-elapsed = (time.perf_counter() - t) * 1000""")),
-        "vips*": measure(lambda: run_process(["vips", "rot", vsrc, os.path.join(work, "peer.v"), "d90"],
-                                             outputs=[os.path.join(work, "peer.v")])),
-    }
-    return ours, peers, agree
+elapsed = (time.perf_counter() - t) * 1000"""),
+        "vips*": lambda: run_process(["vips", "rot", vsrc, os.path.join(work, "peer.v"), "d90"],
+                                     outputs=[os.path.join(work, "peer.v")]),
+    })
+    return times.pop("ours"), times, np.array_equal(_own(out, (n, n)), np.rot90(data[0], -1))
 
 
 def _scene6(work, kind):
@@ -114,9 +113,6 @@ def classify(work, kind):
         os.unlink(sta)
     run_tcl(setup + "exit\n")
     out = os.path.join(work, "classes.img")
-    ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
-        f"rimage classify -in {{{src}}} -out {{{out}}} -stat {{{sta}}} -o M -tshd 1e9"), timing=True))
-    mine = _own(out, (n, n))
     # The peer's classes from the same training areas.
     x = data.reshape(6, -1).astype(np.float64)
     means, invs, logdets = [], [], []
@@ -129,10 +125,12 @@ def classify(work, kind):
     scores = np.stack([ld + np.einsum("ip,ij,jp->p", x - m[:, None], iv, x - m[:, None])
                        for m, iv, ld in zip(means, invs, logdets)])
     expected = scores.argmin(0).reshape(n, n)
-    agree = (mine == expected).mean() > 0.999
     np.save(os.path.join(work, "train.npy"), np.array([np.concatenate([m, iv.ravel(), [ld]])
                                                         for m, iv, ld in zip(means, invs, logdets)]))
-    peers = {"numpy": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
+            f"rimage classify -in {{{src}}} -out {{{out}}} -stat {{{sta}}} -o M -tshd 1e9"), timing=True),
+        "numpy": lambda: run_python(f"""
 t = time.perf_counter()
 x = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(6, -1).astype(np.float32)
 p = np.load({os.path.join(work, 'train.npy')!r}).astype(np.float32)
@@ -145,18 +143,19 @@ for k, row in enumerate(p):
     best[better] = s[better]
     cls[better] = k
 cls.tofile({os.path.join(work, 'peer.raw')!r})
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.raw')]))}
-    return ours, peers, agree
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.raw')]),
+    })
+    return times.pop("ours"), times, (_own(out, (n, n)) == expected).mean() > 0.999
 
 
 def gisoc(work, kind):
     src, n = _scene6(work, kind)
     out = os.path.join(work, "iso.img")
     ftr = os.path.join(work, "iso.ftr")
-    ours = measure(lambda: run_tcl(_create(out, "BYTE", n, n) + f"cd {{{work}}}\n" + _timed(
-        f"rimage gisoc -in {{{src}}} -out {{{out}}} -nc 16 -nr 10"), timing=True))
-    agree = len(np.unique(_own(out, (n, n)))) > 1 and os.path.exists(ftr)
-    peers = {"opencv": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_create(out, "BYTE", n, n) + f"cd {{{work}}}\n" + _timed(
+            f"rimage gisoc -in {{{src}}} -out {{{out}}} -nc 16 -nr 10"), timing=True),
+        "opencv": lambda: run_python(f"""
 import cv2
 cv2.setNumThreads(1)
 t = time.perf_counter()
@@ -164,8 +163,8 @@ x = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(6, -1).T.a
 crit = (cv2.TERM_CRITERIA_MAX_ITER, 10, 0)
 _, lab, _ = cv2.kmeans(x, 16, None, crit, 1, cv2.KMEANS_RANDOM_CENTERS)
 lab.astype(np.uint8).tofile({os.path.join(work, 'peer.raw')!r})
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.raw')])),
-             "sklearn": measure(lambda: run_python(f"""
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.raw')]),
+        "sklearn": lambda: run_python(f"""
 from sklearn.cluster import KMeans
 from threadpoolctl import threadpool_limits
 with threadpool_limits(1):
@@ -173,8 +172,10 @@ with threadpool_limits(1):
     x = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(6, -1).T.astype(np.float32)
     km = KMeans(16, init="random", n_init=1, max_iter=10, tol=0, random_state=0, algorithm="lloyd").fit(x)
     km.labels_.astype(np.uint8).tofile({os.path.join(work, 'peer.raw')!r})
-    elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.raw')]))}
-    return ours, peers, agree
+    elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.raw')]),
+    })
+    agree = len(np.unique(_own(out, (n, n)))) > 1 and os.path.exists(ftr)
+    return times.pop("ours"), times, agree
 
 
 def gdem(work, kind):
@@ -182,15 +183,16 @@ def gdem(work, kind):
     src, out = os.path.join(work, "dem.img"), os.path.join(work, "shade.img")
     dem = image(kind, n, n, 1, np.int16) * 4
     write_own(src, dem, "SHORT")
-    ours = measure(lambda: run_tcl(_create(out, "SHORT", n, n) + _timed(
-        f"rimage gdem -dem {{{src}}} -shade {{{out}}} -op LAMBERT -az 315 -va 45 -zs 0.25"), timing=True))
-    agree = np.ptp(_own(out, (n, n), np.int16)) > 0
-    peers = {"gdal": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_create(out, "SHORT", n, n) + _timed(
+            f"rimage gdem -dem {{{src}}} -shade {{{out}}} -op LAMBERT -az 315 -va 45 -zs 0.25"), timing=True),
+        "gdal": lambda: run_python(f"""
 from osgeo import gdal
 t = time.perf_counter()
 gdal.DEMProcessing({os.path.join(work, 'peer.tif')!r}, {src!r}, 'hillshade', azimuth=315, altitude=45)
-elapsed = (time.perf_counter() - t) * 1000"""))}
-    return ours, peers, agree
+elapsed = (time.perf_counter() - t) * 1000"""),
+    })
+    return times.pop("ours"), times, np.ptp(_own(out, (n, n), np.int16)) > 0
 
 
 JOBS = (

@@ -16,7 +16,7 @@ import tempfile
 
 import numpy as np
 
-from bench import each_kind, image, measure
+from bench import each_kind, image, measure_in_turn
 
 WIDTH, HEIGHT, SIDE = 1600, 1000, 4096
 SERVER = "-screen 0 1920x1200x24"
@@ -137,8 +137,8 @@ def _scene(work, kind):
 def _job(work, kind, steps):
     scene, data = _scene(work, kind)
     shots = {side: os.path.join(work, f"shot_{side}.ppm") for side in ("ours", "photo")}
-    ours = measure(lambda: _run_wish(_ours(scene, steps, shots["ours"]), True))
-    photo = measure(lambda: _run_wish(_photo(scene, steps, shots["photo"]), False))
+    times = measure_in_turn({"ours": lambda: _run_wish(_ours(scene, steps, shots["ours"]), True),
+                             "tk-photo": lambda: _run_wish(_photo(scene, steps, shots["photo"]), False)})
     mine, theirs = _ppm(shots["ours"]), _ppm(shots["photo"])
     if steps and steps[-1][3] != 1.0:
         # The two gamma curves round differently: within a level or two, and equally bright.
@@ -147,7 +147,7 @@ def _job(work, kind, steps):
     else:
         expected = _expected(data, steps[-1] if steps else (0, 0, 1, 1.0))
         agree = np.array_equal(mine, expected) and np.array_equal(theirs, expected)
-    return ours, {"tk-photo": photo}, agree
+    return times.pop("ours"), times, agree
 
 
 def first_paint(work, kind):

@@ -6,7 +6,7 @@ import os
 import numpy as np
 from PIL import Image
 
-from bench import each_kind, fresh, image, measure, run_process, run_python, run_tcl
+from bench import each_kind, fresh, image, measure_in_turn, run_process, run_python, run_tcl
 
 ROWS, COLS = 3000, 4000
 
@@ -49,17 +49,17 @@ def tiled_tiff_to_erdas(work, kind):
         d.GetRasterBand(b + 1).WriteArray(data[b])
     d = None
     out = os.path.join(work, "out.lan")
-    ours = measure(lambda: run_tcl(timed(
-        f"convert {{{src}}} {{{_fresh(out)}}} -imgid E74 -pixel USHORT"), timing=True))
-    # GDAL reads 16-bit Erdas samples as signed: compare the bits.
-    mine = gdal.Open(out).ReadAsArray().astype(np.uint16)
-    agree = np.array_equal(mine, data)
-    peers = {"gdal": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(timed(f"convert {{{src}}} {{{_fresh(out)}}} -imgid E74 -pixel USHORT"), timing=True),
+        "gdal": lambda: run_python(f"""
 from osgeo import gdal
 t = time.perf_counter()
 gdal.Translate({os.path.join(work, 'peer.img')!r}, {src!r}, format='HFA')
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.img')]))}
-    return ours, peers, agree
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.img')]),
+    })
+    # GDAL reads 16-bit Erdas samples as signed: compare the bits.
+    mine = gdal.Open(out).ReadAsArray().astype(np.uint16)
+    return times.pop("ours"), times, np.array_equal(mine, data)
 
 
 def packbits_to_plain(work, kind):
@@ -67,47 +67,43 @@ def packbits_to_plain(work, kind):
     rgb = _rgb(kind)
     Image.fromarray(rgb).save(src, compression="packbits")
     out = os.path.join(work, "plain.tif")
-    ours = measure(lambda: run_tcl(timed(
-        f"convert {{{src}}} {{{_fresh(out)}}} -imgid TIFF -pixel BYTE"), timing=True))
-    agree = np.array_equal(np.asarray(Image.open(out)), rgb)
     peer = os.path.join(work, "peer.tif")
-    peers = {
-        "tiffcp*": measure(lambda: run_process(["tiffcp", "-c", "none", src, _fresh(peer)])),
-        "vips*": measure(lambda: run_process(["vips", "copy", src, _fresh(peer)])),
-        "gdal": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(timed(f"convert {{{src}}} {{{_fresh(out)}}} -imgid TIFF -pixel BYTE"), timing=True),
+        "tiffcp*": lambda: run_process(["tiffcp", "-c", "none", src, _fresh(peer)]),
+        "vips*": lambda: run_process(["vips", "copy", src, _fresh(peer)]),
+        "gdal": lambda: run_python(f"""
 from osgeo import gdal
 t = time.perf_counter()
 gdal.Translate({peer!r}, {src!r}, format='GTiff', creationOptions=['INTERLEAVE=PIXEL'])
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
-    }
-    return ours, peers, agree
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer]),
+    })
+    return times.pop("ours"), times, np.array_equal(np.asarray(Image.open(out)), rgb)
 
 
 def jpeg_to_ppm(work, kind):
     src = os.path.join(work, "scene.jpg")
     Image.fromarray(_rgb(kind)).save(src, quality=90)
     out = os.path.join(work, "scene.ppm")
-    ours = measure(lambda: run_tcl(timed(
-        f"convert {{{src}}} {{{_fresh(out)}}} -imgid PPM -pixel BYTE"), timing=True))
-    mine = np.asarray(Image.open(out))
-    pillow = np.asarray(Image.open(src).convert("RGB"))
-    agree = np.array_equal(mine, pillow)
     peer = os.path.join(work, "peer.ppm")
-    peers = {
-        "opencv": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(timed(f"convert {{{src}}} {{{_fresh(out)}}} -imgid PPM -pixel BYTE"), timing=True),
+        "opencv": lambda: run_python(f"""
 import cv2
 cv2.setNumThreads(1)
 t = time.perf_counter()
 cv2.imwrite({peer!r}, cv2.imread({src!r}))
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
-        "pillow": measure(lambda: run_python(f"""
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer]),
+        "pillow": lambda: run_python(f"""
 from PIL import Image
 t = time.perf_counter()
 Image.open({src!r}).save({peer!r})
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
-        "vips*": measure(lambda: run_process(["vips", "copy", src, _fresh(peer)])),
-    }
-    return ours, peers, agree
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer]),
+        "vips*": lambda: run_process(["vips", "copy", src, _fresh(peer)]),
+    })
+    mine = np.asarray(Image.open(out))
+    pillow = np.asarray(Image.open(src).convert("RGB"))
+    return times.pop("ours"), times, np.array_equal(mine, pillow)
 
 
 def gif_to_bmp(work, kind):
@@ -116,23 +112,22 @@ def gif_to_bmp(work, kind):
     out = os.path.join(work, "scene.bmp")
     body = (f"convert {{{src}}} {{{out}}} -imgid DIB -pixel BYTE -nindices 256\n"
             f"set g [rimage open {{{src}}}]\nrimage setIndices {{{out}}} {{*}}[rimage getIndices $g]")
-    ours = measure(lambda: _fresh(out) and run_tcl(timed(body), timing=True))
-    a, b = Image.open(out), Image.open(src)
-    agree = np.array_equal(np.asarray(a.convert("RGB")), np.asarray(b.convert("RGB")))
     peer = os.path.join(work, "peer.bmp")
-    peers = {
-        "pillow": measure(lambda: run_python(f"""
+    times = measure_in_turn({
+        "ours": lambda: _fresh(out) and run_tcl(timed(body), timing=True),
+        "pillow": lambda: run_python(f"""
 from PIL import Image
 t = time.perf_counter()
 Image.open({src!r}).save({peer!r})
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
-        "gdal": measure(lambda: run_python(f"""
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer]),
+        "gdal": lambda: run_python(f"""
 from osgeo import gdal
 t = time.perf_counter()
 gdal.Translate({peer!r}, {src!r}, format='BMP')
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer])),
-    }
-    return ours, peers, agree
+elapsed = (time.perf_counter() - t) * 1000""", outputs=[peer]),
+    })
+    a, b = Image.open(out), Image.open(src)
+    return times.pop("ours"), times, np.array_equal(np.asarray(a.convert("RGB")), np.asarray(b.convert("RGB")))
 
 
 JOBS = (

@@ -8,7 +8,7 @@ import subprocess
 
 import numpy as np
 
-from bench import each_kind, fresh, measure, run_process, run_tcl, textured
+from bench import each_kind, fresh, measure_in_turn, run_process, run_tcl, textured
 
 
 def _ff(*args):
@@ -51,11 +51,10 @@ def _job(work, kind, name, make, options, ffmpeg_out, compare=lambda frames: Tru
         fresh(*glob.glob(os.path.join(frames, "[fp][0-9]*")))
         return run_tcl(_timed_decode(f"-b {{{src}}} -q {options}"), timing=True)
 
-    ours = measure(ours_once)
-    peer = measure(lambda: run_process(
+    times = measure_in_turn({"ours": ours_once, "ffmpeg*": lambda: run_process(
         ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-threads", "1", "-i", src, *ffmpeg_out],
-        outputs=glob.glob(os.path.join(frames, "ff*"))))
-    return ours, {"ffmpeg*": peer}, compare(frames)
+        outputs=glob.glob(os.path.join(frames, "ff*")))})
+    return times["ours"], {"ffmpeg*": times["ffmpeg*"]}, compare(frames)
 
 
 def _close(mine, theirs, levels):
@@ -140,12 +139,12 @@ def cif(work, kind):
         _ff(*_source(work, kind, 352, 288, 1500, 1), "-frames:v", "1500", "-c:v", "mpeg1video",
             "-b:v", "1M", "-bf", "2", "-f", "mpeg", src)
     count = os.path.join(work, "cif_volumes.txt")
-    ours = measure(lambda: run_tcl(_VOLUMES % (src, count), timing=True))
-    peer = measure(lambda: run_process(
-        ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-threads", "1", "-i", src, "-pix_fmt", "rgb8",
-         "-f", "null", "-"]))
+    times = measure_in_turn({
+        "ours": lambda: run_tcl(_VOLUMES % (src, count), timing=True),
+        "ffmpeg*": lambda: run_process(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-threads", "1", "-i",
+                                        src, "-pix_fmt", "rgb8", "-f", "null", "-"])})
     # Every picture of the file is a volume.
-    return ours, {"ffmpeg*": peer}, int(open(count).read()) == 1500
+    return times["ours"], {"ffmpeg*": times["ffmpeg*"]}, int(open(count).read()) == 1500
 
 
 JOBS = (
