@@ -96,58 +96,6 @@ def _scene6(work, kind):
     return src, n
 
 
-def classify(work, kind):
-    src, n = _scene6(work, kind)
-    data = _own(src, (6, n, n))
-    # Training areas: eight blocks of the scene, one class each.
-    sta = os.path.join(work, "train.sta")
-    mask = os.path.join(work, "mask.img")
-    labels = np.zeros((1, n, n), np.uint8)
-    for k in range(8):
-        r, c = (k // 4) * 1024 + 200, (k % 4) * 512 + 100
-        labels[0, r:r + 300, c:c + 300] = k + 1
-    write_own(mask, labels, "BYTE")
-    setup = "".join(f"rimage gstat -in {{{src}}} -out {{{sta}}} -stat c{k} -mask {{{mask}}} -maskid {k + 1}\n"
-                    for k in range(8))
-    if os.path.exists(sta):
-        os.unlink(sta)
-    run_tcl(setup + "exit\n")
-    out = os.path.join(work, "classes.img")
-    # The peer's classes from the same training areas.
-    x = data.reshape(6, -1).astype(np.float64)
-    means, invs, logdets = [], [], []
-    for k in range(8):
-        s = data[:, labels[0] == k + 1].astype(np.float64)
-        means.append(s.mean(1))
-        cov = np.cov(s)
-        invs.append(np.linalg.inv(cov))
-        logdets.append(np.linalg.slogdet(cov)[1])
-    scores = np.stack([ld + np.einsum("ip,ij,jp->p", x - m[:, None], iv, x - m[:, None])
-                       for m, iv, ld in zip(means, invs, logdets)])
-    expected = scores.argmin(0).reshape(n, n)
-    np.save(os.path.join(work, "train.npy"), np.array([np.concatenate([m, iv.ravel(), [ld]])
-                                                        for m, iv, ld in zip(means, invs, logdets)]))
-    times = measure_in_turn({
-        "ours": lambda: run_tcl(_create(out, "BYTE", n, n) + _timed(
-            f"rimage classify -in {{{src}}} -out {{{out}}} -stat {{{sta}}} -o M -tshd 1e9"), timing=True),
-        "numpy": lambda: run_python(f"""
-t = time.perf_counter()
-x = np.fromfile({src!r}, dtype=np.uint8, offset={OWN_HEADER}).reshape(6, -1).astype(np.float32)
-p = np.load({os.path.join(work, 'train.npy')!r}).astype(np.float32)
-best = np.full(x.shape[1], np.inf, np.float32)
-cls = np.zeros(x.shape[1], np.uint8)
-for k, row in enumerate(p):
-    d = x - row[:6, None]
-    s = np.einsum('ip,ip->p', d, row[6:42].reshape(6, 6) @ d) + row[42]
-    better = s < best
-    best[better] = s[better]
-    cls[better] = k
-cls.tofile({os.path.join(work, 'peer.raw')!r})
-elapsed = (time.perf_counter() - t) * 1000""", outputs=[os.path.join(work, 'peer.raw')]),
-    })
-    return times.pop("ours"), times, (_own(out, (n, n)) == expected).mean() > 0.999
-
-
 def gisoc(work, kind):
     src, n = _scene6(work, kind)
     out = os.path.join(work, "iso.img")
