@@ -102,6 +102,16 @@ def _mapped_peer(restore, maps, body, prelude=""):
 _OPENCV = "import cv2\ncv2.setNumThreads(1)"
 
 
+def _checked(once, agrees, agreed):
+    """A side of an in-place job whose result is compared after each of its runs, outside its
+    clock: agrees() is appended to agreed."""
+    def run():
+        elapsed = once()
+        agreed.append(agrees())
+        return elapsed
+    return run
+
+
 def gain_offset(work, kind):
     path = os.path.join(work, "gain.img")
     data = image(kind, 6000, 6000, 3)
@@ -116,14 +126,11 @@ def gain_offset(work, kind):
     expected = table.astype(np.uint8)[data]
     agreed = []
 
+    def result_agrees():
+        return np.array_equal(np.fromfile(path, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape), expected)
+
     def checked(once):
-        """A side whose bytes are compared after each of its runs, outside its clock."""
-        def run():
-            elapsed = once()
-            agreed.append(np.array_equal(
-                np.fromfile(path, dtype=np.uint8, offset=OWN_HEADER).reshape(data.shape), expected))
-            return elapsed
-        return run
+        return _checked(once, result_agrees, agreed)
 
     maps = [("a", path, "r+", "uint8", (3 * 6000, 6000))]
     # The same 256 results as ours, looked up for every byte: what a user who wants exactly this
@@ -160,18 +167,12 @@ def difference(work, kind):
     agreed = []
 
     def checked(once):
-        """A side whose result is compared after each of its runs, outside its clock."""
-        def run():
-            elapsed = once()
-            agreed.append(result_agrees())
-            return elapsed
-        return run
+        return _checked(once, result_agrees, agreed)
 
     maps = [("a", a_path, "r+", "float32", (5000, 5000)), ("b", b_path, "r", "float32", (5000, 5000))]
     # The traffic alone, the whole job through the same calls in its fastest form, and the same in
     # runs of as many lines as the line cache holds (14 of 5000 samples: the cache of an image
-    # just passes 256 KiB, so no read or write-back of it can be longer). All sides run in turn,
-    # one run of each a round, so that a drift of the machine's speed reaches them alike.
+    # just passes 256 KiB, so no read or write-back of it can be longer).
     cache_run = 14 * 5000 * 4
     times = measure_in_turn({
         "ours": checked(ours_once),
@@ -324,8 +325,8 @@ for _ in range(3):
     {call}
     elapsed = min(elapsed, (time.perf_counter() - t) * 1000)"""
     in_memory = read + ".astype(np.float32)\n" + fastest
-    # Every side runs once a round, the file traffic of the transform's blocks and strips alone
-    # (its 4 MiB work buffer) among them, so that all of them meet the same state of the machine.
+    # The sides, and the file traffic of the transform's blocks and strips alone (its 4 MiB work
+    # buffer).
     times = measure_in_turn({
         "ours": ours_once,
         "numpy": peer(f"""
