@@ -149,8 +149,8 @@ def median(times):
 
 
 def measure(fn):
-    fn()  # warm the cache
-    return median([fn() for _ in range(REPEAT)])
+    """The median time of one side alone."""
+    return measure_in_turn({"side": fn})["side"]
 
 
 def measure_in_turn(sides):

@@ -54,7 +54,7 @@ def _job(work, kind, name, make, options, ffmpeg_out, compare=lambda frames: Tru
     times = measure_in_turn({"ours": ours_once, "ffmpeg*": lambda: run_process(
         ["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-threads", "1", "-i", src, *ffmpeg_out],
         outputs=glob.glob(os.path.join(frames, "ff*")))})
-    return times["ours"], {"ffmpeg*": times["ffmpeg*"]}, compare(frames)
+    return times.pop("ours"), times, compare(frames)
 
 
 def _close(mine, theirs, levels):
@@ -144,7 +144,7 @@ def cif(work, kind):
         "ffmpeg*": lambda: run_process(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-threads", "1", "-i",
                                         src, "-pix_fmt", "rgb8", "-f", "null", "-"])})
     # Every picture of the file is a volume.
-    return times["ours"], {"ffmpeg*": times["ffmpeg*"]}, int(open(count).read()) == 1500
+    return times.pop("ours"), times, int(open(count).read()) == 1500
 
 
 JOBS = (
